@@ -1,0 +1,131 @@
+// Register access layer.
+//
+// Every hardware address of the programmer is a 32-bit bus address. `RegPtr<T>` wraps one and
+// forwards each read and write to the installed bus (`IBus`), so register code reads as it would
+// on the controller: `*m_ctrl_reg_p |= 0x0800;`, `bram[i] = w;`. Pointer arithmetic scales by the
+// register width, and `addr()` gives the bus address for derived registers.
+#pragma once
+
+#include <cstddef>
+
+#include "hw/types.h"
+
+namespace hw {
+
+using Addr = u32;
+
+// The bus behind the registers. Widths are in bytes (1, 2 or 4).
+class IBus {
+ public:
+  virtual ~IBus() = default;
+  virtual u32 read(Addr a, unsigned width) = 0;
+  virtual void write(Addr a, u32 value, unsigned width) = 0;
+
+  // Repeated-port transfers: n accesses of one width to one address. On the controller these are
+  // loops of single accesses; a bus may carry them out in one call with the same effect.
+  // write_repeat8: each byte of src is one access of `width` bytes carrying that byte.
+  virtual void write_repeat8(Addr a, const u8* src, std::size_t n, unsigned width) {
+    for (std::size_t i = 0; i < n; ++i) write(a, src[i], width);
+  }
+  // write_repeat16: each element of src is one 16-bit access.
+  virtual void write_repeat16(Addr a, const u16* src, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) write(a, src[i], 2);
+  }
+  // read_repeat: n accesses, each result stored (truncated to the element) in dst.
+  virtual void read_repeat8(Addr a, u8* dst, std::size_t n, unsigned width) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<u8>(read(a, width));
+  }
+  virtual void read_repeat16(Addr a, u16* dst, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<u16>(read(a, 2));
+  }
+};
+
+// The installed bus. Reaching a register with no bus installed is a programming error and aborts.
+IBus& bus();
+void set_bus(IBus* b);
+IBus* current_bus();
+
+template <class T>
+class RegRef {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4, "register width");
+
+ public:
+  explicit RegRef(Addr a) : a_(a) {}
+  operator T() const { return static_cast<T>(bus().read(a_, sizeof(T))); }  // NOLINT
+  T get() const { return static_cast<T>(*this); }
+  const RegRef& operator=(T v) const {
+    bus().write(a_, static_cast<u32>(v), sizeof(T));
+    return *this;
+  }
+  const RegRef& operator=(const RegRef& o) const { return *this = o.get(); }
+  const RegRef& operator|=(T v) const { return *this = static_cast<T>(get() | v); }
+  const RegRef& operator&=(T v) const { return *this = static_cast<T>(get() & v); }
+  const RegRef& operator^=(T v) const { return *this = static_cast<T>(get() ^ v); }
+  const RegRef& operator+=(T v) const { return *this = static_cast<T>(get() + v); }
+  const RegRef& operator-=(T v) const { return *this = static_cast<T>(get() - v); }
+  Addr addr() const { return a_; }
+
+ private:
+  Addr a_;
+};
+
+template <class T>
+class RegPtr {
+ public:
+  RegPtr() = default;
+  explicit RegPtr(Addr a) : a_(a) {}
+  RegRef<T> operator*() const { return RegRef<T>(a_); }
+  RegRef<T> operator[](std::ptrdiff_t i) const {
+    return RegRef<T>(static_cast<Addr>(a_ + i * static_cast<std::ptrdiff_t>(sizeof(T))));
+  }
+  RegPtr operator+(std::ptrdiff_t i) const {
+    return RegPtr(static_cast<Addr>(a_ + i * static_cast<std::ptrdiff_t>(sizeof(T))));
+  }
+  RegPtr operator-(std::ptrdiff_t i) const { return *this + (-i); }
+  RegPtr& operator+=(std::ptrdiff_t i) { return *this = *this + i; }
+  RegPtr& operator++() { return *this += 1; }
+  RegPtr operator++(int) {
+    RegPtr r = *this;
+    *this += 1;
+    return r;
+  }
+  Addr addr() const { return a_; }
+  explicit operator bool() const { return a_ != 0; }
+  bool operator==(const RegPtr& o) const { return a_ == o.a_; }
+  bool operator!=(const RegPtr& o) const { return a_ != o.a_; }
+  // The same address seen at another width.
+  template <class U>
+  RegPtr<U> as() const {
+    return RegPtr<U>(a_);
+  }
+
+ private:
+  Addr a_ = 0;
+};
+
+// Processor special registers and controller services.
+u32 mfspr(int spr);  // 638: internal memory map base in the upper 16 bits
+u32 mfpvr();         // processor version
+// Special registers are supplied by the board the module runs on.
+class ISpecialRegs {
+ public:
+  virtual ~ISpecialRegs() = default;
+  virtual u32 spr(int n) = 0;
+  virtual u32 pvr() = 0;
+};
+void set_special_regs(ISpecialRegs* s);
+
+// A wait of n loop iterations; no real time passes on this host.
+void spin(u32 iterations);
+// Data cache flush of a range (coherent on this host: nothing to do).
+inline void flush_cache(const void*, std::size_t) {}
+
+// Interrupts masked for the lifetime of the guard (nothing to mask on this host).
+class IrqGuard {
+ public:
+  IrqGuard() = default;
+  IrqGuard(const IrqGuard&) = delete;
+  IrqGuard& operator=(const IrqGuard&) = delete;
+};
+
+}  // namespace hw

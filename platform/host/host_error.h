@@ -1,0 +1,26 @@
+// The error the host stand-in raises for ErrorRaise: whoever drives the module catches it at each
+// operation call and records it as that call's result.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "hw/types.h"
+
+namespace host {
+
+struct HostError : std::runtime_error {
+  HostError(u32 number_, u32 line_, std::string file_, std::string text_)
+      : std::runtime_error("error " + std::to_string(number_) + " at " + file_ + " line " +
+                           std::to_string(line_) + (text_.empty() ? "" : ": " + text_)),
+        number(number_),
+        line(line_),
+        file(std::move(file_)),
+        text(std::move(text_)) {}
+  u32 number;
+  u32 line;
+  std::string file;
+  std::string text;  // empty when the error carried no text
+};
+
+}  // namespace host

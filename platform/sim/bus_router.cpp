@@ -1,0 +1,67 @@
+#include "platform/sim/bus_router.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+
+void BusRouter::map(u32 base, u32 size, BusDevice* dev, std::string name) {
+  ranges_.push_back({base, size, dev, std::move(name)});
+  // Smaller windows first, so a device mapped inside another one's window takes precedence.
+  std::stable_sort(ranges_.begin(), ranges_.end(),
+                   [](const Range& x, const Range& y) { return x.size < y.size; });
+  last_ = nullptr;
+}
+
+void BusRouter::unmap(BusDevice* dev) {
+  std::erase_if(ranges_, [dev](const Range& r) { return r.dev == dev; });
+  last_ = nullptr;
+}
+
+BusDevice& BusRouter::find(u32 a, unsigned width, const char* what) {
+  ++accesses_;
+  if (last_ && a - last_->base < last_->size) return *last_->dev;
+  for (const Range& r : ranges_) {
+    if (a - r.base < r.size) {
+      last_ = &r;
+      return *r.dev;
+    }
+  }
+  std::fprintf(stderr, "sim: %s of %u bytes at unmapped bus address 0x%08X\n", what, width, a);
+  std::abort();
+}
+
+u32 BusRouter::read(hw::Addr a, unsigned width) { return find(a, width, "read").read(a, width); }
+void BusRouter::write(hw::Addr a, u32 value, unsigned width) {
+  find(a, width, "write").write(a, value, width);
+}
+void BusRouter::write_repeat8(hw::Addr a, const u8* src, std::size_t n, unsigned width) {
+  find(a, width, "write").write_repeat8(a, src, n, width);
+}
+void BusRouter::write_repeat16(hw::Addr a, const u16* src, std::size_t n) {
+  find(a, 2, "write").write_repeat16(a, src, n);
+}
+void BusRouter::read_repeat8(hw::Addr a, u8* dst, std::size_t n, unsigned width) {
+  find(a, width, "read").read_repeat8(a, dst, n, width);
+}
+void BusRouter::read_repeat16(hw::Addr a, u16* dst, std::size_t n) {
+  find(a, 2, "read").read_repeat16(a, dst, n);
+}
+
+u32 RegisterFile::read(u32 a, unsigned width) {
+  u32 off = a - base_;
+  u32 v = 0;
+  for (unsigned i = 0; i < width && off + i < bytes_.size(); ++i) v = (v << 8) | bytes_[off + i];
+  return v;
+}
+
+void RegisterFile::write(u32 a, u32 value, unsigned width) {
+  u32 off = a - base_;
+  for (unsigned i = 0; i < width; ++i) {
+    if (off + i < bytes_.size())
+      bytes_[off + i] = static_cast<u8>(value >> (8 * (width - 1 - i)));
+  }
+}
+
+}  // namespace sim
