@@ -1,0 +1,132 @@
+#include "platform/host/sim_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/hw_fixture.h"
+
+namespace {
+
+TEST(SimHostTest, ParametersNumbersAndTexts) {
+  host::SimHost h;
+  h.set_param("Verify Level", 3);
+  h.set_param_text("Name", "abcdefgh");
+  u32 v = 0;
+  EXPECT_TRUE(h.ParamValueGet("Verify Level", &v));
+  EXPECT_EQ(v, 3u);
+  EXPECT_FALSE(h.ParamValueGet("Name", &v));
+  EXPECT_FALSE(h.ParamValueGet("Verify Level ", &v));  // names match exactly
+  char buf[6];
+  std::memset(buf, 'Z', sizeof buf);
+  EXPECT_TRUE(h.ParamStringGet("Name", buf, 4));
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(buf[4], 'Z');  // nothing written past the given size
+  EXPECT_FALSE(h.ParamStringGet("Verify Level", buf, sizeof buf));
+}
+
+TEST(SimHostTest, MemoryIsTrackedAndFailuresInjected) {
+  host::SimHost h;
+  void* a = h.MemAlloc(100);
+  void* b = h.MemAlloc(0);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(h.outstanding_allocations(), 2u);
+  EXPECT_EQ(h.outstanding_bytes(), 100u);
+  h.MemFree(a);
+  h.MemFree(b);
+  h.MemFree(nullptr);
+  EXPECT_EQ(h.outstanding_allocations(), 0u);
+  h.fail_alloc_after(2);
+  void* c = h.MemAlloc(8);
+  EXPECT_EQ(h.MemAlloc(8), nullptr);
+  EXPECT_NE(h.MemAlloc(8), nullptr);
+  h.fail_alloc_at_least(1000);
+  EXPECT_EQ(h.MemAlloc(1000), nullptr);
+  h.MemFree(c);
+  int local = 0;
+  EXPECT_DEATH(h.MemFree(&local), "did not give out");
+}
+
+TEST(SimHostTest, BlockSelectionTakesEffectAtDone) {
+  host::SimHost h;
+  EXPECT_TRUE(h.BlockSelected(1, 7));
+  h.BlockSelect(1, 7, 0);
+  EXPECT_TRUE(h.BlockSelected(1, 7));
+  h.BlockSelectDone();
+  EXPECT_FALSE(h.BlockSelected(1, 7));
+  EXPECT_TRUE(h.BlockSelected(0, 7));  // the erase list is separate
+  h.BlockSelect(1, 7, 1);
+  h.BlockSelectDone();
+  EXPECT_TRUE(h.BlockSelected(1, 7));
+  EXPECT_EQ(h.block_selects(),
+            (std::vector<host::BlockSelectRecord>{{1, 7, 0}, {1, 7, 1}}));
+  EXPECT_EQ(h.block_select_done_count(), 2u);
+}
+
+TEST(SimHostTest, SocketFailuresAreRecordedAndAnswered) {
+  host::SimHost h;
+  EXPECT_TRUE(h.SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, 0x4, 0x11003, 0xC0));
+  h.socket_fail_policy = [](const host::SocketFailRecord& r) { return r.mask != 0x2; };
+  EXPECT_FALSE(h.SocketFail(AlgorithmTypes::DEV_OP_VERIFY, 0x2, 1, 2));
+  ASSERT_EQ(h.socket_fails().size(), 2u);
+  EXPECT_EQ(h.socket_fails()[0],
+            (host::SocketFailRecord{AlgorithmTypes::DEV_OP_PROGRAM, 0x4, 0x11003, 0xC0}));
+}
+
+TEST(SimHostTest, ErrorRaiseThrowsHostError) {
+  host::SimHost h;
+  try {
+    h.ErrorRaise(553, 42, "file", "text");
+    FAIL();
+  } catch (const host::HostError& e) {
+    EXPECT_EQ(e.number, 553u);
+    EXPECT_EQ(e.line, 42u);
+    EXPECT_EQ(e.file, "file");
+    EXPECT_EQ(e.text, "text");
+  }
+  EXPECT_HOST_ERROR(h.ErrorRaise(33, 1, "f", nullptr), 33, "");
+}
+
+TEST(SimHostTest, ImageBuffersAndSize) {
+  host::SimHost h;
+  h.set_image({1, 2, 3, 4, 5});
+  EXPECT_STREQ(h.EnvStringGet(18), "5");
+  h.set_image_size(1024);
+  EXPECT_STREQ(h.EnvStringGet(18), "1024");
+  u8 buf[4] = {};
+  u8* p = buf;
+  EXPECT_EQ(h.ImageBufGet(1, &p, 3), 3u);
+  EXPECT_EQ(p, buf);
+  EXPECT_EQ(buf[0], 2);
+  EXPECT_EQ(buf[2], 4);
+  EXPECT_EQ(h.ImageBufGet(3, &p, 4), 2u);  // short: fewer than asked
+  EXPECT_EQ(h.ImageBufGet(9, &p, 4), 0u);
+  u8* given = nullptr;  // the host supplies the buffer
+  EXPECT_EQ(h.ImageBufGet(0, &given, 2), 2u);
+  ASSERT_NE(given, nullptr);
+  EXPECT_EQ(given[1], 2);
+  h.MemFree(given);
+  u8* base = nullptr;
+  h.ImageBaseGet(&base);
+  EXPECT_EQ(base, h.image().data());
+}
+
+TEST(SimHostTest, SocketStatesAndStop) {
+  host::SimHost h;
+  EXPECT_EQ(h.SocketStateGet(2), 1u);
+  h.SocketStateSet(4, 2);
+  EXPECT_EQ(h.SocketStateGet(2), 0u);
+  h.SocketStateSet(1, 2);
+  EXPECT_EQ(h.SocketStateGet(2), 1u);
+  EXPECT_EQ(h.SocketStateGet(5), 0u);
+  h.stop_after(3);
+  EXPECT_EQ(h.AbortCheck(), 0u);
+  EXPECT_EQ(h.AbortCheck(), 0u);
+  EXPECT_NE(h.AbortCheck(), 0u);
+  EXPECT_NE(h.AbortCheck(), 0u);
+  EXPECT_EQ(h.calls_starting("SocketStateSet"),
+            (std::vector<std::string>{"SocketStateSet(4,2)", "SocketStateSet(1,2)"}));
+}
+
+}  // namespace
