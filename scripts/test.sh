@@ -5,14 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNANDALG_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   dir=build-asan
-  flags+=(-DNANDALG_SANITIZE=ON -DNANDALG_BENCH=OFF)
+  # Warnings are errors in the normal build; sanitizer instrumentation makes GCC's flow
+  # warnings (maybe-uninitialized) report false positives, so they stay warnings here.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNANDALG_SANITIZE=ON -DNANDALG_BENCH=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B "$dir" "${flags[@]}" -DNANDALG_WERROR=ON
+cmake -S . -B "$dir" "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
