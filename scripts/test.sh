@@ -10,7 +10,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   dir=build-asan
   # Warnings are errors in the normal build; sanitizer instrumentation makes GCC's flow
   # warnings (maybe-uninitialized) report false positives, so they stay warnings here.
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNANDALG_SANITIZE=ON -DNANDALG_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNANDALG_SANITIZE=ON -DNANDALG_BENCH=OFF -DNANDALG_WERROR=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
