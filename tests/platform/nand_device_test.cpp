@@ -1,0 +1,665 @@
+// The simulated NAND device, driven through its bus cycles the way the module's command
+// sequences drive it.
+#include "platform/sim/nand_device.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <numeric>
+
+namespace {
+
+using sim::NandConfig;
+using sim::NandDevice;
+using sim::NandTraceEvent;
+
+// A small large-page x8 device: 64 + 8 bytes per page, 4 pages per block, 8 blocks.
+NandConfig small_cfg() {
+  NandConfig c;
+  c.main_words = 64;
+  c.spare_words = 8;
+  c.pages_per_block = 4;
+  c.blocks_per_die = 8;
+  c.row_cycles = 2;
+  return c;
+}
+
+NandConfig x16_cfg() {
+  NandConfig c = small_cfg();
+  c.bus_width = 16;
+  return c;
+}
+
+// Command sequences as the module sends them.
+class Bus {
+ public:
+  explicit Bus(NandDevice& d, u32 pin = 8) : d_(d) {
+    d_.set_power(true);
+    d_.set_chip_enable(pin, true);
+  }
+  const NandConfig& cfg() const { return d_.config(); }
+  u32 row(u32 block, u32 page) const { return block * cfg().pages_per_block + page; }
+  u32 bytes_per_word() const { return cfg().bus_width / 8; }
+
+  void cmd(u8 c) { d_.command(c); }
+  void addr(u32 col, u32 row) {
+    for (u32 i = 0; i < cfg().column_cycles; ++i) d_.address(static_cast<u8>(col >> (8 * i)));
+    row_addr(row);
+  }
+  void row_addr(u32 row) {
+    for (u32 i = 0; i < cfg().row_cycles; ++i) d_.address(static_cast<u8>(row >> (8 * i)));
+  }
+  // Status polls (0x70, then reads) until ready; the number of reads that showed busy.
+  u32 wait_ready(u32 limit = 1000) {
+    cmd(0x70);
+    for (u32 polls = 0; polls < limit; ++polls)
+      if (d_.read_data() & cfg().ready_mask) return polls;
+    return limit;
+  }
+  u8 status() {
+    cmd(0x70);
+    return static_cast<u8>(d_.read_data());
+  }
+  void reset() {
+    cmd(0xFF);
+    wait_ready();
+  }
+  // 0x80, address, data, 0x10, then the status of the program.
+  u8 program(u32 block, u32 page, const std::vector<u8>& bytes, u32 col = 0) {
+    cmd(0x80);
+    addr(col, row(block, page));
+    d_.write_data_block(bytes.data(), bytes.size() / bytes_per_word());
+    cmd(0x10);
+    wait_ready();
+    return status();
+  }
+  u8 erase(u32 block) {
+    cmd(0x60);
+    row_addr(row(block, 0));
+    cmd(0xD0);
+    wait_ready();
+    return status();
+  }
+  // 0x00, address, 0x30, status polling, 0x00 back to data output, then n words.
+  std::vector<u8> read(u32 block, u32 page, u32 col = 0, u32 n = 0) {
+    if (n == 0) n = cfg().main_words + cfg().spare_words - col;
+    cmd(0x00);
+    addr(col, row(block, page));
+    cmd(0x30);
+    wait_ready();
+    cmd(0x00);
+    return data(n);
+  }
+  std::vector<u8> data(u32 n) {
+    std::vector<u8> out(n * bytes_per_word());
+    d_.read_data_block(out.data(), n);
+    return out;
+  }
+  std::vector<u16> id(u32 n) {
+    cmd(0x90);
+    d_.address(0x00);
+    std::vector<u16> out;
+    for (u32 i = 0; i < n; ++i) out.push_back(d_.read_data());
+    return out;
+  }
+
+ private:
+  NandDevice& d_;
+};
+
+std::vector<u8> pattern(std::size_t n, u8 seed) {
+  std::vector<u8> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<u8>(seed + i * 37);
+  return v;
+}
+
+std::size_t bit_diff(const std::vector<u8>& a, const std::vector<u8>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += std::popcount(static_cast<u8>(a[i] ^ b[i]));
+  return n;
+}
+
+constexpr u8 kOk = 0x40 | 0x80;  // ready, not write-protected, not failed
+
+// ---- array behaviour ----
+
+TEST(NandArray, ProgramOnlyClearsBitsAndEraseRestoresTheWholeBlock) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 1);
+  const auto b = pattern(dev.page_bytes(), 90);
+  ASSERT_EQ(bus.program(2, 1, a), kOk);
+  ASSERT_EQ(bus.program(2, 1, b), kOk);  // a second program without erase
+  std::vector<u8> both(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
+  EXPECT_EQ(dev.page(2, 1), both);
+  EXPECT_EQ(bus.read(2, 1), both);
+
+  // A partial program: the page register starts as 0xFF, so the rest of the page is kept.
+  ASSERT_EQ(bus.program(2, 2, {0x12, 0x34, 0x00}, 10), kOk);
+  std::vector<u8> partial(dev.page_bytes(), 0xFF);
+  partial[10] = 0x12, partial[11] = 0x34, partial[12] = 0x00;
+  EXPECT_EQ(dev.page(2, 2), partial);
+
+  ASSERT_EQ(bus.program(3, 0, a), kOk);
+  ASSERT_EQ(bus.erase(2), kOk);
+  for (u32 p = 0; p < 4; ++p) EXPECT_TRUE(dev.page_is_erased(2, p)) << p;
+  EXPECT_EQ(bus.read(2, 1), std::vector<u8>(dev.page_bytes(), 0xFF));  // spare too
+  EXPECT_EQ(dev.page(3, 0), a);  // the next block keeps its data
+  EXPECT_EQ(dev.stored_bytes(), dev.page_bytes());
+}
+
+TEST(NandArray, StorageIsSparse) {
+  // A 4 Gbit device: nothing is held until a page with zeros is programmed.
+  NandDevice dev;
+  Bus bus(dev);
+  EXPECT_EQ(dev.page_bytes(), 4352u);
+  EXPECT_EQ(dev.stored_bytes(), 0u);
+  ASSERT_EQ(bus.program(100, 3, std::vector<u8>(dev.page_bytes(), 0xFF)), kOk);
+  EXPECT_EQ(dev.stored_bytes(), 0u);
+  EXPECT_TRUE(dev.page_is_erased(100, 3));
+  ASSERT_EQ(bus.erase(100), kOk);
+  EXPECT_EQ(dev.stored_bytes(), 0u);
+
+  auto data = std::vector<u8>(dev.page_bytes(), 0xFF);
+  data[4351] = 0x7F;
+  ASSERT_EQ(bus.program(2047, 63, data), kOk);
+  EXPECT_EQ(dev.stored_bytes(), 4352u);
+  // A word poked back to 0xFF leaves a blank page, which holds nothing again.
+  dev.poke(2047, 63, 4351, 0xFF);
+  EXPECT_EQ(dev.stored_bytes(), 0u);
+  EXPECT_TRUE(dev.page_is_erased(2047, 63));
+}
+
+TEST(NandArray, PokedWordsShowInAnErasedBlock) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  dev.poke(5, 3, 70, 0x5A);
+  EXPECT_FALSE(dev.page_is_erased(5, 3));
+  EXPECT_EQ(bus.read(5, 3, 70, 1), std::vector<u8>{0x5A});
+  ASSERT_EQ(bus.erase(5), kOk);
+  EXPECT_TRUE(dev.page_is_erased(5, 3));
+}
+
+// ---- reads ----
+
+TEST(NandRead, LargePageReadFollowsTheModulesSequences) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 3);
+  ASSERT_EQ(bus.program(1, 2, a), kOk);
+
+  // The spare read of the bad-block scan: column = main size + offset, 0x30, poll, 0x00.
+  bus.cmd(0x00);
+  bus.addr(64 + 2, bus.row(1, 2));
+  bus.cmd(0x30);
+  EXPECT_EQ(bus.wait_ready(), dev.config().busy_read);
+  bus.cmd(0x00);
+  EXPECT_EQ(bus.data(2), (std::vector<u8>{a[66], a[67]}));
+  // 0x00 0x30 with no address reads the same page again from the same column, at once.
+  bus.cmd(0x00);
+  bus.cmd(0x30);
+  EXPECT_EQ(bus.data(1), std::vector<u8>{a[66]});
+  // A new address resets the data pointer; past the page end the bus reads 0xFF.
+  EXPECT_EQ(bus.read(1, 2, 70), (std::vector<u8>{a[70], a[71]}));
+  EXPECT_EQ(bus.data(2), (std::vector<u8>{0xFF, 0xFF}));
+  // A read set-up without 0x30 (the die reset's) leaves the device ready.
+  bus.cmd(0x00);
+  bus.addr(0, 0);
+  EXPECT_EQ(bus.wait_ready(), 0u);
+}
+
+TEST(NandRead, SmallPageLoadsAtTheAddressAnd0x50PointsToTheSpare) {
+  NandConfig c = small_cfg();
+  c.column_cycles = 1;
+  NandDevice dev(c);
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 5);
+  ASSERT_EQ(bus.program(3, 1, a), kOk);
+
+  bus.cmd(0x00);
+  bus.addr(4, bus.row(3, 1));
+  EXPECT_EQ(bus.wait_ready(), c.busy_read);  // loading started with the last address cycle
+  bus.cmd(0x00);
+  EXPECT_EQ(bus.data(2), (std::vector<u8>{a[4], a[5]}));
+
+  // The scan's mark read: 0x50, column = mark offset, poll, 0x50 back to data output.
+  bus.cmd(0x50);
+  bus.addr(3, bus.row(3, 1));
+  bus.wait_ready();
+  bus.cmd(0x50);
+  EXPECT_EQ(bus.data(1), std::vector<u8>{a[64 + 3]});
+}
+
+// ---- status and busy ----
+
+TEST(NandStatus, BusyLastsTheConfiguredPollsOfEachOperation) {
+  NandConfig c = small_cfg();
+  c.busy_reset = 2, c.busy_read = 3, c.busy_program = 5, c.busy_erase = 7;
+  NandDevice dev(c);
+  Bus bus(dev);
+  bus.cmd(0xFF);
+  EXPECT_EQ(bus.wait_ready(), 2u);
+  bus.cmd(0x00);
+  bus.addr(0, 1);
+  bus.cmd(0x30);
+  EXPECT_EQ(bus.wait_ready(), 3u);
+  bus.cmd(0x80);
+  bus.addr(0, 1);
+  bus.cmd(0x10);
+  EXPECT_TRUE(dev.busy());
+  dev.tick();
+  dev.tick();  // ticks count like polls
+  EXPECT_EQ(bus.wait_ready(), 3u);
+  bus.cmd(0x60);
+  bus.row_addr(4);
+  bus.cmd(0xD0);
+  EXPECT_EQ(bus.wait_ready(), 7u);
+  EXPECT_FALSE(dev.busy());
+}
+
+TEST(NandStatus, ReadyBitFollowsTheOptionWord) {
+  EXPECT_EQ(sim::nand_ready_mask(0), 0x40);
+  EXPECT_EQ(sim::nand_ready_mask(0x00500000), 0x40);  // position without bit 23
+  EXPECT_EQ(sim::nand_ready_mask(0x00D00000), 0x20);
+  EXPECT_EQ(sim::nand_ready_mask(0x00E00000), 0x40);
+  NandConfig c = small_cfg();
+  c.ready_mask = 0x20;
+  NandDevice dev(c);
+  Bus bus(dev);
+  EXPECT_EQ(bus.status(), 0x20 | 0x80);
+}
+
+// ---- identification ----
+
+TEST(NandId, IdWordsWithExtrasAndAWrongWord) {
+  NandConfig c = small_cfg();
+  c.id = {0x2C, 0xDA, 0x90, 0x95};
+  NandDevice dev(c);
+  Bus bus(dev);
+  EXPECT_EQ(bus.id(5), (std::vector<u16>{0xFF2C, 0xFFDA, 0xFF90, 0xFF95, 0xFF2C}));
+  dev.set_id_word(1, 0xD3);
+  EXPECT_EQ(bus.id(2), (std::vector<u16>{0xFF2C, 0xFFD3}));
+
+  NandConfig c16 = x16_cfg();
+  c16.id = {0x002C, 0x00CA, 0x1234};
+  NandDevice dev16(c16);
+  Bus bus16(dev16);
+  EXPECT_EQ(bus16.id(3), (std::vector<u16>{0x002C, 0x00CA, 0x1234}));
+}
+
+// ---- bad blocks ----
+
+struct MarkCase {
+  const char* name;
+  u32 bus_width;
+  bool mark_8bit;
+  bool lane_high;
+  std::vector<u8> mark;  // the bytes of the mark word in page() order
+};
+
+class NandMarks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(NandMarks, FactoryMarkSitsAtTheOffsetOnTheMarkPages) {
+  const MarkCase& mc = GetParam();
+  NandConfig c = small_cfg();
+  c.bus_width = mc.bus_width;
+  c.mark_8bit = mc.mark_8bit;
+  c.mark_lane_high = mc.lane_high;
+  c.mark_offset = 5;
+  c.mark_pages = sim::nand_mark_pages(0x50, c.pages_per_block);  // first and last page
+  NandDevice dev(c);
+  Bus bus(dev);
+  dev.add_factory_bad_block(6);
+  EXPECT_TRUE(dev.is_bad(6));
+  EXPECT_FALSE(dev.is_bad(5));
+  const u32 bw = mc.bus_width / 8;
+  const u32 at = (c.main_words + 5) * bw;
+  for (u32 p = 0; p < c.pages_per_block; ++p) {
+    std::vector<u8> want(dev.page_bytes(), 0xFF);
+    if (p == 0 || p == 3) std::copy(mc.mark.begin(), mc.mark.end(), want.begin() + at);
+    EXPECT_EQ(dev.page(6, p), want) << "page " << p;
+  }
+  // What the scan reads on the bus at column main size + offset.
+  EXPECT_EQ(bus.read(6, 3, c.main_words + 5, 1), mc.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lanes, NandMarks,
+    testing::Values(MarkCase{"x8", 8, false, false, {0x00}},
+                    MarkCase{"x16_word", 16, false, false, {0x00, 0x00}},
+                    MarkCase{"x16_low_lane", 16, true, false, {0xFF, 0x00}},
+                    MarkCase{"x16_high_lane", 16, true, true, {0x00, 0xFF}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NandMarkPages, OptionWordSelectsThePages) {
+  using V = std::vector<u32>;
+  EXPECT_EQ(sim::nand_mark_pages(0, 64), (V{0, 1}));
+  EXPECT_EQ(sim::nand_mark_pages(0xC0, 64), (V{0}));
+  EXPECT_EQ(sim::nand_mark_pages(0x50, 64), (V{0, 63}));
+  EXPECT_EQ(sim::nand_mark_pages(0x2030, 64), (V{1, 62, 63}));
+}
+
+TEST(NandBadBlocks, RefusingBadBlocksKeepTheirMarks) {
+  NandConfig c = small_cfg();
+  c.bad_blocks_refuse = true;
+  NandDevice dev(c);
+  Bus bus(dev);
+  dev.add_factory_bad_block(4);
+  const auto marked = dev.page(4, 0);
+  EXPECT_EQ(bus.erase(4), kOk | 0x01);
+  EXPECT_EQ(bus.program(4, 2, std::vector<u8>(dev.page_bytes(), 0)), kOk | 0x01);
+  EXPECT_EQ(dev.page(4, 0), marked);
+  EXPECT_TRUE(dev.page_is_erased(4, 2));
+  EXPECT_EQ(bus.erase(3), kOk);  // a good block erases and clears the fail bit
+}
+
+TEST(NandBadBlocks, WithoutRefusalAnEraseClearsTheMark) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  dev.add_factory_bad_block(4);
+  EXPECT_FALSE(dev.page_is_erased(4, 1));
+  EXPECT_EQ(bus.erase(4), kOk);
+  EXPECT_TRUE(dev.page_is_erased(4, 0));
+  EXPECT_TRUE(dev.page_is_erased(4, 1));
+  EXPECT_TRUE(dev.is_bad(4));  // still known as a factory bad block
+}
+
+// ---- fault injection ----
+
+TEST(NandFaults, ProgramFailureShowsInStatusAndCanGrowABadBlock) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 9);
+  dev.fail_program(2, 3);
+  dev.fail_program(5, 1, true);
+  EXPECT_EQ(bus.program(2, 3, a), kOk | 0x01);
+  EXPECT_TRUE(dev.page_is_erased(2, 3));
+  EXPECT_FALSE(dev.is_bad(2));
+  EXPECT_EQ(bus.status(), kOk | 0x01);  // the fail bit stays until the next operation
+  bus.reset();
+  EXPECT_EQ(bus.status(), kOk);  // reset clears it
+  EXPECT_EQ(bus.program(2, 2, a), kOk);
+
+  EXPECT_EQ(bus.program(5, 1, a), kOk | 0x01);
+  EXPECT_TRUE(dev.is_bad(5));
+  EXPECT_EQ(bus.read(5, 0, 64, 1), std::vector<u8>{0x00});  // grown mark on the mark pages
+  EXPECT_EQ(bus.read(5, 1, 64, 1), std::vector<u8>{0x00});
+  dev.clear_failures();
+  EXPECT_EQ(bus.program(2, 3, a), kOk);
+}
+
+TEST(NandFaults, EraseFailureKeepsTheBlock) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 11);
+  ASSERT_EQ(bus.program(1, 2, a), kOk);
+  ASSERT_EQ(bus.program(6, 2, a), kOk);
+  dev.fail_erase(1);
+  dev.fail_erase(6, true);
+  EXPECT_EQ(bus.erase(1), kOk | 0x01);
+  EXPECT_EQ(dev.page(1, 2), a);
+  EXPECT_FALSE(dev.is_bad(1));
+  EXPECT_EQ(bus.erase(6), kOk | 0x01);
+  EXPECT_TRUE(dev.is_bad(6));
+  EXPECT_EQ(dev.page(6, 0)[64], 0x00);
+}
+
+TEST(NandFaults, StuckBusyNeverEndsAndTheDieTakesOnlyStatusAndReset) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  dev.set_stuck_busy(true);
+  bus.cmd(0xFF);
+  EXPECT_EQ(bus.wait_ready(5000), 5000u);
+  EXPECT_TRUE(dev.busy());
+  EXPECT_EQ(bus.program(0, 0, std::vector<u8>(dev.page_bytes(), 0)) & 0x40, 0);
+  EXPECT_TRUE(dev.page_is_erased(0, 0));  // the program was not taken
+  dev.set_stuck_busy(false);
+  EXPECT_EQ(bus.status(), kOk);
+}
+
+TEST(NandFaults, WriteProtectClearsBit7AndBlocksProgramAndErase) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 13);
+  ASSERT_EQ(bus.program(0, 0, a), kOk);
+  dev.set_write_protect(true);
+  EXPECT_EQ(bus.status() & 0x80, 0);
+  EXPECT_EQ(bus.program(0, 1, a) & 0x80, 0);
+  EXPECT_EQ(bus.erase(0) & 0x80, 0);
+  EXPECT_EQ(dev.page(0, 0), a);
+  EXPECT_TRUE(dev.page_is_erased(0, 1));
+}
+
+TEST(NandFaults, BitFlipsOnceOrOnEveryRead) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 17);
+  ASSERT_EQ(bus.program(3, 1, a), kOk);
+  ASSERT_EQ(bus.program(3, 2, a), kOk);
+  dev.flip_bits(3, 1, 3, false);
+  dev.flip_bits(3, 2, 2, true);
+
+  // A spare-only read (the scan's) does not use up the once-only errors in the main area.
+  EXPECT_EQ(bus.read(3, 1, 64), std::vector<u8>(a.begin() + 64, a.end()));
+  const auto first = bus.read(3, 1);
+  EXPECT_EQ(bit_diff(first, a), 3u);
+  EXPECT_EQ(std::vector<u8>(first.begin() + 64, first.end()),
+            std::vector<u8>(a.begin() + 64, a.end()));  // all in the main area
+  EXPECT_EQ(bus.read(3, 1), a);
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bit_diff(bus.read(3, 2), a), 2u) << i;
+  EXPECT_EQ(dev.page(3, 2), a);  // the array keeps its contents
+
+  dev.flip_bits_at(3, 1, {8 * 7 + 6}, false);  // bit 6 of byte 7
+  auto want = a;
+  want[7] ^= 0x40;
+  EXPECT_EQ(bus.read(3, 1), want);
+}
+
+TEST(NandFaults, PowerOffKeepsTheArrayAndFaultsButResetsTheBusState) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 19);
+  dev.fail_program(0, 1);
+  ASSERT_EQ(bus.program(0, 0, a), kOk);
+  ASSERT_EQ(bus.program(0, 1, a), kOk | 0x01);
+  dev.set_power(false);
+  EXPECT_FALSE(dev.selected());
+  dev.set_power(true);
+  EXPECT_EQ(bus.status(), kOk);
+  EXPECT_EQ(dev.page(0, 0), a);
+  EXPECT_EQ(bus.program(0, 1, a), kOk | 0x01);
+}
+
+// ---- OTP ----
+
+TEST(NandOtp, EntrySequenceProgramReadAndResetLeavesOtpMode) {
+  NandConfig c = small_cfg();
+  c.otp_entry = {0x29, 0x17, 0x04, 0x19};
+  c.otp_pages = 8;
+  NandDevice dev(c);
+  Bus bus(dev);
+  const std::vector<u8> data = {1, 2, 3, 4};
+  auto enter = [&] {
+    bus.reset();
+    for (u8 b : c.otp_entry) bus.cmd(b);
+  };
+  enter();
+  bus.cmd(0x80);
+  bus.addr(8, 5);  // OTP page 5, column 8
+  dev.write_data_block(data.data(), data.size());
+  bus.cmd(0x10);  // the post-data byte programs
+  EXPECT_EQ(bus.wait_ready(), c.busy_program);
+  EXPECT_EQ(dev.stored_bytes(), dev.page_bytes());
+  EXPECT_TRUE(dev.page_is_erased(1, 1));  // row 5 of the array is untouched
+  std::vector<u8> want(dev.page_bytes(), 0xFF);
+  std::copy(data.begin(), data.end(), want.begin() + 8);
+  EXPECT_EQ(dev.otp_page(5), want);
+
+  // Read: entry, 0x00, address, the post-address byte, data at once (no status poll).
+  enter();
+  bus.cmd(0x00);
+  bus.addr(8, 5);
+  bus.cmd(0x30);
+  EXPECT_EQ(bus.data(4), data);
+  // Without the post-address byte the page is there at the address already.
+  enter();
+  bus.cmd(0x00);
+  bus.addr(9, 5);
+  EXPECT_EQ(bus.data(1), std::vector<u8>{2});
+
+  // A reset leaves OTP mode: the same row reads the array again.
+  bus.reset();
+  EXPECT_EQ(bus.read(1, 1, 8, 1), std::vector<u8>{0xFF});
+  // An interrupted entry sequence does not enter.
+  bus.cmd(0x29);
+  bus.cmd(0x17);
+  bus.cmd(0x70);
+  bus.cmd(0x04);
+  bus.cmd(0x19);
+  EXPECT_EQ(bus.read(1, 1, 8, 1), std::vector<u8>{0xFF});
+}
+
+// ---- pins, dies, power ----
+
+TEST(NandPins, CyclesNeedPowerAndChipEnable) {
+  NandConfig c = small_cfg();
+  c.floating = 0xA5A5;
+  NandDevice dev(c);
+  dev.command(0xFF);  // unpowered
+  dev.set_power(true);
+  EXPECT_FALSE(dev.selected());
+  dev.command(0x90);
+  dev.address(0x00);
+  EXPECT_EQ(dev.read_data(), 0xFFA5);  // no die selected: the floating value
+  dev.set_chip_enable(9, true);        // another socket's pin
+  EXPECT_FALSE(dev.selected());
+  EXPECT_EQ(dev.count_commands(0xFF) + dev.count_commands(0x90), 0u);
+  EXPECT_EQ(dev.trace(), (std::vector<NandTraceEvent>{{NandTraceEvent::Power, 1}}));
+  dev.set_chip_enable(8, true);
+  EXPECT_TRUE(dev.selected());
+  dev.command(0x90);
+  dev.address(0x00);
+  EXPECT_EQ(dev.read_data(), 0xFF98);
+}
+
+TEST(NandPins, DiesOnTheirOwnChipEnablesWithAbsoluteOrDieRelativeRows) {
+  for (bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "die-relative rows" : "device rows");
+    NandConfig c = small_cfg();
+    c.dies = 2;
+    c.die_ce_pins = {8, 5};
+    c.die_relative_rows = relative;
+    NandDevice dev(c);
+    EXPECT_EQ(dev.total_blocks(), 16u);
+    Bus bus(dev, 5);  // die 1 only
+    const auto a = pattern(dev.page_bytes(), 23);
+    const u32 block = relative ? 2 : 8 + 2;  // die 1's third block
+    ASSERT_EQ(bus.program(block, 1, a), kOk);
+    EXPECT_EQ(dev.page(10, 1), a);
+    EXPECT_TRUE(dev.page_is_erased(2, 1));
+    // A row outside the selected die fails rather than landing elsewhere.
+    if (!relative) {
+      EXPECT_EQ(bus.program(2, 1, a), kOk | 0x01);
+      EXPECT_TRUE(dev.page_is_erased(2, 1));
+    }
+    dev.set_chip_enable(5, false);
+    dev.set_chip_enable(8, true);
+    EXPECT_EQ(bus.read(2, 1, 0, 4), std::vector<u8>(4, 0xFF));  // die 0 holds nothing
+  }
+}
+
+// ---- trace ----
+
+TEST(NandTrace, APageIsOneDataEventAndCommandsAreCounted) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  dev.clear_trace();
+  const auto a = pattern(dev.page_bytes(), 29);
+  bus.cmd(0x80);
+  bus.addr(0, bus.row(1, 2));
+  dev.write_data_block(a.data(), 40);
+  dev.write_data(a[40]);
+  dev.write_data_block(a.data() + 41, 31);
+  bus.cmd(0x10);
+  using E = NandTraceEvent;
+  EXPECT_EQ(dev.trace(), (std::vector<E>{{E::Command, 0x80},
+                                         {E::Address, 0},
+                                         {E::Address, 0},
+                                         {E::Address, 6},
+                                         {E::Address, 0},
+                                         {E::DataIn, 72},
+                                         {E::Command, 0x10}}));
+  EXPECT_EQ(dev.page(1, 2), a);
+  bus.wait_ready();
+  bus.reset();
+  bus.reset();
+  EXPECT_EQ(dev.count_commands(0xFF), 2u);
+  EXPECT_EQ(dev.count_commands(0x70), 3u);
+  dev.set_chip_enable(8, false);
+  EXPECT_EQ(dev.trace().back(), (E{E::ChipEnable, 8}));
+}
+
+TEST(NandTrace, ALimitedTraceKeepsCountingCommands) {
+  NandConfig c = small_cfg();
+  c.trace_limit = 4;
+  NandDevice dev(c);
+  Bus bus(dev);  // power and chip enable: two events
+  for (int i = 0; i < 10; ++i) bus.cmd(0xFF);
+  EXPECT_EQ(dev.trace().size(), 4u);
+  EXPECT_EQ(dev.trace_dropped(), 8u);
+  EXPECT_EQ(dev.count_commands(0xFF), 10u);
+}
+
+// ---- x16 ----
+
+TEST(NandX16, WordAndByteBlockFormsAgreeAndPagesDumpHighByteFirst) {
+  NandDevice dev(x16_cfg());
+  Bus bus(dev);
+  EXPECT_EQ(dev.page_bytes(), 144u);
+  std::vector<u16> words(72);
+  std::iota(words.begin(), words.end(), u16{0x1200});
+  bus.cmd(0x80);
+  bus.addr(0, bus.row(0, 1));
+  dev.write_data_block16(words.data(), words.size());
+  bus.cmd(0x10);
+  bus.wait_ready();
+  const auto dump = dev.page(0, 1);
+  EXPECT_EQ(dump[0], 0x12);
+  EXPECT_EQ(dump[1], 0x00);
+  EXPECT_EQ(dump[143], 0x47);
+
+  // The byte form takes two bytes per cycle, high byte first: the same page.
+  ASSERT_EQ(bus.program(0, 2, dump), kOk);
+  EXPECT_EQ(dev.page(0, 2), dump);
+
+  // Columns count words: column 70 is spare word 6.
+  bus.cmd(0x00);
+  bus.addr(70, bus.row(0, 2));
+  bus.cmd(0x30);
+  bus.wait_ready();
+  bus.cmd(0x00);
+  std::vector<u16> back(2);
+  dev.read_data_block16(back.data(), 2);
+  EXPECT_EQ(back, (std::vector<u16>{0x1246, 0x1247}));
+  EXPECT_EQ(dev.read_data(), 0xFFFF);  // past the page end
+  EXPECT_EQ(bus.status(), kOk);        // status in the low byte, high byte 0
+}
+
+TEST(NandConfigCheck, BadConfigurationsAreRefused) {
+  auto with = [](auto change) {
+    NandConfig c = small_cfg();
+    change(c);
+    return c;
+  };
+  EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.bus_width = 12; })), std::invalid_argument);
+  EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.dies = 2; })), std::invalid_argument);
+  EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.mark_pages = {4}; })),
+               std::invalid_argument);
+  NandDevice dev(small_cfg());
+  EXPECT_THROW(dev.page(8, 0), std::out_of_range);
+  EXPECT_THROW(dev.poke(0, 0, 72, 0), std::out_of_range);
+}
+
+}  // namespace
