@@ -1,0 +1,80 @@
+#include "bbm/kit/bad_list.h"
+
+namespace bbm::kit {
+
+u32 BadList::CountInRange(u32 lo, u32 hi) const {
+  u32 n = 0;
+  for (const auto& e : *this)
+    if (e.blockNum >= lo && e.blockNum <= hi) ++n;
+  return n;
+}
+
+const BadBlockMgr::BadBlkTable* BadList::Find(u32 blk) const {
+  for (const auto& e : *this)
+    if (e.blockNum == blk) return &e;
+  return nullptr;
+}
+
+namespace {
+// Entries b with lo <= b <= hi, over the wide range the walks use.
+u32 CountWide(const BadList& list, u64 lo, u64 hi) {
+  u32 n = 0;
+  for (const auto& e : list)
+    if (e.blockNum >= lo && e.blockNum <= hi) ++n;
+  return n;
+}
+u32 CountWideSigned(const BadList& list, s64 lo, s64 hi) {
+  u32 n = 0;
+  for (const auto& e : list)
+    if (static_cast<s64>(e.blockNum) >= lo && static_cast<s64>(e.blockNum) <= hi) ++n;
+  return n;
+}
+}  // namespace
+
+u64 BadList::SkipUp(u32 blk, u32 from) const {
+  u64 p = blk;
+  u64 lo = from;
+  for (;;) {
+    const u32 n = CountWide(*this, lo, p);
+    if (n == 0) return p;
+    lo = p + 1;
+    p += n;
+  }
+}
+
+s64 BadList::SkipDown(u32 blk, u32 upper) const {
+  s64 q = blk;
+  s64 hi = upper;
+  for (;;) {
+    const u32 n = CountWideSigned(*this, q, hi);
+    if (n == 0) return q;
+    hi = q - 1;
+    q -= n;
+  }
+}
+
+u64 BadList::NextGoodUp(u64 b) const {
+  for (const auto& e : *this) {
+    if (e.blockNum == b) ++b;
+  }
+  return b;
+}
+
+s64 BadList::NextGoodDown(s64 b) const {
+  for (u32 i = n_; i-- > 0;) {
+    if (static_cast<s64>(e_[i].blockNum) == b) --b;
+  }
+  return b;
+}
+
+u32 SkipTranslate(const BadBlockMgr& mgr, u32 blk, u32* phys, u32 from) {
+  u32 out_of_range = 0;
+  for (u32 s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
+    const u64 p = BadList::Of(mgr, s).SkipUp(blk, from);
+    phys[s] = static_cast<u32>(p);
+    if (p >= mgr.m_dev_blocks) out_of_range |= 1u << s;
+  }
+  return out_of_range;
+}
+
+}  // namespace bbm::kit

@@ -1,0 +1,42 @@
+#include "bbm/kit/table_block.h"
+
+#include <cstring>
+
+#include "bbm/kit/socket_fail.h"
+#include "bbm/kit/text.h"
+
+namespace bbm::kit {
+
+void AllocTablePages(const BadBlockMgr& m, TablePages& pages) {
+  const u32 bytes = TablePageBytes(m);
+  for (auto& p : pages) {
+    if (p) continue;
+    p = std::make_unique<u8[]>(bytes);
+    std::memset(p.get(), 0xFF, bytes);
+  }
+}
+
+int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableFormat& f) {
+  const u32 bytes = TablePageBytes(m);
+  const u32 table_bytes = m.m_page_size + m.m_spare_size;
+  for (u32 s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
+    if (!BuildListTablePage(pages[s].get(), bytes, table_bytes, f, BadList::Of(m, s)))
+      return static_cast<int>(s);
+  }
+  return -1;
+}
+
+std::string TableOverflowText(int socket) {
+  return Format("Too many bad blocks for the bad block table page on Skt%d",
+                static_cast<int>(SktNumber(static_cast<u32>(socket))));
+}
+
+bool TablePageData(TablePages& pages, u32 k, u32 n, u32 blk, BadBlockMgr::DATA_MODE_E& mode,
+                   u8** data) {
+  if (k != 0 || blk != n - 1) return false;
+  mode = BadBlockMgr::per_socket;
+  for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) data[s] = pages[s].get();
+  return true;
+}
+
+}  // namespace bbm::kit

@@ -1,0 +1,23 @@
+#include "bbm/kit/window.h"
+
+namespace bbm::kit {
+
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end) {
+  if (!map || start > end) return 0;
+  u64 p = start;
+  u32 k = 0;
+  u32 written = 0;
+  for (u64 l = start; l <= end && l < mapEntries; ++l) {
+    while (k < list.size() && list[k].blockNum < start) ++k;
+    while (k < list.size() && list[k].blockNum == p) {
+      ++p;
+      ++k;
+    }
+    map[l] = static_cast<u32>(p);
+    ++written;
+    ++p;
+  }
+  return written;
+}
+
+}  // namespace bbm::kit

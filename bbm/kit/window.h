@@ -1,0 +1,24 @@
+// Partition windows: a partition is a window [start, end] of device blocks with a length of
+// image blocks counted from its start; each socket's map sends logical block L of the window to
+// the (L - start + 1)-th good block at or after start.
+#pragma once
+
+#include "bbm/kit/bad_list.h"
+
+namespace bbm::kit {
+
+struct Window {
+  u32 start = 0xFFFFFFFFu;  // all ones: not used
+  u32 end = 0;
+  u32 length = 0;
+  bool used() const { return start != 0xFFFFFFFFu; }
+  u32 size() const { return end - start + 1; }  // 32-bit wrap-around, as the layouts state it
+};
+
+// The window map walk: P = start, list position k = 0; for L = start .. end: pass over entries
+// below start; while entry k equals P, advance P and k; map[L] = P; advance P. The last entries
+// of a window holding bad blocks map past `end` as computed. Entries at or beyond `mapEntries`
+// are not written. Returns the number of map entries written.
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end);
+
+}  // namespace bbm::kit
