@@ -4,6 +4,8 @@
 // size and byte order are exactly those of the controller; the others are native structs.
 #pragma once
 
+#include <cstddef>
+
 #include "hw/types.h"
 
 // Device parameters: 84 bytes, big-endian.
@@ -114,3 +116,28 @@ struct RirEdurParams {
 struct NandDieInfo {
   u32 word[8];
 };
+
+// One OTP page of the device: 16 bytes, big-endian.
+struct NAND_OTP_Entry {
+  be32 sector;  // host sector number
+  be32 block;   // device block
+  be32 page;    // page within the block
+  be32 column;  // column address within the page
+};
+static_assert(sizeof(NAND_OTP_Entry) == 16);
+
+// The device's OTP pages and the command bytes that open the OTP area. The numbers are laid out
+// big-endian as on the controller; the controller's 32-bit pointer slot at offset 36 cannot hold
+// a native pointer, so the entry table is reached through `entries` after the record.
+struct NAND_OTP_Info {
+  be32 num_entries;     // 0
+  u8 num_cmds;          // 4: n, at most 14
+  u8 cmds[14];          // 5: entry command bytes
+  u8 flags;             // 19: bit 0 send the post-address byte, bit 1 the post-data byte
+  u8 post_addr_cmd;     // 20
+  u8 post_data_cmd;     // 21
+  u8 reserved_22[14];   // 22
+  be32 entries_slot;    // 36: the controller's pointer slot, not used on this host
+  const NAND_OTP_Entry* entries = nullptr;  // native pointer to the entry table
+};
+static_assert(offsetof(NAND_OTP_Info, flags) == 19 && offsetof(NAND_OTP_Info, entries_slot) == 36);
