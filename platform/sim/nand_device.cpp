@@ -55,6 +55,21 @@ bool all_ff(const u8* p, std::size_t n) {
   return true;
 }
 
+// dst &= src, 16 bytes at a time: a byte loop does not vectorise at -O2 (the two may overlap),
+// and this runs for every page programmed over data.
+using Chunk = u64 __attribute__((vector_size(16)));
+void and_bytes(u8* dst, const u8* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + sizeof(Chunk) <= n; i += sizeof(Chunk)) {
+    Chunk a, b;
+    std::memcpy(&a, dst + i, sizeof a);
+    std::memcpy(&b, src + i, sizeof b);
+    a &= b;
+    std::memcpy(dst + i, &a, sizeof a);
+  }
+  for (; i < n; ++i) dst[i] &= src[i];
+}
+
 }  // namespace
 
 struct NandDevice::Impl {
@@ -83,12 +98,18 @@ struct NandDevice::Impl {
     u32 id_ptr = 0;
     u32 area = 0;  // small-page pointer area (0x00, 0x01, 0x50), in words
     std::vector<u8> reg;  // page register, in page() byte order
+    // A page read without bit errors is output straight from the array (or the blank page)
+    // instead of a copy in `reg`; any change to that array page copies it into `reg` first.
+    const u8* view = nullptr;
     u32 ptr = 0;          // data pointer, in words
     // Read context: the page last addressed, its start column and whether the register holds it.
     Loc read_loc;
     u32 read_col = 0;
     bool read_addressed = false;  // a read address came since the last read command
     bool reg_holds_read = false;
+    // The register is to be preset to 0xFF before its next use (0x80 defers the fill, so that a
+    // whole page written from column 0 costs one copy).
+    bool reg_preset = false;
     bool read_otp = false;
     // A once-only bit error loaded into the register, used up when its words are output.
     bool once_armed = false;
@@ -110,6 +131,7 @@ struct NandDevice::Impl {
   u32 pbytes;   // page bytes
   bool large;
   std::vector<Die> dies;
+  std::vector<u8> blank;  // an erased page
   std::vector<Die*> active;  // selected dies, refreshed on every pin or power change
   u64 stored = 0;
   std::array<u64, 256> cmd_counts{};
@@ -131,6 +153,7 @@ struct NandDevice::Impl {
         words(c.main_words + c.spare_words),
         pbytes(words * ws),
         large(c.large_page.value_or(c.column_cycles >= 2)),
+        blank(pbytes, 0xFF),
         id(c.id) {
     dies.resize(c.dies);
     for (u32 i = 0; i < c.dies; ++i) {
@@ -174,6 +197,17 @@ struct NandDevice::Impl {
   }
   PagePtr& page_slot(u32 gblock, u32 page) { return block_of(gblock, true)->pages[page]; }
 
+  // Array page `p` is about to change or go: a die that outputs it from the array keeps the
+  // contents it loaded.
+  void detach_views(const u8* p) {
+    for (auto& d : dies) {
+      if (d.view != p || !p) continue;
+      std::memcpy(d.reg.data(), p, pbytes);
+      d.view = nullptr;
+    }
+  }
+  const u8* out_buf(const Die& d) const { return d.view ? d.view : d.reg.data(); }
+
   // The array takes old AND new; a page that stays all 0xFF costs no memory.
   void and_into(PagePtr& slot, const u8* data) {
     if (!slot) {
@@ -183,12 +217,13 @@ struct NandDevice::Impl {
       stored += pbytes;
       return;
     }
-    u8* p = slot.get();
-    for (u32 i = 0; i < pbytes; ++i) p[i] &= data[i];
+    detach_views(slot.get());
+    and_bytes(slot.get(), data, pbytes);
   }
   // Keeps the sparse rule after a word was set directly: an all-0xFF page holds no memory.
   void drop_if_blank(PagePtr& slot) {
     if (slot && all_ff(slot.get(), pbytes)) {
+      detach_views(slot.get());
       slot.reset();
       stored -= pbytes;
     }
@@ -197,8 +232,11 @@ struct NandDevice::Impl {
     Die& d = dies[gblock / cfg.blocks_per_die];
     auto& b = d.blocks[gblock % cfg.blocks_per_die];
     if (!b) return;
-    for (auto& p : b->pages)
-      if (p) stored -= pbytes;
+    for (auto& p : b->pages) {
+      if (!p) continue;
+      detach_views(p.get());
+      stored -= pbytes;
+    }
     b.reset();
   }
 
@@ -243,11 +281,13 @@ struct NandDevice::Impl {
     d.id_ptr = 0;
     d.area = 0;
     d.reg.assign(pbytes, 0xFF);
+    d.view = nullptr;
     d.ptr = 0;
     d.read_loc = {};
     d.read_col = 0;
     d.read_addressed = false;
     d.reg_holds_read = false;
+    d.reg_preset = false;
     d.read_otp = false;
     d.once_armed = false;
     d.prog_loc = {};
@@ -283,22 +323,25 @@ struct NandDevice::Impl {
   // Loads the addressed page (or OTP page) into the register, with its bit errors.
   void load(Die& d) {
     d.reg_holds_read = true;
+    d.reg_preset = false;
     d.once_armed = false;
-    const u8* src = nullptr;
+    d.view = nullptr;
     if (d.read_otp) {
       auto it = d.otp.find(d.read_loc.local_row);
-      if (it != d.otp.end()) src = it->second.get();
-    } else if (d.read_loc.valid) {
-      src = find_page(d.read_loc.block, d.read_loc.page);
+      if (it != d.otp.end())
+        std::memcpy(d.reg.data(), it->second.get(), pbytes);
+      else
+        std::memset(d.reg.data(), 0xFF, pbytes);
+      return;
     }
-    if (src)
-      std::memcpy(d.reg.data(), src, pbytes);
-    else
-      std::memset(d.reg.data(), 0xFF, pbytes);
-    if (d.read_otp || !d.read_loc.valid || flips.empty()) return;
-    const u32 k = key(d.read_loc.block, d.read_loc.page);
-    auto it = flips.find(k);
-    if (it == flips.end()) return;
+    const u8* src = d.read_loc.valid ? find_page(d.read_loc.block, d.read_loc.page) : nullptr;
+    const u32 k = d.read_loc.valid ? key(d.read_loc.block, d.read_loc.page) : 0;
+    auto it = flips.empty() || !d.read_loc.valid ? flips.end() : flips.find(k);
+    if (it == flips.end()) {
+      d.view = src ? src : blank.data();
+      return;
+    }
+    std::memcpy(d.reg.data(), src ? src : blank.data(), pbytes);
     u32 first = ~u32{0}, last = 0;
     for (u32 b : it->second.bits) {
       d.reg[b / 8] ^= static_cast<u8>(1u << (b % 8));
@@ -374,9 +417,15 @@ struct NandDevice::Impl {
     d.input = false;
   }
 
+  void preset(Die& d) {
+    std::memset(d.reg.data(), 0xFF, pbytes);
+    d.reg_preset = false;
+  }
+
   void program(Die& d) {
     d.input = false;
     d.phase = Phase::None;
+    if (d.reg_preset) preset(d);
     if (!d.addr_applied || wp) return;
     d.busy = cfg.busy_program;
     d.fail = false;
@@ -459,6 +508,7 @@ struct NandDevice::Impl {
         start_phase(d, Phase::Read);
         d.read_addressed = false;
         if (!large) d.area = c == 0x50 ? cfg.main_words : (c == 0x01 ? 256 : 0);
+        if (d.reg_preset) preset(d);
         d.out = Output::Data;
         break;
       case 0x30:
@@ -479,8 +529,9 @@ struct NandDevice::Impl {
         start_phase(d, Phase::Program);
         // The program column is the address's own: the small-page area pointer serves reads
         // only, as the algorithm programs whole pages from column 0 right after a spare read.
-        std::memset(d.reg.data(), 0xFF, pbytes);
+        d.reg_preset = true;
         d.reg_holds_read = false;
+        d.view = nullptr;
         d.once_armed = false;
         d.out = Output::Nothing;
         break;
@@ -527,6 +578,8 @@ struct NandDevice::Impl {
     if (!d.input || die_busy(d)) return;
     const std::size_t room = d.ptr < words ? words - d.ptr : 0;
     const std::size_t take = std::min(n, room);
+    if (d.reg_preset && !(d.ptr == 0 && take == words)) preset(d);
+    d.reg_preset = false;
     std::memcpy(d.reg.data() + std::size_t{d.ptr} * ws, src, take * ws);
     d.ptr += static_cast<u32>(n > room ? room : n);
   }
@@ -551,7 +604,7 @@ struct NandDevice::Impl {
       case Output::Data: {
         if (d.ptr >= words) return 0xFFFF;
         note_output(d, d.ptr, 1);
-        return get_word(d.reg.data(), d.ptr++);
+        return get_word(out_buf(d), d.ptr++);
       }
       case Output::Nothing:
         break;
@@ -568,7 +621,7 @@ struct NandDevice::Impl {
       const std::size_t take = std::min(n, avail);
       note_output(d, d.ptr, take);
       if (dst) {
-        std::memcpy(dst, d.reg.data() + std::size_t{d.ptr} * ws, take * ws);
+        std::memcpy(dst, out_buf(d) + std::size_t{d.ptr} * ws, take * ws);
         std::memset(dst + take * ws, 0xFF, (n - take) * ws);
       }
       d.ptr += static_cast<u32>(take);
@@ -862,6 +915,7 @@ void NandDevice::poke(u32 block, u32 page, u32 word_offset, u16 value) {
     std::memset(slot.get(), 0xFF, m.pbytes);
     m.stored += m.pbytes;
   }
+  m.detach_views(slot.get());
   m.put_word(slot.get(), word_offset, value);
   m.drop_if_blank(slot);
 }

@@ -209,6 +209,24 @@ TEST(NandRead, LargePageReadFollowsTheModulesSequences) {
   EXPECT_EQ(bus.wait_ready(), 0u);
 }
 
+TEST(NandRead, ThePageRegisterKeepsWhatItLoadedWhileTheArrayChanges) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 7);
+  ASSERT_EQ(bus.program(2, 0, a), kOk);
+  dev.poke(2, 1, 0, 0x11);
+  EXPECT_EQ(bus.read(2, 0, 0, 4), std::vector<u8>(a.begin(), a.begin() + 4));
+  ASSERT_EQ(bus.erase(2), kOk);  // frees the page that was read
+  bus.cmd(0x00);                 // back to data output of the register
+  EXPECT_EQ(bus.data(2), (std::vector<u8>{a[4], a[5]}));
+
+  EXPECT_EQ(bus.read(3, 0, 0, 1), std::vector<u8>{0xFF});  // an erased page
+  dev.poke(3, 0, 1, 0x22);
+  dev.poke(2, 1, 0, 0x33);
+  bus.cmd(0x00);
+  EXPECT_EQ(bus.data(1), std::vector<u8>{0xFF});
+}
+
 TEST(NandRead, SmallPageLoadsAtTheAddressAnd0x50PointsToTheSpare) {
   NandConfig c = small_cfg();
   c.column_cycles = 1;
