@@ -1,0 +1,192 @@
+// Reference codecs for the ECC tests and benchmarks, written from the textbook definitions and
+// sharing no code with the module's encoders: field arithmetic by shift and add, minimal
+// polynomials from the conjugates of a field element, parity by bit-serial long division, and
+// syndromes by evaluating the codeword polynomial. Slow and plain on purpose.
+#pragma once
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "hw/types.h"
+
+namespace ecc_ref {
+
+// Polynomial over GF(2): entry i is the coefficient of x^i.
+using Poly = std::vector<u8>;
+// A bit string, the first bit being the highest power.
+using Bits = std::vector<u8>;
+
+// GF(2^m) as polynomials over GF(2) modulo the field polynomial; alpha = x.
+struct Field {
+  int m;
+  u32 poly;
+
+  u32 order() const { return (1u << m) - 1; }
+  u32 mul(u32 a, u32 b) const {
+    u32 r = 0;
+    for (int i = 0; i < m; ++i) {
+      if ((b >> i) & 1) r ^= a;
+      a <<= 1;
+      if ((a >> m) & 1) a ^= poly;
+    }
+    return r;
+  }
+  u32 alpha_pow(u64 e) const {
+    u32 r = 1;
+    for (u64 i = 0; i < e % order(); ++i) {
+      r <<= 1;
+      if ((r >> m) & 1) r ^= poly;
+    }
+    return r;
+  }
+};
+
+inline Poly multiply(const Poly& a, const Poly& b) {
+  Poly r(a.size() + b.size() - 1, 0);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j) r[i + j] ^= static_cast<u8>(a[i] & b[j]);
+  return r;
+}
+
+// The minimal polynomial of alpha^j: the product of (x - c) over the distinct conjugates
+// c = (alpha^j)^(2^i); its coefficients lie in GF(2).
+inline Poly minimal_polynomial(const Field& f, u32 j) {
+  std::vector<u32> p{1};
+  const u32 beta = f.alpha_pow(j);
+  u32 c = beta;
+  do {
+    std::vector<u32> q(p.size() + 1, 0);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      q[i + 1] ^= p[i];
+      q[i] ^= f.mul(p[i], c);
+    }
+    p = q;
+    c = f.mul(c, c);
+  } while (c != beta);
+  Poly out;
+  for (u32 v : p) {
+    if (v > 1) throw std::logic_error("minimal polynomial not binary");
+    out.push_back(static_cast<u8>(v));
+  }
+  return out;
+}
+
+// The narrow-sense BCH generator: the product of the distinct minimal polynomials of
+// alpha^1 .. alpha^(2t).
+inline Poly bch_generator(const Field& f, int t) {
+  Poly g{1};
+  std::vector<Poly> used;
+  for (int i = 1; i <= 2 * t; ++i) {
+    Poly mp = minimal_polynomial(f, static_cast<u32>(i));
+    if (std::find(used.begin(), used.end(), mp) != used.end()) continue;
+    g = multiply(g, mp);
+    used.push_back(std::move(mp));
+  }
+  return g;
+}
+
+// Parity of a systematic cyclic code by long division: the coefficients of
+// x^deg(g) * msg(x) mod g(x), entry i the coefficient of x^i.
+inline Poly remainder(const Bits& msg, const Poly& g) {
+  const std::size_t p = g.size() - 1;
+  Poly d(msg.size() + p, 0);
+  for (std::size_t s = 0; s < msg.size(); ++s) d[d.size() - 1 - s] = msg[s];
+  for (std::size_t i = d.size(); i-- > p;) {
+    if (!d[i]) continue;
+    for (std::size_t j = 0; j <= p; ++j) d[i - p + j] ^= g[j];
+  }
+  d.resize(p);
+  return d;
+}
+
+// The polynomial of a codeword at x (Horner), the first bit being the highest power.
+inline u32 evaluate(const Field& f, const Bits& word, u32 x) {
+  u32 acc = 0;
+  for (u8 b : word) acc = f.mul(acc, x) ^ b;
+  return acc;
+}
+
+// True when the codeword has zero syndromes at alpha^1 .. alpha^(2t).
+inline bool syndromes_zero(const Field& f, const Bits& word, int t) {
+  for (int i = 1; i <= 2 * t; ++i) {
+    if (evaluate(f, word, f.alpha_pow(static_cast<u64>(i))) != 0) return false;
+  }
+  return true;
+}
+
+// Byte strings as bit strings: each byte from bit 7 down, or from bit 0 up.
+inline void append_msb_first(Bits& out, const u8* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 7; k >= 0; --k) out.push_back(static_cast<u8>((p[i] >> k) & 1));
+}
+inline void append_lsb_first(Bits& out, const u8* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<u8>((p[i] >> k) & 1));
+}
+// A bit string (length a multiple of 8) as bytes, each byte filled from bit 7 down or bit 0 up.
+inline std::vector<u8> pack_msb_first(const Bits& bits) {
+  std::vector<u8> out(bits.size() / 8, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    out[i / 8] = static_cast<u8>(out[i / 8] | (bits[i] << (7 - i % 8)));
+  return out;
+}
+inline std::vector<u8> pack_lsb_first(const Bits& bits) {
+  std::vector<u8> out(bits.size() / 8, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    out[i / 8] = static_cast<u8>(out[i / 8] | (bits[i] << (i % 8)));
+  return out;
+}
+
+// The remainder's coefficients from x^(P-1) down to x^0.
+inline Bits high_first(const Poly& r) { return Bits(r.rbegin(), r.rend()); }
+
+inline std::vector<u8> random_bytes(std::size_t n, u32 seed) {
+  std::mt19937 gen(seed);
+  std::vector<u8> v(n);
+  for (u8& b : v) b = static_cast<u8>(gen());
+  return v;
+}
+
+// ---- Hamming ----------------------------------------------------------------------------------
+
+// Line parities LP[0..2*bits-1] over the byte index and column parities CP[0..5] over the bit
+// position, of n bytes (n = 2^bits).
+struct HammingParities {
+  u8 lp[18] = {};
+  u8 cp[6] = {};
+};
+
+inline HammingParities hamming_parities(const u8* d, std::size_t n) {
+  HammingParities h;
+  int index_bits = 0;
+  while ((std::size_t{1} << index_bits) < n) ++index_bits;
+  // Which bit positions each column parity covers.
+  static const int kColumns[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5},
+                                     {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const u8 v = (d[i] >> bit) & 1;
+      for (int k = 0; k < index_bits; ++k) h.lp[2 * k + ((i >> k) & 1)] ^= v;
+      for (int c = 0; c < 6; ++c)
+        for (int b : kColumns[c])
+          if (b == bit) h.cp[c] ^= v;
+    }
+  }
+  return h;
+}
+
+// The 3-byte layout of a 512-byte block's parities, not complemented.
+inline std::vector<u8> hamming512_bytes(const HammingParities& h) {
+  std::vector<u8> out(3, 0);
+  for (int i = 0; i < 8; ++i) {
+    out[0] = static_cast<u8>(out[0] | (h.lp[i] << i));
+    out[1] = static_cast<u8>(out[1] | (h.lp[8 + i] << i));
+  }
+  out[2] = static_cast<u8>(h.lp[16] | (h.lp[17] << 1));
+  for (int c = 0; c < 6; ++c) out[2] = static_cast<u8>(out[2] | (h.cp[c] << (2 + c)));
+  return out;
+}
+
+}  // namespace ecc_ref
