@@ -393,6 +393,8 @@ struct NandDevice::Impl {
           load(d);
           d.out = Output::Data;
           if (!d.otp_mode) d.busy = cfg.busy_read;
+        } else {
+          d.reg_holds_read = false;  // until 0x30 loads the page just addressed
         }
         break;
       case Phase::Program:

@@ -203,10 +203,16 @@ TEST(NandRead, LargePageReadFollowsTheModulesSequences) {
   // A new address resets the data pointer; past the page end the bus reads 0xFF.
   EXPECT_EQ(bus.read(1, 2, 70), (std::vector<u8>{a[70], a[71]}));
   EXPECT_EQ(bus.data(2), (std::vector<u8>{0xFF, 0xFF}));
-  // A read set-up without 0x30 (the die reset's) leaves the device ready.
+  // A read set-up without 0x30 (the die reset's) leaves the device ready; a later 0x00 0x30
+  // reads the page that was addressed, not the one still in the register.
   bus.cmd(0x00);
-  bus.addr(0, 0);
+  bus.addr(0, bus.row(0, 0));
   EXPECT_EQ(bus.wait_ready(), 0u);
+  bus.cmd(0x00);
+  bus.cmd(0x30);
+  bus.wait_ready();
+  bus.cmd(0x00);
+  EXPECT_EQ(bus.data(1), std::vector<u8>{0xFF});
 }
 
 TEST(NandRead, ThePageRegisterKeepsWhatItLoadedWhileTheArrayChanges) {
