@@ -7,7 +7,9 @@
 //
 // Command set: 0xFF reset, 0x90 read ID, 0x70 read status, 0x00 (0x01, 0x50 on small-page
 // devices) read, 0x30 read confirm (large page), 0x80 .. 0x10 program, 0x60 .. 0xD0 erase, and
-// the configured OTP entry sequence. While a die is busy it takes only 0x70 and 0xFF.
+// the configured OTP entry sequence. While a die is busy it ignores every cycle but 0x70, 0xFF
+// and data reads, as a real device does; the FPGA model must poll (or tick()) before the next
+// operation. Status reads on x16 carry the status in the low byte and 0 in the high byte.
 #pragma once
 
 #include <map>
