@@ -38,6 +38,42 @@ class IBus {
   virtual void read_repeat16(Addr a, u16* dst, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<u16>(read(a, 2));
   }
+  // 16-bit accesses whose words lie in controller memory most significant byte first: element i
+  // is bytes 2i (high) and 2i + 1 (low).
+  virtual void write_repeat16_be(Addr a, const u8* src, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) write(a, load_be16(src + 2 * i), 2);
+  }
+  virtual void read_repeat16_be(Addr a, u8* dst, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) store_be16(dst + 2 * i, static_cast<u16>(read(a, 2)));
+  }
+  // Compare loops: for each item, one write of it to `cmp` followed by one read of `port`.
+  // Returns the OR of the values read.
+  virtual u32 compare_repeat8(Addr cmp, Addr port, const u8* src, std::size_t n, unsigned width) {
+    u32 r = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      write(cmp, src[i], width);
+      r |= read(port, width);
+    }
+    return r;
+  }
+  virtual u32 compare_repeat16_be(Addr cmp, Addr port, const u8* src, std::size_t n) {
+    u32 r = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      write(cmp, load_be16(src + 2 * i), 2);
+      r |= read(port, 2);
+    }
+    return r;
+  }
+  // Memory copies of `words` consecutive 32-bit words from address a on, big-endian in
+  // controller memory.
+  virtual void write_words_be(Addr a, const u8* src, std::size_t words) {
+    for (std::size_t i = 0; i < words; ++i)
+      write(static_cast<Addr>(a + 4 * i), load_be32(src + 4 * i), 4);
+  }
+  virtual void read_words_be(Addr a, u8* dst, std::size_t words) {
+    for (std::size_t i = 0; i < words; ++i)
+      store_be32(dst + 4 * i, read(static_cast<Addr>(a + 4 * i), 4));
+  }
 };
 
 // The installed bus. Reaching a register with no bus installed is a programming error and aborts.

@@ -49,6 +49,44 @@ void BusRouter::read_repeat16(hw::Addr a, u16* dst, std::size_t n) {
   find(a, 2, "read").read_repeat16(a, dst, n);
 }
 
+BusDevice* BusRouter::find_both(u32 a, u32 b, const char* what) {
+  BusDevice& dev = find(a, 1, what);
+  const Range* r = last_;
+  return b - r->base < r->size ? &dev : nullptr;
+}
+
+void BusRouter::write_repeat16_be(hw::Addr a, const u8* src, std::size_t n) {
+  find(a, 2, "write").write_repeat16_be(a, src, n);
+}
+void BusRouter::read_repeat16_be(hw::Addr a, u8* dst, std::size_t n) {
+  find(a, 2, "read").read_repeat16_be(a, dst, n);
+}
+u32 BusRouter::compare_repeat8(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n,
+                               unsigned width) {
+  if (BusDevice* dev = find_both(cmp, port, "write"))
+    return dev->compare_repeat8(cmp, port, src, n, width);
+  return IBus::compare_repeat8(cmp, port, src, n, width);
+}
+u32 BusRouter::compare_repeat16_be(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n) {
+  if (BusDevice* dev = find_both(cmp, port, "write"))
+    return dev->compare_repeat16_be(cmp, port, src, n);
+  return IBus::compare_repeat16_be(cmp, port, src, n);
+}
+void BusRouter::write_words_be(hw::Addr a, const u8* src, std::size_t words) {
+  if (words == 0) return;
+  if (BusDevice* dev = find_both(a, static_cast<u32>(a + 4 * words - 1), "write"))
+    dev->write_words_be(a, src, words);
+  else
+    IBus::write_words_be(a, src, words);
+}
+void BusRouter::read_words_be(hw::Addr a, u8* dst, std::size_t words) {
+  if (words == 0) return;
+  if (BusDevice* dev = find_both(a, static_cast<u32>(a + 4 * words - 1), "read"))
+    dev->read_words_be(a, dst, words);
+  else
+    IBus::read_words_be(a, dst, words);
+}
+
 u32 RegisterFile::read(u32 a, unsigned width) {
   u32 off = a - base_;
   u32 v = 0;
@@ -59,8 +97,7 @@ u32 RegisterFile::read(u32 a, unsigned width) {
 void RegisterFile::write(u32 a, u32 value, unsigned width) {
   u32 off = a - base_;
   for (unsigned i = 0; i < width; ++i) {
-    if (off + i < bytes_.size())
-      bytes_[off + i] = static_cast<u8>(value >> (8 * (width - 1 - i)));
+    if (off + i < bytes_.size()) bytes_[off + i] = static_cast<u8>(value >> (8 * (width - 1 - i)));
   }
 }
 

@@ -9,26 +9,10 @@
 
 namespace sim {
 
-// A device on the bus. `a` is the full bus address.
-class BusDevice {
- public:
-  virtual ~BusDevice() = default;
-  virtual u32 read(u32 a, unsigned width) = 0;
-  virtual void write(u32 a, u32 value, unsigned width) = 0;
-  // Repeated-port transfers; devices with a faster path override these.
-  virtual void write_repeat8(u32 a, const u8* src, std::size_t n, unsigned width) {
-    for (std::size_t i = 0; i < n; ++i) write(a, src[i], width);
-  }
-  virtual void write_repeat16(u32 a, const u16* src, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) write(a, src[i], 2);
-  }
-  virtual void read_repeat8(u32 a, u8* dst, std::size_t n, unsigned width) {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<u8>(read(a, width));
-  }
-  virtual void read_repeat16(u32 a, u16* dst, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<u16>(read(a, 2));
-  }
-};
+// A device on the bus: the same interface as the bus itself, with `a` the full bus address.
+// The repeated-port and copy transfers default to loops of single accesses; devices with a
+// faster path override them.
+using BusDevice = hw::IBus;
 
 class BusRouter : public hw::IBus {
  public:
@@ -41,6 +25,13 @@ class BusRouter : public hw::IBus {
   void write_repeat16(hw::Addr a, const u16* src, std::size_t n) override;
   void read_repeat8(hw::Addr a, u8* dst, std::size_t n, unsigned width) override;
   void read_repeat16(hw::Addr a, u16* dst, std::size_t n) override;
+  void write_repeat16_be(hw::Addr a, const u8* src, std::size_t n) override;
+  void read_repeat16_be(hw::Addr a, u8* dst, std::size_t n) override;
+  u32 compare_repeat8(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n,
+                      unsigned width) override;
+  u32 compare_repeat16_be(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n) override;
+  void write_words_be(hw::Addr a, const u8* src, std::size_t words) override;
+  void read_words_be(hw::Addr a, u8* dst, std::size_t words) override;
 
   u64 accesses() const { return accesses_; }
 
@@ -52,6 +43,8 @@ class BusRouter : public hw::IBus {
     std::string name;
   };
   BusDevice& find(u32 a, unsigned width, const char* what);
+  // The device that holds both addresses (or the whole range), or null when they lie apart.
+  BusDevice* find_both(u32 a, u32 b, const char* what);
   std::vector<Range> ranges_;
   const Range* last_ = nullptr;
   u64 accesses_ = 0;
