@@ -98,11 +98,8 @@ int BBMgrFS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImageP
 }
 
 int BBMgrFS::PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info) {
-  DATA_MODE_E mode = common;
-  u8* d[MAX_SOCKET_NUM] = {};
-  BadBlockMgr::PageDataGet(blk, page, mode, d, info);
-  data = d[0];
-  return 0;
+  // The base's: the image page of the base PageDataGet, without the map.
+  return BadBlockMgr::PageDataGetRead(blk, page, data, info);
 }
 
 bool BBMgrFS::BadBlocksReadNotify() {

@@ -2,12 +2,18 @@
 
 namespace bbm::kit {
 
-u32 BadList::CountInRange(u32 lo, u32 hi) const {
+namespace {
+// Entries b with lo <= b <= hi, compared in T (wide enough for the walks' bounds).
+template <class T>
+u32 CountBetween(const BadList& list, T lo, T hi) {
   u32 n = 0;
-  for (const auto& e : *this)
-    if (e.blockNum >= lo && e.blockNum <= hi) ++n;
+  for (const auto& e : list)
+    if (static_cast<T>(e.blockNum) >= lo && static_cast<T>(e.blockNum) <= hi) ++n;
   return n;
 }
+}  // namespace
+
+u32 BadList::CountInRange(u32 lo, u32 hi) const { return CountBetween<u32>(*this, lo, hi); }
 
 const BadBlockMgr::BadBlkTable* BadList::Find(u32 blk) const {
   for (const auto& e : *this)
@@ -15,27 +21,11 @@ const BadBlockMgr::BadBlkTable* BadList::Find(u32 blk) const {
   return nullptr;
 }
 
-namespace {
-// Entries b with lo <= b <= hi, over the wide range the walks use.
-u32 CountWide(const BadList& list, u64 lo, u64 hi) {
-  u32 n = 0;
-  for (const auto& e : list)
-    if (e.blockNum >= lo && e.blockNum <= hi) ++n;
-  return n;
-}
-u32 CountWideSigned(const BadList& list, s64 lo, s64 hi) {
-  u32 n = 0;
-  for (const auto& e : list)
-    if (static_cast<s64>(e.blockNum) >= lo && static_cast<s64>(e.blockNum) <= hi) ++n;
-  return n;
-}
-}  // namespace
-
 u64 BadList::SkipUp(u32 blk, u32 from) const {
   u64 p = blk;
   u64 lo = from;
   for (;;) {
-    const u32 n = CountWide(*this, lo, p);
+    const u32 n = CountBetween<u64>(*this, lo, p);
     if (n == 0) return p;
     lo = p + 1;
     p += n;
@@ -46,7 +36,7 @@ s64 BadList::SkipDown(u32 blk, u32 upper) const {
   s64 q = blk;
   s64 hi = upper;
   for (;;) {
-    const u32 n = CountWideSigned(*this, q, hi);
+    const u32 n = CountBetween<s64>(*this, q, hi);
     if (n == 0) return q;
     hi = q - 1;
     q -= n;
