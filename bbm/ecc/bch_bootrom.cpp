@@ -131,9 +131,9 @@ void CalBootRomEcc(const u8* data, u8* ecc) {
   u32 reg[kWords] = {};
   // Each byte from bit 0 to bit 7, first byte highest: the 32 bits of a little-endian word in
   // reverse order are four bytes of the message, first bit in bit 31.
-  for (int i = 0; i < BCH::kDataBytes / 4; ++i) {
-    bch_lfsr::feed32(reg, kWords, tables, bch_lfsr::reverse32(load_le32(data + 4 * i)));
-  }
+  bch_lfsr::detail::feed_words_fixed<kWords>(reg, tables, data, BCH::kDataBytes / 4, [](const u8* p) {
+    return bch_lfsr::reverse32(load_le32(p));
+  });
   // The register's bytes from the top, each from its top bit down, are ecc[29] down to ecc[0],
   // each from bit 0 up.
   for (u32 j = 0; j < BCH::kParityBytes; ++j) {

@@ -180,9 +180,8 @@ void BRCM_bch(const u8* data, u8* ecc, int m, int n, int k, int t, int dataLen, 
 
   // x^(n-k) * M(x) mod g: the data most significant bit first, then the zero bits.
   u32 reg[kMaxWords] = {};
-  u32 i = 0;
-  for (; i + 4 <= bytes; i += 4) bch_lfsr::feed32(reg, words, tables, load_be32(data + i));
-  for (; i < bytes; ++i) bch_lfsr::feed_bits(reg, words, tables, data[i], 8);
+  bch_lfsr::feed_words(reg, words, tables, data, bytes / 4, [](const u8* p) { return load_be32(p); });
+  for (u32 i = bytes / 4 * 4; i < bytes; ++i) bch_lfsr::feed_bits(reg, words, tables, data[i], 8);
   u32 zeros = zero_bits;
   for (; zeros >= 8; zeros -= 8) bch_lfsr::feed_bits(reg, words, tables, 0, 8);
   if (zeros) bch_lfsr::feed_bits(reg, words, tables, 0, zeros);

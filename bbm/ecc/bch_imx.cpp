@@ -201,7 +201,8 @@ void BCH_ECC_IMX::encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* 
   // first byte, the message's highest power.
   const u32* tables = bch->mod8_tab;
   const u32 whole = len / 4;
-  for (u32 i = 0; i < whole; ++i) bch_lfsr::feed32(reg, words, tables, swap_data(load_be32(data + 4 * i)));
+  bch_lfsr::feed_words(reg, words, tables, data, whole,
+                       [](const u8* p) { return swap_data(load_be32(p)); });
   if (const u32 rest = len % 4) {
     // The zero-padded last group: its message bytes are the top bytes of the turned word.
     const u32 w = swap_data(load_be32(data + 4 * whole));

@@ -9,6 +9,8 @@
 // The message is fed highest power first: bit 31 of a 32-bit step is the first (highest) bit.
 #pragma once
 
+#include <utility>
+
 #include "hw/types.h"
 
 namespace bch_lfsr {
@@ -47,6 +49,55 @@ inline void feed32(u32* reg, u32 words, const u32* tables, u32 w) {
   u32 j = 0;
   for (; j + 1 < words; ++j) reg[j] = reg[j + 1] ^ t0[j] ^ t1[j] ^ t2[j] ^ t3[j];
   reg[j] = t0[j] ^ t1[j] ^ t2[j] ^ t3[j];
+}
+
+namespace detail {
+
+// One 32-bit step on a register of W words, written out word by word (J = 0 .. W-1) so that the
+// register stays in machine registers.
+template <u32 W, u32... J>
+inline void step_fixed(u32* reg, const u32* tables, u32 w, std::integer_sequence<u32, J...>) {
+  w ^= reg[0];
+  const u32* t0 = tables + (w & 0xFFu) * W;
+  const u32* t1 = tables + (kLaneRows + ((w >> 8) & 0xFFu)) * W;
+  const u32* t2 = tables + (2 * kLaneRows + ((w >> 16) & 0xFFu)) * W;
+  const u32* t3 = tables + (3 * kLaneRows + (w >> 24)) * W;
+  ((reg[J] = (J + 1 < W ? reg[(J + 1) % W] : 0u) ^ t0[J] ^ t1[J] ^ t2[J] ^ t3[J]), ...);
+}
+
+// feed32 over a buffer with the register width known at compile time.
+template <u32 W, class Load>
+void feed_words_fixed(u32* io, const u32* tables, const u8* data, u32 count, Load load) {
+  u32 reg[W];
+  for (u32 j = 0; j < W; ++j) reg[j] = io[j];
+  for (u32 i = 0; i < count; ++i) {
+    step_fixed<W>(reg, tables, load(data + 4 * i), std::make_integer_sequence<u32, W>{});
+  }
+  for (u32 j = 0; j < W; ++j) io[j] = reg[j];
+}
+
+template <class Load, u32... W>
+bool feed_words_dispatch(std::integer_sequence<u32, W...>, u32* reg, u32 words,
+                         const u32* tables, const u8* data, u32 count, Load load) {
+  return ((words == W + 1 ? (feed_words_fixed<W + 1>(reg, tables, data, count, load), true)
+                          : false) ||
+          ...);
+}
+
+}  // namespace detail
+
+// Registers up to this many words run with a compile-time width (up to 576 parity bits).
+inline constexpr u32 kFixedWidths = 18;
+
+// Feeds `count` 32-bit message words, word i being load(data + 4 * i) with its first bit in
+// bit 31.
+template <class Load>
+void feed_words(u32* reg, u32 words, const u32* tables, const u8* data, u32 count, Load load) {
+  if (detail::feed_words_dispatch(std::make_integer_sequence<u32, kFixedWidths>{}, reg, words,
+                                  tables, data, count, load)) {
+    return;
+  }
+  for (u32 i = 0; i < count; ++i) feed32(reg, words, tables, load(data + 4 * i));
 }
 
 // Feeds `count` (1 to 8) message bits: the low `count` bits of value, the highest one first.

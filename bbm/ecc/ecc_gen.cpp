@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 u8 ecc_gen[3];
 
@@ -15,7 +16,17 @@ struct Parities {
 
 u32 parity(u64 x) { return static_cast<u32>(std::popcount(x) & 1); }
 
-u64 load_le64(const u8* p) { return u64{load_le32(p)} | (u64{load_le32(p + 4)} << 32); }
+// Eight bytes as a little-endian word (byte 0 in bits 0-7).
+inline u64 load_le64(const u8* p) {
+  u64 v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    u64 r = 0;
+    for (int i = 0; i < 8; ++i) r |= ((v >> (8 * i)) & 0xFFu) << (8 * (7 - i));
+    v = r;
+  }
+  return v;
+}
 
 // Parities of a block of 8 * Words bytes, 64 bits at a time. Byte i of the block lies in word i / 8
 // at byte position i % 8, so index bits 0-2 select a byte lane of the XOR of all words and index

@@ -174,7 +174,8 @@ TEST_F(ImxBch, InitBuildsOtherCodesAndTheRegisterCarriesOver) {
     int m, t;
     u32 poly;        // given to init_bch; 0 takes the default
     u32 field_poly;  // the polynomial that is meant
-  } codes[] = {{13, 8, 0, 0x201b}, {6, 5, 0x43, 0x43}, {5, 6, 0, 0x25}, {15, 3, 0, 0x8003}};
+  } codes[] = {{13, 8, 0, 0x201b}, {6, 5, 0x43, 0x43}, {5, 6, 0, 0x25}, {15, 3, 0, 0x8003},
+               {15, 50, 0, 0x8003}};  // a register wider than the fixed-width fast paths
   for (const auto& c : codes) {
     const ecc_ref::Field f{c.m, c.field_poly};
     const ecc_ref::Poly g = ecc_ref::bch_generator(f, c.t);
