@@ -168,7 +168,7 @@ TEST_F(ImxBch, InitRefusesUnsupportedCodesAndPolynomials) {
 }
 
 // The state of other codes: the parity length is the generator's degree (smaller than m * t when
-// cosets coincide), and the register can be carried from one piece of a message to the next.
+// cosets coincide), and the register carries over from the first half of a message to the second.
 TEST_F(ImxBch, InitBuildsOtherCodesAndTheRegisterCarriesOver) {
   const struct {
     int m, t;
