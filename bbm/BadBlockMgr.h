@@ -16,6 +16,22 @@
 // "Skt" followed by SocketNumChange(s + 1), i.e. 4 - s.
 //
 // All 32-bit quantities are u32. Errors go to the host's ErrorRaise, which does not return.
+//
+// Format descriptions of some schemes call members and host operations by other names; in this
+// code they are: m_pages_per_blk -> m_pages_per_block, m_mainarea_sz / m_main_sz_words ->
+// m_page_size, m_prog_main_sz_words -> m_page_size_copy, m_spare_sz / m_spare_sz_words ->
+// m_spare_size, m_page_sz / m_page_sz_words -> m_total_page_size, the image page size
+// (m_img_page_sz_bytes) -> m_page_sz_bytes and the device page size -> m_page_bytes (the two are
+// equal), m_dev_width / m_DataWidth -> m_bus_width, m_max_bad_blocks -> m_blk_bad_max,
+// m_needed_good_blk_* / m_req_good_* -> m_needed_good_start / m_needed_good_size,
+// m_flashapi_p -> m_api_p, m_prog_spare_area -> m_prog_spare, the per-socket lists
+// (m_bad_blk_list, m_bb_list_p[4]) -> m_bb_table_p (m_bb_list_p here is GetBadBlockTable's
+// scratch copy), m_num_bad_blks -> m_bb_count, m_bad_blk_found -> m_bb_found,
+// m_BadBlkmarkOffset -> m_bb_mark_offset, the five die-split words (m_param7 ..) -> m_die_*
+// and m_whole_max_size; host SFValueGet -> ParamValueGet, EventLogWrite -> LogWrite,
+// SocketFailSet / DeviceStatusSet -> SocketFail, MemBufGet / MemBufFree -> MemAlloc / MemFree,
+// BlockFlagSet / BlockFlagGet -> BlockSelect / BlockSelected, BlockFlagsApply ->
+// BlockSelectDone, SocketStatusGet -> SocketStateGet.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,9 @@
 //
 //   BBM_REGISTER_SCHEME(BBMgr_Skip, "Skip Bad Blocks", 1, "BBMgr_Skip");
 //
+// The class declares `static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);` and a
+// constructor taking BBM_CTOR_PARAMS; the file name is given without the leading "..\".
+//
 // A unit that registers a name and ID under another class's constructor (an alias) writes
 //
 //   BBM_REGISTER_ALIAS(Tag, "Name", id, "FileName", &OtherClass::Construct);

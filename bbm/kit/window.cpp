@@ -1,5 +1,7 @@
 #include "bbm/kit/window.h"
 
+#include "bbm/kit/text.h"
+
 namespace bbm::kit {
 
 u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end) {
@@ -18,6 +20,11 @@ u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end)
     ++p;
   }
   return written;
+}
+
+NumberedNames::NumberedNames(const char* format, u32 first, u32 count) {
+  names_.reserve(count);
+  for (u32 i = 0; i < count; ++i) names_.push_back(Format(format, first + i));
 }
 
 }  // namespace bbm::kit

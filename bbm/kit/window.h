@@ -3,6 +3,9 @@
 // the (L - start + 1)-th good block at or after start.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "bbm/kit/bad_list.h"
 
 namespace bbm::kit {
@@ -20,5 +23,19 @@ struct Window {
 // of a window holding bad blocks map past `end` as computed. Entries at or beyond `mapEntries`
 // are not written. Returns the number of map entries written.
 u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end);
+
+// Names of numbered parameters, e.g. "QMP Partition %d Start" for partitions 1 to 16, built
+// once and kept for the owner's life (schemes hold pointers to their parameter names).
+class NumberedNames {
+ public:
+  // `format` holds one %d (or %u), filled with first, first + 1, ... for `count` names.
+  NumberedNames(const char* format, u32 first, u32 count);
+  u32 size() const { return static_cast<u32>(names_.size()); }
+  // The i-th name (i from 0), or null past the end.
+  const char* operator[](u32 i) const { return i < names_.size() ? names_[i].c_str() : nullptr; }
+
+ private:
+  std::vector<std::string> names_;
+};
 
 }  // namespace bbm::kit

@@ -86,6 +86,15 @@ TEST(KitWindow, MapWalkInsideTheWindow) {
   EXPECT_FALSE(bbm::kit::Window{}.used());
 }
 
+TEST(KitWindow, NumberedParameterNames) {
+  const bbm::kit::NumberedNames starts("QMP Partition %d Start", 1, 16);
+  ASSERT_EQ(starts.size(), 16u);
+  EXPECT_STREQ(starts[0], "QMP Partition 1 Start");
+  EXPECT_STREQ(starts[15], "QMP Partition 16 Start");
+  EXPECT_EQ(starts[16], nullptr);
+  EXPECT_STREQ(bbm::kit::NumberedNames("Partition %d ID", 0, 2)[1], "Partition 1 ID");
+}
+
 TEST(KitHostMem, ArraysGoBackToTheHost) {
   bbmtest::SchemeHarness h;
   {
