@@ -165,11 +165,11 @@ class NANDHardwareAPI {
   // ---- block RAM and mass storage (ZV FPGA) ----
   // Start operation `op` (1 or 5 compare, 3 program) of `words` bus words taken from the block
   // RAM at byte address `buf_addr` (modulo its size), with address set `second`.
-  void ZV_StartOp(AlgorithmTypes::DEV_OP_E op, u32 words, u32 buf_addr, bool half,
-                  bool pointers, bool second);
-  // `nbytes` from the ZV block RAM at `byte_addr` into `dst`; with `wrap` the address runs on
-  // modulo the block-RAM size.
-  void ZV_CopyBRAMBuffer(u8* dst, u32 nbytes, u32 byte_addr, bool wrap);
+  void ZV_StartOp(AlgorithmTypes::DEV_OP_E op, u32 words, u32 buf_addr, bool half, bool pointers,
+                  bool second);
+  // `nbytes` from the ZV block RAM at `byte_addr` into `dst`; the address runs on modulo the
+  // block-RAM size.
+  void ZV_CopyBRAMBuffer(u8* dst, u32 nbytes, u32 byte_addr, bool flag);
   void ZV_SetBRAM_Mux(int mux);
   void ZV_DataInputSel(int sel);
   void ZV_MassStorageSetAddrWrapMode(int on);
@@ -235,6 +235,7 @@ class NANDHardwareAPI {
   hw::RegPtr<u32> m_SM_BUSYWAIT_REG;
   hw::RegPtr<u32> m_SM_XFER_LEN_REG;
   hw::RegPtr<u32> m_SM_PTR_REG[2];
+  hw::RegPtr<u32> m_SM_SECTOR_LAYOUT_REG;  // sectors of the bit-error memory
   hw::RegPtr<u32> m_SM_MS_BRAM_ADDR_REG;
   hw::RegPtr<u32> m_SM_ADDR_SET[2];
   hw::RegPtr<u32> m_bram_p[2];  // the two halves of the block RAM
@@ -244,8 +245,15 @@ class NANDHardwareAPI {
   hw::RegPtr<u16> m_counter_p;
 
  private:
+  void Fail(u32 error, u16 line, const char* text) {
+    ExceptionThrow(error, line, kNandHwApiFile, text);
+  }
   void StartEngine(u32 start_bits);
-  u8 PollResult(u32 polls, const char* who);
-  void BramTestFail(int code);
+  // Polls the engine's control byte; on a time-out reports it with `who`'s texts.
+  u8 PollResult(u32 polls, const char* who, bool* timed_out);
+  void PulseReset();
+  // With `contain`, an error of one step is reported on the debug console and the next runs.
+  void RestoreSteps(bool contain);
+  int BramWindowTest(hw::RegPtr<u32> window, u32 bytes, const u8* pattern, int code);
   bool m_initialized = false;
 };
