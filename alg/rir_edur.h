@@ -365,4 +365,6 @@ namespace rir_edur_module {
 u16* MarkTable16();
 // Disables the mass-storage path for the rest of the module's life once set.
 bool& ZVDisabled();
+// Forgets the cached mark pages (rir_edur_scan.cpp); RirEdur::ResetModuleState calls it.
+void ResetScanModuleState();
 }  // namespace rir_edur_module
