@@ -154,6 +154,8 @@ u32 BadBlockMgr::Initialize() {
     Raise(31, __LINE__, kBadBlockMgrFile, "unable to alloc bad block lists");
   }
   m_bb_table_entries = static_cast<u32>(entries);
+  // Fresh lists hold nothing, so neither do their counts (a repeated Initialize included).
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_count[s] = m_bb_found[s] = 0;
   m_post_count = 0;
   m_initialized = true;
 

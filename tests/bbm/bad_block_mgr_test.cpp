@@ -260,9 +260,12 @@ TEST_F(BaseTest, ListsHoldAllowancePlusOneAndFoundCountsGoOn) {
   EXPECT_EQ(list[1], 0u);
   EXPECT_EQ(x.GetBadBlockTable(0, &list), 9u);
   EXPECT_EQ(list[8], 9u);
-  // A new set of devices starts empty.
+  // A new set of devices starts empty, and so does a repeated Initialize with its new lists.
   x.NewDevicesNotify();
   for (int k = 0; k < 4; ++k) EXPECT_EQ(x.m_bb_count[k] + x.m_bb_found[k], 0u);
+  Report({{{4}, {}, {}, {}}});
+  x.Initialize();
+  EXPECT_EQ(x.m_bb_count[0] + x.m_bb_found[0], 0u);
 }
 
 TEST_F(BaseTest, GetBadBlockTableChecksItsArguments) {
