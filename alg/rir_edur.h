@@ -367,4 +367,7 @@ u16* MarkTable16();
 bool& ZVDisabled();
 // Forgets the cached mark pages (rir_edur_scan.cpp); RirEdur::ResetModuleState calls it.
 void ResetScanModuleState();
+// Forgets the free-page analysis counter (rir_edur_program.cpp); RirEdur::ResetModuleState
+// calls it.
+void ResetFreePageAnalysis();
 }  // namespace rir_edur_module
