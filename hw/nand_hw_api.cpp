@@ -31,6 +31,15 @@ struct Text {
   }
 };
 
+// Sets or clears `bits` of a register.
+template <class T>
+void SetBits(hw::RegPtr<T> reg, T bits, bool on) {
+  if (on)
+    *reg |= bits;
+  else
+    *reg &= static_cast<T>(~bits);
+}
+
 }  // namespace
 
 u32 GetAdxRegValue(PIN_NAME_E pin) { return pin >= 160 && pin <= 191 ? 1u << (pin - 160) : 0u; }
@@ -348,10 +357,8 @@ void NANDHardwareAPI::ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, u8 mask) {
       return;
   }
   const u32 bits = u32{mask & 0xFu} << shift;
-  if (level == 1)
-    *m_SM_EXTPIN_REG |= bits;
-  else if (level == 0)
-    *m_SM_EXTPIN_REG &= ~bits;
+  if (level == 0 || level == 1)
+    SetBits(m_SM_EXTPIN_REG, bits, level == 1);
   else
     Fail(39, __LINE__, nullptr);
 }
@@ -377,19 +384,9 @@ void NANDHardwareAPI::ExtPinEnable(bool on) {
   *m_ext_en_p |= kExtPinEnable;
 }
 
-void NANDHardwareAPI::SetALE(bool on) {
-  if (on)
-    *m_pin_ctrl_p |= m_ale_mask;
-  else
-    *m_pin_ctrl_p &= ~m_ale_mask;
-}
+void NANDHardwareAPI::SetALE(bool on) { SetBits(m_pin_ctrl_p, m_ale_mask, on); }
 
-void NANDHardwareAPI::SetCLE(bool on) {
-  if (on)
-    *m_pin_ctrl_p |= m_cle_mask;
-  else
-    *m_pin_ctrl_p &= ~m_cle_mask;
-}
+void NANDHardwareAPI::SetCLE(bool on) { SetBits(m_pin_ctrl_p, m_cle_mask, on); }
 
 // ---- bus cycles -------------------------------------------------------------------------------
 
@@ -579,10 +576,7 @@ void NANDHardwareAPI::SM_SetNandAddr(const u32 addr[5], bool second) {
 }
 
 void NANDHardwareAPI::SM_SetInterleavedVerify(bool on) {
-  if (on)
-    *m_SM_COUNT_REG |= kSmInterleavedVerify;
-  else
-    *m_SM_COUNT_REG &= ~kSmInterleavedVerify;
+  SetBits(m_SM_COUNT_REG, kSmInterleavedVerify, on);
 }
 
 void NANDHardwareAPI::SM_SetSwitchMask(int mux, int input) {
@@ -740,26 +734,18 @@ void NANDHardwareAPI::ZV_CopyBRAMBuffer(u8* dst, u32 nbytes, u32 byte_addr, bool
 }
 
 void NANDHardwareAPI::ZV_SetBRAM_Mux(int mux) {
-  if (mux == 0)
-    *m_ms_ctrl_p &= ~MS_BRAM_MUX;
-  else if (mux == 2)
-    *m_ms_ctrl_p |= MS_BRAM_MUX;
+  if (mux == 0 || mux == 2)
+    SetBits(m_ms_ctrl_p, MS_BRAM_MUX, mux == 2);
   else
     Fail(32, __LINE__, "assert failed: false");
 }
 
 void NANDHardwareAPI::ZV_DataInputSel(int sel) {
-  if (sel)
-    *m_SM_CTRL_REG |= SM_DATA_INPUT_SEL;
-  else
-    *m_SM_CTRL_REG &= ~SM_DATA_INPUT_SEL;
+  SetBits(m_SM_CTRL_REG, SM_DATA_INPUT_SEL, sel != 0);
 }
 
 void NANDHardwareAPI::ZV_MassStorageSetAddrWrapMode(int on) {
-  if (on)
-    *m_ms_ctrl_p |= MS_ADDR_WRAP;
-  else
-    *m_ms_ctrl_p &= ~MS_ADDR_WRAP;
+  SetBits(m_ms_ctrl_p, MS_ADDR_WRAP, on != 0);
 }
 
 int NANDHardwareAPI::ZV_MassStorageGetCurrentBRAMBuffer() {

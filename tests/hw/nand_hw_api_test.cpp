@@ -440,4 +440,312 @@ TEST_F(NandBusCycleTest, EmptySocketFloats) {
   EXPECT_EQ(*api->m_dut_read_p[1], 0xFFFF);
 }
 
+// ---- speed-up engine
+// ------------------------------------------------------------------------------
+
+class NandEngineTest : public NandBusTest {
+ protected:
+  void Start(u16 version = 0xF116, u8 revision = 6) {
+    Init(version, revision);
+    PowerUp();
+    InitEngine();
+    api->SM_Clear();
+    api->SM_SetSwitchMask(2, 1);
+    api->CompareMaskSet(0xFF00);
+  }
+  void SetPage(const Blocks& blocks, u32 page, bool bank) {
+    u32 rec[5];
+    Record(blocks, page, rec);
+    api->SM_SetNandAddr(rec, bank);
+  }
+};
+
+TEST_F(NandEngineTest, ProgramsAndComparesAPageFromEitherBank) {
+  for (u16 version : {0xF116, 0xF117}) {
+    SCOPED_TRACE(version);
+    LM_Phapi::ResetModuleState();
+    api = nullptr;
+    Start(version, 6);
+    const Blocks blocks = {10, 20, 30, 40};
+    for (int bank = 0; bank < 2; ++bank) {
+      const std::vector<u8> page = Pattern(kPage, 20 + bank);
+      SetPage(blocks, 2 + bank, bank);
+      api->CopyData2BRAM(page.data(), bank, kPage);
+      api->SM_DataWriteBuff8(kPage, bank);
+      EXPECT_EQ(api->SM_ProgData_GetResult(), 0);
+      for (int s = 0; s < 4; ++s) EXPECT_EQ(board.dut(s).page(blocks[s], 2 + bank), page) << s;
+
+      board.dut(2).flip_bits_at(30, 2 + bank, {8 * 1000 + 4}, true);
+      api->SM_DataCompareBuff8(kPage, bank, true);
+      EXPECT_EQ(api->SM_VerData_GetResult(), 0x4);
+      u8 sectors[8][4] = {};
+      const u32 status = api->GetBitErrStatus(sectors, 4096, 256);
+      EXPECT_EQ(status, 1u << 16);  // one bit in socket 2, 8-bit counters
+      EXPECT_EQ(sectors[1][2], 1);  // byte 1000 lies in the second 528-byte sector
+      EXPECT_EQ(sectors[0][2] + sectors[2][2] + sectors[1][0], 0);
+    }
+    api->DeleteObj();
+    api = nullptr;
+  }
+}
+
+TEST_F(NandEngineTest, SectorStructuresPlaceSpareErrors) {
+  host.set_param("Error bits allowed per sector", 4);
+  struct Case {
+    u32 structure;
+    u32 byte;  // offset in the page of the flipped bit
+    int sector;
+  } cases[] = {{0, 4096 + 10, 7}, {1, 4096 + 40, 2}, {2, 4096 + 10, 7},
+               {3, 4096 + 64, 2}, {0, 530, 1},       {1, 530, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.structure);
+    LM_Phapi::ResetModuleState();
+    if (api) api->DeleteObj();
+    host.set_param("sector structure for error bits", c.structure);
+    Start();
+    const std::vector<u8> page = Pattern(kPage, 1);
+    const Blocks blocks = {5, 5, 5, 5};
+    SetPage(blocks, 0, false);
+    api->CopyData2BRAM(page.data(), false, kPage);
+    api->SM_DataWriteBuff8(kPage, false);
+    ASSERT_EQ(api->SM_ProgData_GetResult(), 0);
+    board.dut(1).flip_bits_at(5, 0, {8 * c.byte}, true);
+    api->SM_DataCompareBuff8(kPage, false, true);
+    EXPECT_EQ(api->SM_VerData_GetResult(), 0x2);
+    u8 sectors[8][4] = {};
+    api->GetBitErrStatus(sectors, 4096, 256);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(sectors[k][1], k == c.sector ? 1 : 0) << k;
+  }
+}
+
+TEST_F(NandEngineTest, FailuresAndTimeOutsComeBackAsSocketMasks) {
+  Start();
+  const std::vector<u8> page = Pattern(kPage);
+  board.dut(1).fail_program(12, 0);
+  SetPage({12, 12, 12, 12}, 0, false);
+  api->CopyData2BRAM(page.data(), false, kPage);
+  api->SM_DataWriteBuff8(kPage, false);
+  EXPECT_EQ(api->SM_ProgData_GetResult(), 0x22);
+  EXPECT_TRUE(ConsoleHas("ProgData_GetResult: DUT timeout, mask 0x2\n"));
+  EXPECT_EQ(*api->m_SM_CTRL_REG & 0xFF, 0u);  // the reset pulse cleared it
+
+  board.dut(3).set_stuck_busy(true);
+  api->SM_DataCompareBuff8(kPage, false, true);
+  EXPECT_EQ(api->SM_VerData_GetResult(), 0x88 | 0x2);  // socket 3 timed out; socket 1 differs
+  EXPECT_TRUE(ConsoleHas("VerData_GetResult: DUT timeout, mask 0x8\n"));
+  board.dut(3).set_stuck_busy(false);
+
+  // A program-and-verify run reports a read-back mismatch through the program result.
+  api->SM_SetInterleavedVerify(true);
+  board.dut(0).flip_bits_at(13, 0, {3}, true);
+  SetPage({13, 13, 13, 13}, 0, false);
+  api->SM_DataWriteBuff8(kPage, false);
+  EXPECT_EQ(api->SM_ProgData_GetResult(), 0x11);
+  api->SM_SetInterleavedVerify(false);
+
+  board.fpga().set_engine_stuck_busy(true);
+  api->SM_DataWriteBuff8(kPage, false);
+  EXPECT_EQ(api->SM_ProgData_GetResult(), 0xFF);
+  EXPECT_TRUE(ConsoleHas("ProgData_GetResult: SM timeout\n"));
+  EXPECT_EQ(api->SM_VerData_GetResult(), 0xFF);
+  EXPECT_TRUE(ConsoleHas("VerData_GetResult: SM timeout\n"));
+  EXPECT_HOST_ERROR(api->ZV_StartOp(AlgorithmTypes::DEV_OP_PROGRAM, 16, 0, true, false, false), 32,
+                    "ZV_StartOp: SM is busy!");
+}
+
+TEST_F(NandEngineTest, InvalidCompareResultIsAnError) {
+  Start();
+  board.fpga().inject_stuck_bits(sim::map::kFpgaBase + sim::map::kSmCompare, 0x100, true);
+  EXPECT_HOST_ERROR(api->SM_VerData_GetResult(), 32, "VerData_GetResult: invalid SM_COMP_Q_REG");
+  EXPECT_TRUE(ConsoleHas("VerData_GetResult: SM_COMP_Q_REG return 0x100\n"));
+}
+
+TEST_F(NandEngineTest, ClearAndDefaultsReportWhatDidNotReset) {
+  Start();
+  struct Case {
+    u32 reg;
+    u32 mask;
+    const char* text;
+  } cases[] = {
+      {sim::map::kSmCtrl, 0x1, "Clear: SM busy fail"},
+      {sim::map::kSmCtrl, 0x20, "Clear: SM reset failed"},
+      {sim::map::kSmCompare, 0x4, "Clear: Compare result reset failed"},
+      {sim::map::kSmBitErr, 0x10, "Clear: BitError result reset failed"},
+  };
+  for (const Case& c : cases) {
+    board.fpga().clear_stuck_bits();
+    board.fpga().inject_stuck_bits(sim::map::kFpgaBase + c.reg, c.mask, true);
+    EXPECT_HOST_ERROR(api->SM_Clear(), 32, c.text);
+  }
+  board.fpga().clear_stuck_bits();
+  board.fpga().set_engine_stuck_busy(true);
+  EXPECT_HOST_ERROR(api->SM_Clear(), 32, "Clear: SM busy fail");
+  board.fpga().set_engine_stuck_busy(false);
+  api->SM_Clear();
+
+  board.fpga().inject_stuck_bits(sim::map::kFpgaBase + 0x98, 0x2, true);
+  EXPECT_HOST_ERROR(api->SetFPGADefaults(), 32, "SetFPGADefaults: Register reset fail");
+}
+
+TEST_F(NandEngineTest, ParametersAreCheckedAndTheBusyDelaySet) {
+  Init(0xF116, 6);
+  NAND_API_PARMS p{4352, 5, 8, 3, 1, 150};
+  api->SM_InitNandParameters(&p);
+  EXPECT_EQ(board.fpga().reg(sim::map::kSmConfig), 5u + 16 + 0x300 + (3u << 12));
+  EXPECT_EQ(board.fpga().reg(sim::map::kSmBusyWait), 150u * 48);
+  EXPECT_TRUE(
+      ConsoleHas("NandAPI params: PageSize=4352\tNumAddrBytes=5\tTwoByteReadCmd=1\t"
+                 "WaitStates=3\n"));
+  EXPECT_TRUE(ConsoleHas("*m_SM_BUSYWAIT_REG = #7200(clks at 48Mhz)\n"));
+  p.DataWidth = 12;
+  EXPECT_HOST_ERROR(api->SM_InitNandParameters(&p), 32, "unsupported data width");
+  p.DataWidth = 16;
+  board.fpga().inject_stuck_bits(sim::map::kFpgaBase + sim::map::kSmStart, 0x8000, true);
+  EXPECT_HOST_ERROR(api->SM_InitNandParameters(&p), 32, "m_SM_START_ADDR_REG verify fail");
+  board.fpga().inject_stuck_bits(sim::map::kFpgaBase + sim::map::kSmConfig, 0x80, true);
+  EXPECT_HOST_ERROR(api->SM_InitNandParameters(&p), 32, "SM_COUNT_REG verify fail");
+
+  NANDHardwareAPI zv;
+  board.fpga().clear_stuck_bits();
+  board.set_fpga_version(0xF112, 2);
+  zv.Initialize(&host, false);
+  ose::console_clear();
+  p.DataWidth = 8;
+  zv.SM_InitNandParameters(&p);
+  EXPECT_TRUE(ConsoleHas(
+      "*WARNNING, Delay before busy poll NOT supportted while uSdelayBusyPoll = #150!!!!!\n"));
+}
+
+// ---- block RAM and mass storage -----------------------------------------------------------------
+
+class NandZVTest : public NandEngineTest {
+ protected:
+  void SetUp() override {
+    NandEngineTest::SetUp();
+    Start(0xF117, 2);
+    host.set_image(Pattern(64 * 1024, 77));
+    board.connect_stream(host);
+  }
+};
+
+TEST_F(NandZVTest, MassStorageLoadsPagesFromTheStreamAndWraps) {
+  host.stream.position = 1000;
+  api->ZV_MassStorageSetAddrWrapMode(1);
+  api->ZV_MassStorageSetBRAMAddr(8192);
+  api->SD_MassStorageLoad(3);
+  api->SD_MassStorageWaitDone();
+  EXPECT_EQ(host.stream.position, 1000u + 3 * 512);
+  std::vector<u8> got(3 * 512);
+  api->ZV_CopyBRAMBuffer(got.data(), 3 * 512, 8192, true);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), host.image().begin() + 1000));
+
+  // Near the end of the block RAM the load and the copy run on at its start.
+  api->ZV_MassStorageSetBRAMAddr(NANDHardwareAPI::kZVBramSize - 512);
+  api->SD_MassStorageLoad(2);
+  api->SD_MassStorageWaitDone();
+  api->ZV_CopyBRAMBuffer(got.data(), 1024, NANDHardwareAPI::kZVBramSize - 512, true);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 1024, host.image().begin() + 2536));
+  EXPECT_EQ(board.mass_storage().pages_loaded(), 5u);
+
+  EXPECT_HOST_ERROR(api->ZV_CopyBRAMBuffer(got.data(), 6, 0, true), 32,
+                    "assert failed: (nBytes%4)==0");
+  EXPECT_HOST_ERROR(api->ZV_CopyBRAMBuffer(got.data(), 8, 2, true), 32,
+                    "assert failed: (byte_addr%4)==0");
+}
+
+TEST_F(NandZVTest, StartOpProgramsAndComparesFromTheStreamBuffer) {
+  host.stream.position = 4096;
+  api->ZV_MassStorageSetAddrWrapMode(1);
+  api->ZV_MassStorageSetBRAMAddr(16384);
+  api->SD_MassStorageLoad(9);  // 4608 bytes: one page and a bit, across the wrap at 0x4800
+  api->SD_MassStorageWaitDone();
+  const Blocks blocks = {1, 2, 3, 4};
+  SetPage(blocks, 7, true);
+  api->ZV_StartOp(AlgorithmTypes::DEV_OP_PROGRAM, kPage, 16384, true, false, true);
+  EXPECT_EQ(api->SM_ProgData_GetResult(), 0);
+  const std::vector<u8> expect(host.image().begin() + 4096, host.image().begin() + 4096 + kPage);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(board.dut(s).page(blocks[s], 7), expect) << s;
+  board.dut(0).flip_bits_at(1, 7, {8 * 4300}, true);  // past the wrap
+  api->ZV_StartOp(AlgorithmTypes::DEV_OP_VERIFY, kPage, 16384, true, true, true);
+  EXPECT_EQ(api->SM_VerData_GetResult(), 0x1);
+  EXPECT_EQ(board.fpga().reg(sim::map::kSmPointer0), kPage);
+}
+
+TEST_F(NandZVTest, MassStorageErrorsAndBusy) {
+  board.mass_storage().fail_loads(1u << 12);
+  api->SD_MassStorageLoad(1);
+  EXPECT_HOST_ERROR(api->SD_MassStorageWaitDone(), 553,
+                    "SD_MassStorageWaitDone: mass storage error 2");
+  board.mass_storage().fail_loads(0);
+  board.mass_storage().set_stuck_busy(true);
+  EXPECT_HOST_ERROR(api->SD_MassStorageWaitDone(), 553,
+                    "SD_MassStorageWaitDone: mass storage busy time-out");
+  EXPECT_HOST_ERROR(api->SD_MassStorageLoad(1), 553, "SD_MassStorageLoad: mass storage busy");
+  EXPECT_HOST_ERROR(api->ZV_MassStorageSetBRAMAddr(0), 553, "SM_BUSY\n");
+  board.mass_storage().set_stuck_busy(false);
+  // A stream that runs dry is an error too.
+  host.stream.position = host.image().size() - 100;
+  api->SD_MassStorageLoad(1);
+  EXPECT_HOST_ERROR(api->SD_MassStorageWaitDone(), 553,
+                    "SD_MassStorageWaitDone: mass storage error 1");
+}
+
+TEST_F(NandZVTest, SwitchesMultiplexerAndReset) {
+  api->SM_SetSwitchMask(2, 1);
+  EXPECT_NE(*api->m_ms_ctrl_p & NANDHardwareAPI::MS_BRAM_MUX, 0u);
+  EXPECT_NE(*api->m_SM_CTRL_REG & NANDHardwareAPI::SM_DATA_INPUT_SEL, 0u);
+  EXPECT_EQ(board.fpga().reg(sim::map::kSmSwitch0), (1u << 28) | (1u << 29));
+  EXPECT_HOST_ERROR(api->ZV_SetBRAM_Mux(1), 32, "assert failed: false");
+  api->ZV_MassStorageSetAddrWrapMode(1);
+  api->SD_MassStorageSetNumPages(3);
+  api->ZV_Reset();
+  EXPECT_EQ(*api->m_ms_ctrl_p & (NANDHardwareAPI::MS_ADDR_WRAP | NANDHardwareAPI::MS_BRAM_MUX |
+                                 NANDHardwareAPI::MS_PAGES_MASK),
+            15u << 24);
+  EXPECT_EQ(board.fpga().reg(sim::map::kSmSwitch0), 0u);
+  api->SD_MassStorageLoad(true);  // one bank of 16 pages into the second half
+  EXPECT_EQ(api->ZV_MassStorageGetCurrentBRAMBuffer(), 1);
+  EXPECT_EQ(board.mass_storage().pages_loaded(), 16u);
+}
+
+// ---- life cycle
+// -----------------------------------------------------------------------------------
+
+class NandLifeTest : public NandBusTest {};
+
+TEST_F(NandLifeTest, ObjectLivesAlignedInThePool) {
+  Init();
+  api->DeleteObj();
+  api = nullptr;
+  EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);
+  LM_Phapi::AlignedBufGet(4);  // leaves the next boundary off an 8-byte line
+  NANDHardwareAPI* p = NANDHardwareAPI::CreateObj();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(NANDHardwareAPI), 0u);
+  p->DeleteObj();
+  EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 1);
+}
+
+TEST_F(NandLifeTest, RestoringDefaultsAndErrorsInTheDestructor) {
+  Init();
+  api->InitPins(8, 10, 187, 188, 189);
+  hw::bus().write(sim::map::kNandCfg, 0x0110, 2);
+  host.clear_calls();
+  api->RestoreHWDefaults();
+  EXPECT_EQ(hw::bus().read(sim::map::kNandCfg, 2), 0u);
+  EXPECT_EQ(host.calls(), (std::vector<std::string>{"PinRelease(0)"}));
+
+  // An error on the way out of the destructor is reported and the other steps still run.
+  hw::bus().write(sim::map::kNandCfg, 0x0100, 2);
+  theLM_Phapi.m_board_type = 0;  // wait-state restore raises 37
+  host.clear_calls();
+  api->DeleteObj();
+  api = nullptr;
+  EXPECT_TRUE(ConsoleHas("NANDHardwareAPI::RestoreHWDefaults: "));
+  EXPECT_TRUE(ConsoleHas("unknown Controller Board type"));
+  EXPECT_EQ(host.calls(), (std::vector<std::string>{"PinRelease(0)"}));
+  EXPECT_EQ(hw::bus().read(sim::map::kNandCfg, 2), 0u);
+  EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);
+}
+
 }  // namespace
