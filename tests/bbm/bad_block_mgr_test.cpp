@@ -269,8 +269,10 @@ TEST_F(BaseTest, ListsHoldAllowancePlusOneAndFoundCountsGoOn) {
 }
 
 TEST_F(BaseTest, GetBadBlockTableChecksItsArguments) {
-  PlainScheme& x = MakeInitialized();
   u32* list = nullptr;
+  EXPECT_EQ(CatchHostError([&] { Make().GetBadBlockTable(0, &list); }).text, "not intialized");
+  PlainScheme& x = *s;
+  x.Initialize();
   EXPECT_EQ(CatchHostError([&] { x.GetBadBlockTable(0, nullptr); }).text,
             "assert failed: pBBTable != NULL");
   const auto e = CatchHostError([&] { x.GetBadBlockTable(4, &list); });

@@ -153,6 +153,7 @@ TEST(LocalRegistry, SelectionErrors) {
   h.host().clear_param(BadBlockMgr::m_spec_func_BB_type);
   EXPECT_EQ(CatchHostError([&] { r.Construct(&p, nullptr); }).text,
             "Missing parameter: Bad block handling type");
+  EXPECT_EQ(CatchHostError([&] { r.Construct(nullptr, nullptr); }).number, 32u);
   EXPECT_EQ(r.Find(0x1A), &FakeQuery<0x1A>);
   EXPECT_EQ(r.Find(2), nullptr);
 }
