@@ -212,8 +212,7 @@ void ScanPageCheckStyle(RirEdur& r) {
           bus.CompareValueSet(expected[k]);
           result[k] = bus.DataCompareRead();
         }
-        const u16 answer =
-            scheme.BB_MarkAnalyzePageResult(j, static_cast<int>(b), result.get());
+        const u16 answer = scheme.BB_MarkAnalyzePageResult(j, static_cast<int>(b), result.get());
         if (answer & 0xFF) ++hits;
         if ((answer >> 8) & ActiveSockets()) return;
       }
@@ -421,7 +420,6 @@ u16 RirEdur::SpecialBBmarkCompare(const u16* codes) {
   return finish(result);
 }
 
-
 int RirEdur::BadBlockMemUpdate(u8* info) {
   FlashProgAPI* host = Host();
   const bool laneLow = host->OptionGet(8);
@@ -567,12 +565,14 @@ void RirEdur::CheckImageBadBlkmark(u32 words, u8** data, BadBlockMgr::DATA_MODE_
       if (ImageMarkAcceptable(codes, spare, spareWords, x16, last)) continue;
       const std::string text =
           mode == BadBlockMgr::common
-              ? Format("Datafile has invalid bad block mark: blk=%d, page=%d BBmark != NULL i =  "
-                       "%d\n",
-                       block, page, last)
-              : Format("Datafile has invalid bad block mark: blk=%d, page=%d skt=%d BBmark != "
-                       "NULL i =  %d\n",
-                       block, page, BadBlockMgr::SocketNumChange(s + 1), last);
+              ? Format(
+                    "Datafile has invalid bad block mark: blk=%d, page=%d BBmark != NULL i =  "
+                    "%d\n",
+                    block, page, last)
+              : Format(
+                    "Datafile has invalid bad block mark: blk=%d, page=%d skt=%d BBmark != "
+                    "NULL i =  %d\n",
+                    block, page, BadBlockMgr::SocketNumChange(s + 1), last);
       Host()->LogWrite(text.c_str());
       Fail(553, __LINE__, text.c_str());
     }
