@@ -1,0 +1,380 @@
+// The simulated FPGA seen from the bus: register semantics, the socket bus, and the repeated-port
+// transfers, which must have exactly the effect of their loops of single accesses.
+#include "platform/sim/fpga.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/host/sim_host.h"
+#include "platform/sim/board.h"
+
+namespace {
+
+using namespace sim::map;
+
+constexpr u32 kPinAle = 1u << 28, kPinCle = 1u << 29;  // pins 188 and 189
+
+// Drives one board's bus directly (no install), as the module's register code would.
+struct Bus {
+  sim::Board& b;
+  void w16(u32 a, u16 v) { b.router().write(a, v, 2); }
+  void w32(u32 a, u32 v) { b.router().write(a, v, 4); }
+  u32 r(u32 a, unsigned width = 2) { return b.router().read(a, width); }
+  void cmd(u8 c) {
+    w32(kPinCtrl, kPinCle);
+    w16(kGangPort, c);
+    w32(kPinCtrl, 0);
+  }
+  void addr(u8 a) {
+    w32(kPinCtrl, kPinAle);
+    w16(kGangPort, a);
+    w32(kPinCtrl, 0);
+  }
+  void page_address(u32 row) {
+    addr(0);
+    addr(0);
+    for (int k = 0; k < 3; ++k) addr(static_cast<u8>(row >> (8 * k)));
+  }
+  void wait_ready() {
+    w16(kComparePort, 0x40);
+    w16(kCompareMask, static_cast<u16>(~0x40));
+    cmd(0x70);
+    for (int i = 0; i < 100 && r(kGangPort); ++i) {
+    }
+  }
+  void read_setup(u32 row) {
+    cmd(0x00);
+    page_address(row);
+    cmd(0x30);
+    wait_ready();
+    cmd(0x00);
+  }
+};
+
+std::vector<u8> Pattern(std::size_t n, u32 seed) {
+  std::vector<u8> v(n);
+  for (auto& b : v) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<u8>(seed >> 16);
+  }
+  return v;
+}
+
+sim::NandConfig Geometry(u32 width) {
+  sim::NandConfig c;
+  c.bus_width = width;
+  c.main_words = width == 8 ? 2048 : 1024;
+  c.spare_words = width == 8 ? 64 : 32;
+  return c;
+}
+
+void PowerAll(sim::Board& b, const sim::NandConfig& cfg) {
+  b.insert_all(cfg);
+  b.supply(host::HostHardware::Supply::Vcc, 33, 0);
+  b.host_pin(8, 0);
+}
+
+// ---- repeated-port transfers against their single-access loops
+// ------------------------------------
+
+struct Transfer {
+  const char* name;
+  u32 width;      // device bus width
+  bool mismatch;  // socket 2 holds a flipped bit before the compare
+  // Runs the transfer on a board, in bulk or as single accesses; returns its result (the
+  // compare flags or a hash of the bytes read).
+  std::function<u32(sim::Board&, bool bulk, const std::vector<u8>& data)> run;
+};
+
+void PrintTo(const Transfer& t, std::ostream* os) { *os << t.name; }
+
+u32 Hash(const std::vector<u8>& v) {
+  u32 h = 2166136261u;
+  for (u8 b : v) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+class BulkTransferTest : public ::testing::TestWithParam<Transfer> {};
+
+TEST_P(BulkTransferTest, SameEffectAsSingleAccesses) {
+  const Transfer& t = GetParam();
+  const u32 words = t.width == 8 ? 2048 + 64 : 1024 + 32;
+  const std::vector<u8> data = Pattern(2 * words, 7);
+  u32 result[2];
+  std::vector<std::vector<u8>> pages[2];
+  u32 latched[2][5];
+  for (int bulk = 0; bulk < 2; ++bulk) {
+    sim::Board board;
+    PowerAll(board, Geometry(t.width));
+    Bus bus{board};
+    bus.w16(kCompareMask, t.width == 8 ? 0xFF00 : 0);
+    // A programmed page to read and compare against; socket 2 may differ in one bit.
+    bus.cmd(0x80);
+    bus.page_address(3);
+    for (u32 i = 0; i < words; ++i) bus.w16(kGangPort, load_be16(&data[2 * i]));
+    bus.cmd(0x10);
+    bus.wait_ready();
+    if (t.mismatch) board.dut(2).flip_bits_at(0, 3, {8 * 777 + 2}, true);
+    bus.read_setup(3);
+    bus.w16(kCompareMask, t.width == 8 ? 0xFF00 : 0);
+    result[bulk] = t.run(board, bulk != 0, data);
+    for (int s = 0; s < 4; ++s) {
+      pages[bulk].push_back(board.dut(s).page(0, 5));
+      latched[bulk][s] = bus.r(kDutRead0 + 2 * s);
+    }
+    latched[bulk][4] = bus.r(kComparePort);
+  }
+  EXPECT_EQ(result[0], result[1]);
+  EXPECT_EQ(pages[0], pages[1]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(latched[0][i], latched[1][i]) << i;
+}
+
+// A page program of `data` into row 5 with the given data phase.
+u32 ProgramWith(sim::Board& board, const std::function<void(Bus&)>& data_phase) {
+  Bus bus{board};
+  bus.cmd(0x80);
+  bus.page_address(5);
+  data_phase(bus);
+  bus.cmd(0x10);
+  bus.wait_ready();
+  return 0;
+}
+
+const Transfer kTransfers[] = {
+    {"write8_x8", 8, false,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       return ProgramWith(b, [&](Bus& bus) {
+         if (bulk)
+           b.router().write_repeat8(kGangPort, d.data(), 2112, 2);
+         else
+           for (u32 i = 0; i < 2112; ++i) bus.w16(kGangPort, d[i]);
+       });
+     }},
+    {"write16be_x16", 16, false,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       return ProgramWith(b, [&](Bus& bus) {
+         if (bulk)
+           b.router().write_repeat16_be(kGangPort, d.data(), 1056);
+         else
+           for (u32 i = 0; i < 1056; ++i) bus.w16(kGangPort, load_be16(&d[2 * i]));
+       });
+     }},
+    {"write16be_x8", 8, false,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       return ProgramWith(b, [&](Bus& bus) {
+         if (bulk)
+           b.router().write_repeat16_be(kGangPort, d.data(), 2112);
+         else
+           for (u32 i = 0; i < 2112; ++i) bus.w16(kGangPort, load_be16(&d[2 * i]));
+       });
+     }},
+    {"write8_x16", 16, false,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       return ProgramWith(b, [&](Bus& bus) {
+         if (bulk)
+           b.router().write_repeat8(kGangPort, d.data(), 1056, 2);
+         else
+           for (u32 i = 0; i < 1056; ++i) bus.w16(kGangPort, d[i]);
+       });
+     }},
+    {"compare8_x8", 8, true,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       // The page as programmed: bytes 2i and 2i+1 were the words' bytes; on x8 the low ones.
+       std::vector<u8> low(2112);
+       for (u32 i = 0; i < 2112; ++i) low[i] = d[2 * i + 1];
+       if (bulk) return b.router().compare_repeat8(kComparePort, kGangPort, low.data(), 2112, 2);
+       u32 f = 0;
+       for (u32 i = 0; i < 2112; ++i) {
+         b.router().write(kComparePort, low[i], 2);
+         f |= b.router().read(kGangPort, 2);
+       }
+       return f;
+     }},
+    {"compare16be_x16", 16, true,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       if (bulk) return b.router().compare_repeat16_be(kComparePort, kGangPort, d.data(), 1056);
+       u32 f = 0;
+       for (u32 i = 0; i < 1056; ++i) {
+         b.router().write(kComparePort, load_be16(&d[2 * i]), 2);
+         f |= b.router().read(kGangPort, 2);
+       }
+       return f;
+     }},
+    {"compare8_x16", 16, true,
+     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
+       if (bulk) return b.router().compare_repeat8(kComparePort, kGangPort, d.data(), 1056, 2);
+       u32 f = 0;
+       for (u32 i = 0; i < 1056; ++i) {
+         b.router().write(kComparePort, d[i], 2);
+         f |= b.router().read(kGangPort, 2);
+       }
+       return f;
+     }},
+    {"read8_x8", 8, true,
+     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
+       b.router().write(kCtrl, 0xF000 | (2 << 8), 2);  // read DUT 2
+       std::vector<u8> got(2112);
+       if (bulk)
+         b.router().read_repeat8(kSinglePort, got.data(), 2112, 2);
+       else
+         for (auto& g : got) g = static_cast<u8>(b.router().read(kSinglePort, 2));
+       return Hash(got);
+     }},
+    {"read16be_x16", 16, true,
+     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
+       b.router().write(kCtrl, 0xF000 | (2 << 8), 2);
+       std::vector<u8> got(2 * 1056);
+       if (bulk)
+         b.router().read_repeat16_be(kSinglePort, got.data(), 1056);
+       else
+         for (u32 i = 0; i < 1056; ++i)
+           store_be16(&got[2 * i], static_cast<u16>(b.router().read(kSinglePort, 2)));
+       return Hash(got);
+     }},
+    {"read16be_x8", 8, false,
+     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
+       b.router().write(kCtrl, 0xF000 | (1 << 8), 2);
+       std::vector<u8> got(2 * 2112);
+       if (bulk)
+         b.router().read_repeat16_be(kSinglePort, got.data(), 2112);
+       else
+         for (u32 i = 0; i < 2112; ++i)
+           store_be16(&got[2 * i], static_cast<u16>(b.router().read(kSinglePort, 2)));
+       return Hash(got);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fpga, BulkTransferTest, ::testing::ValuesIn(kTransfers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- registers and the socket bus -------------------------------------------------------------
+
+class FpgaTest : public ::testing::Test {
+ protected:
+  sim::Board board;
+  Bus bus{board};
+};
+
+TEST_F(FpgaTest, InstalledBoardIsTheRegisterLayersBus) {
+  board.install();
+  EXPECT_EQ(hw::current_bus(), &board.router());
+  hw::RegPtr<u16> ctrl(kCtrl);
+  EXPECT_EQ(*ctrl, 0xF000);  // all four DUTs active
+  board.uninstall();
+  EXPECT_EQ(hw::current_bus(), nullptr);
+}
+
+TEST_F(FpgaTest, VersionCounterAndPlainRegisters) {
+  board.set_fpga_version(0xF117, 3);
+  EXPECT_EQ(bus.r(kVersion, 2), 0xF117u);
+  EXPECT_EQ(bus.r(kVersion, 4), 0x0300F117u);
+  bus.w16(kVersion, 0x1234);  // read only
+  EXPECT_EQ(bus.r(kVersion, 2), 0xF117u);
+  const u32 c = bus.r(kCounter);
+  EXPECT_EQ(bus.r(kCounter), (c + 1) & 0xFFFF);
+  // A read-back register written reaches the socket's data register.
+  bus.w16(kDutRead0 + 4, 0xABCD);
+  EXPECT_EQ(bus.r(kDutData0 + 4), 0xABCDu);
+  for (u32 a : {kSmConfig, kSmSwitch0, kSmPinMap, kSmBusyWait, kSmXferLen}) {
+    bus.w32(kFpgaBase + a, 0xA5A5000F ^ a);
+    EXPECT_EQ(bus.r(kFpgaBase + a, 4), 0xA5A5000F ^ a);
+  }
+  bus.w32(0xFA800240, 0x55AA);  // further fixed registers
+  EXPECT_EQ(bus.r(0xFA800240, 4), 0x55AAu);
+}
+
+TEST_F(FpgaTest, StrobeGivesEachSocketItsOwnDataAndCompare) {
+  PowerAll(board, Geometry(8));
+  for (int s = 0; s < 4; ++s) board.dut(s).clear_trace();
+  for (int s = 0; s < 4; ++s) bus.w16(kDutData0 + 2 * s, static_cast<u16>(0x90 + s));
+  bus.w16(kStrobe, 0xFFFF);
+  bus.cmd(0x55);  // the command byte of each socket's own register
+  bus.w16(kStrobe, 0);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(board.dut(s).count_commands(static_cast<u8>(0x90 + s)), 1u);
+  // Read ID: 0x98 from every socket; per-socket compare against 0x98, 0x98, 0x00, 0x98.
+  bus.cmd(0x90);
+  bus.addr(0);
+  const u16 expect[4] = {0x98, 0x98, 0x00, 0x98};
+  for (int s = 0; s < 4; ++s) bus.w16(kDutData0 + 2 * s, expect[s]);
+  bus.w16(kCompareMask, 0xFF00);
+  bus.w16(kStrobe, 0x8);
+  EXPECT_EQ(bus.r(kGangPort), 0x4u);
+}
+
+TEST_F(FpgaTest, ByteSwapTurnsDataWords) {
+  sim::NandConfig x16 = Geometry(16);
+  PowerAll(board, x16);
+  bus.w16(kCtrl, 0xF000 | 0x0800);
+  bus.cmd(0x80);
+  bus.page_address(0);
+  bus.w16(kGangPort, 0x1234);
+  bus.w16(kCtrl, 0xF000);
+  for (u32 i = 1; i < 1056; ++i) bus.w16(kGangPort, 0xFFFF);
+  bus.cmd(0x10);
+  bus.wait_ready();
+  EXPECT_EQ(board.dut(0).page(0, 0)[0], 0x34);
+  EXPECT_EQ(board.dut(0).page(0, 0)[1], 0x12);
+}
+
+TEST_F(FpgaTest, HostCallsReachTheSockets) {
+  host::SimHost host;
+  host.attach_hardware(&board);
+  board.insert_all();
+  host.VccSet(33, 1);
+  for (int s = 0; s < 4; ++s) EXPECT_TRUE(board.dut(s).powered());
+  host.HostPinSet(8, 0, 0, 0);
+  EXPECT_TRUE(board.dut(3).selected());
+  host.PinGroupSet(16, 10, 187, 178, 177);  // ALE and CLE on other pins now
+  board.dut(0).clear_trace();
+  bus.w32(kPinCtrl, 1u << 17);
+  bus.w16(kGangPort, 0xFF);
+  bus.w32(kPinCtrl, 0);
+  EXPECT_EQ(board.dut(0).count_commands(0xFF), 1u);
+
+  host.SocketStateSet(4, 2);  // host socket 2 is DUT 2
+  EXPECT_EQ(board.fpga().dut_mask(), 0xBu);
+  host.SocketStateSet(1, 2);
+  EXPECT_EQ(board.fpga().dut_mask(), 0xFu);
+  EXPECT_TRUE(host.SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, 0x11, 0, 0));
+  EXPECT_EQ(board.fpga().dut_mask(), 0xEu);
+  host.SocketStateSet(1, 4);  // a failed socket stays out
+  EXPECT_EQ(board.fpga().dut_mask(), 0xEu);
+  EXPECT_EQ(board.failed_duts(), 0x1u);
+
+  host.VccSet(0, 0);
+  EXPECT_FALSE(board.dut(1).powered());
+}
+
+TEST_F(FpgaTest, LegacyAndExternalChipEnables) {
+  board.insert_all();
+  board.supply(host::HostHardware::Supply::Vcc, 33, 0);
+  bus.w16(kNandCfg, 0x0010);  // legacy: pin-control bits 0-3, a clear bit selects
+  bus.w32(kPinCtrl, 0xD);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(board.dut(s).selected(), s == 1) << s;
+  bus.w16(kNandCfg, 0);
+  bus.w16(kMode, 0x4004);  // external pins for pins 4 and 8
+  bus.w32(kFpgaBase + kSmExtPin, 0xE0000);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(board.dut(s).selected(), s == 0) << s;
+}
+
+TEST_F(FpgaTest, MassStorageHalvesWithoutWrap) {
+  std::vector<u8> stream = Pattern(20000, 3);
+  std::size_t pos = 0;
+  board.mass_storage().set_source([&](u8* dst, std::size_t n) {
+    std::memcpy(dst, stream.data() + pos, n);
+    pos += n;
+    return n;
+  });
+  board.mass_storage().busy_polls = 2;
+  bus.w32(0xFA800218, (1u << 14) | (1u << 17) | (1u << 24));  // 2 pages into the second half
+  EXPECT_NE(bus.r(0xFA800218, 4) & (1u << 10), 0u);
+  EXPECT_NE(bus.r(0xFA800218, 4) & (1u << 10), 0u);
+  EXPECT_EQ(bus.r(0xFA800218, 4) & ((1u << 10) | (1u << 17)), 0u);
+  EXPECT_EQ(std::memcmp(board.fpga().ram(kZvBram + 8192), stream.data(), 1024), 0);
+  EXPECT_EQ(pos, 1024u);
+}
+
+}  // namespace
