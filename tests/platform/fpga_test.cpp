@@ -132,119 +132,122 @@ TEST_P(BulkTransferTest, SameEffectAsSingleAccesses) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(latched[0][i], latched[1][i]) << i;
 }
 
-// A page program of `data` into row 5 with the given data phase.
-u32 ProgramWith(sim::Board& board, const std::function<void(Bus&)>& data_phase) {
-  Bus bus{board};
-  bus.cmd(0x80);
-  bus.page_address(5);
-  data_phase(bus);
-  bus.cmd(0x10);
-  bus.wait_ready();
-  return 0;
+using Data = std::vector<u8>;
+using RunFn = std::function<u32(sim::Board&, bool, const Data&)>;
+// Item i of the data as the single accesses carry it.
+using ItemFn = std::function<u16(const Data&, u32)>;
+u16 Byte(const Data& d, u32 i) { return d[i]; }
+u16 Word(const Data& d, u32 i) { return load_be16(&d[2 * i]); }
+u16 LowByte(const Data& d, u32 i) { return d[2 * i + 1]; }
+
+// A page program into row 5 whose data phase is n gang writes, in bulk or one by one.
+RunFn Write(u32 n, std::function<void(sim::Board&, const Data&)> bulk, ItemFn item) {
+  return [=](sim::Board& b, bool fast, const Data& d) -> u32 {
+    Bus bus{b};
+    bus.cmd(0x80);
+    bus.page_address(5);
+    if (fast)
+      bulk(b, d);
+    else
+      for (u32 i = 0; i < n; ++i) bus.w16(kGangPort, item(d, i));
+    bus.cmd(0x10);
+    bus.wait_ready();
+    return 0;
+  };
+}
+
+// n compare cycles (item to the compare port, then a gang read); the OR of the flags.
+RunFn Compare(u32 n, std::function<u32(sim::Board&, const Data&)> bulk, ItemFn item) {
+  return [=](sim::Board& b, bool fast, const Data& d) -> u32 {
+    if (fast) return bulk(b, d);
+    u32 f = 0;
+    for (u32 i = 0; i < n; ++i) {
+      b.router().write(kComparePort, item(d, i), 2);
+      f |= b.router().read(kGangPort, 2);
+    }
+    return f;
+  };
+}
+
+// n reads of DUT `dut` through the single port, `bytes` bytes each; a hash of what came.
+RunFn Read(u32 n, int dut, unsigned bytes, std::function<void(sim::Board&, u8*)> bulk) {
+  return [=](sim::Board& b, bool fast, const Data&) -> u32 {
+    b.router().write(kCtrl, 0xF000 | (dut << 8), 2);
+    Data got(n * bytes);
+    if (fast) bulk(b, got.data());
+    for (u32 i = 0; i < n && !fast; ++i) {
+      const u16 w = static_cast<u16>(b.router().read(kSinglePort, 2));
+      if (bytes == 1)
+        got[i] = static_cast<u8>(w);
+      else
+        store_be16(&got[2 * i], w);
+    }
+    return Hash(got);
+  };
 }
 
 const Transfer kTransfers[] = {
     {"write8_x8", 8, false,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       return ProgramWith(b, [&](Bus& bus) {
-         if (bulk)
+     Write(
+         2112,
+         [](sim::Board& b, const Data& d) {
            b.router().write_repeat8(kGangPort, d.data(), 2112, 2);
-         else
-           for (u32 i = 0; i < 2112; ++i) bus.w16(kGangPort, d[i]);
-       });
-     }},
+         },
+         Byte)},
     {"write16be_x16", 16, false,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       return ProgramWith(b, [&](Bus& bus) {
-         if (bulk)
+     Write(
+         1056,
+         [](sim::Board& b, const Data& d) {
            b.router().write_repeat16_be(kGangPort, d.data(), 1056);
-         else
-           for (u32 i = 0; i < 1056; ++i) bus.w16(kGangPort, load_be16(&d[2 * i]));
-       });
-     }},
+         },
+         Word)},
     {"write16be_x8", 8, false,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       return ProgramWith(b, [&](Bus& bus) {
-         if (bulk)
+     Write(
+         2112,
+         [](sim::Board& b, const Data& d) {
            b.router().write_repeat16_be(kGangPort, d.data(), 2112);
-         else
-           for (u32 i = 0; i < 2112; ++i) bus.w16(kGangPort, load_be16(&d[2 * i]));
-       });
-     }},
+         },
+         Word)},
     {"write8_x16", 16, false,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       return ProgramWith(b, [&](Bus& bus) {
-         if (bulk)
+     Write(
+         1056,
+         [](sim::Board& b, const Data& d) {
            b.router().write_repeat8(kGangPort, d.data(), 1056, 2);
-         else
-           for (u32 i = 0; i < 1056; ++i) bus.w16(kGangPort, d[i]);
-       });
-     }},
+         },
+         Byte)},
+    // The x8 page holds the low bytes of the words programmed.
     {"compare8_x8", 8, true,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       // The page as programmed: bytes 2i and 2i+1 were the words' bytes; on x8 the low ones.
-       std::vector<u8> low(2112);
-       for (u32 i = 0; i < 2112; ++i) low[i] = d[2 * i + 1];
-       if (bulk) return b.router().compare_repeat8(kComparePort, kGangPort, low.data(), 2112, 2);
-       u32 f = 0;
-       for (u32 i = 0; i < 2112; ++i) {
-         b.router().write(kComparePort, low[i], 2);
-         f |= b.router().read(kGangPort, 2);
-       }
-       return f;
-     }},
+     Compare(
+         2112,
+         [](sim::Board& b, const Data& d) {
+           Data low(2112);
+           for (u32 i = 0; i < 2112; ++i) low[i] = d[2 * i + 1];
+           return b.router().compare_repeat8(kComparePort, kGangPort, low.data(), 2112, 2);
+         },
+         LowByte)},
     {"compare16be_x16", 16, true,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       if (bulk) return b.router().compare_repeat16_be(kComparePort, kGangPort, d.data(), 1056);
-       u32 f = 0;
-       for (u32 i = 0; i < 1056; ++i) {
-         b.router().write(kComparePort, load_be16(&d[2 * i]), 2);
-         f |= b.router().read(kGangPort, 2);
-       }
-       return f;
-     }},
+     Compare(
+         1056,
+         [](sim::Board& b, const Data& d) {
+           return b.router().compare_repeat16_be(kComparePort, kGangPort, d.data(), 1056);
+         },
+         Word)},
     {"compare8_x16", 16, true,
-     [](sim::Board& b, bool bulk, const std::vector<u8>& d) {
-       if (bulk) return b.router().compare_repeat8(kComparePort, kGangPort, d.data(), 1056, 2);
-       u32 f = 0;
-       for (u32 i = 0; i < 1056; ++i) {
-         b.router().write(kComparePort, d[i], 2);
-         f |= b.router().read(kGangPort, 2);
-       }
-       return f;
-     }},
+     Compare(
+         1056,
+         [](sim::Board& b, const Data& d) {
+           return b.router().compare_repeat8(kComparePort, kGangPort, d.data(), 1056, 2);
+         },
+         Byte)},
     {"read8_x8", 8, true,
-     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
-       b.router().write(kCtrl, 0xF000 | (2 << 8), 2);  // read DUT 2
-       std::vector<u8> got(2112);
-       if (bulk)
-         b.router().read_repeat8(kSinglePort, got.data(), 2112, 2);
-       else
-         for (auto& g : got) g = static_cast<u8>(b.router().read(kSinglePort, 2));
-       return Hash(got);
-     }},
+     Read(2112, 2, 1,
+          [](sim::Board& b, u8* got) { b.router().read_repeat8(kSinglePort, got, 2112, 2); })},
     {"read16be_x16", 16, true,
-     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
-       b.router().write(kCtrl, 0xF000 | (2 << 8), 2);
-       std::vector<u8> got(2 * 1056);
-       if (bulk)
-         b.router().read_repeat16_be(kSinglePort, got.data(), 1056);
-       else
-         for (u32 i = 0; i < 1056; ++i)
-           store_be16(&got[2 * i], static_cast<u16>(b.router().read(kSinglePort, 2)));
-       return Hash(got);
-     }},
+     Read(1056, 2, 2,
+          [](sim::Board& b, u8* got) { b.router().read_repeat16_be(kSinglePort, got, 1056); })},
     {"read16be_x8", 8, false,
-     [](sim::Board& b, bool bulk, const std::vector<u8>&) {
-       b.router().write(kCtrl, 0xF000 | (1 << 8), 2);
-       std::vector<u8> got(2 * 2112);
-       if (bulk)
-         b.router().read_repeat16_be(kSinglePort, got.data(), 2112);
-       else
-         for (u32 i = 0; i < 2112; ++i)
-           store_be16(&got[2 * i], static_cast<u16>(b.router().read(kSinglePort, 2)));
-       return Hash(got);
-     }},
+     Read(2112, 1, 2,
+          [](sim::Board& b, u8* got) { b.router().read_repeat16_be(kSinglePort, got, 2112); })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fpga, BulkTransferTest, ::testing::ValuesIn(kTransfers),
