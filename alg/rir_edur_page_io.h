@@ -1,0 +1,140 @@
+// Page-level helpers shared by RirEdur's program and verify paths (rir_edur_program.cpp,
+// rir_edur_verify.cpp): fetching an image page from the scheme, the socket set of a page, the
+// die walk of an image block, the pipelined page whose result is still to be collected, and
+// the engine's switch mask when an error is raised.
+#pragma once
+
+#include <algorithm>
+#include <exception>
+
+#include "alg/rir_edur.h"
+
+namespace rir_edur_pages {
+
+// One image page as the scheme hands it out.
+struct ImagePage {
+  u32 words = 0;  // bus words to program or compare, never more than a device page
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::common;
+  u8* data[RirEdur::kSockets] = {};
+  bool common() const { return mode == BadBlockMgr::common; }
+};
+
+// The scheme's page `page` of image block `block`. The word count is the scheme's, limited to
+// the device page; a common page serves every socket through all four pointers, so every
+// reader sees the same page whichever pointer it takes.
+inline ImagePage FetchImagePage(RirEdur& r, ImagePageInfo& info, u32 block, u32 page) {
+  ImagePage p;
+  p.words = std::min(r.m_bb_mgr_p->NumWordsProgPerPageGet(block, page), r.m_PageSize);
+  r.m_bb_mgr_p->PageDataGet(block, page, p.mode, p.data, info);
+  if (p.common())
+    for (int s = 1; s < RirEdur::kSockets; ++s) p.data[s] = p.data[0];
+  return p;
+}
+
+// The socket set of one page: a partial set switches the other sockets off for the life of the
+// guard, and all sockets come back on at its end, also when an error is raised.
+class PageSocketSet {
+ public:
+  PageSocketSet(RirEdur& r, u32 sockets) : r_(r), partial_(sockets != RirEdur::kAllSockets) {
+    if (partial_) r_.SetDutsState(sockets);
+  }
+  ~PageSocketSet() {
+    if (!partial_) return;
+    try {
+      r_.SetDutsState(RirEdur::kAllSockets);
+    } catch (...) {  // an error raised while unwinding goes no further
+    }
+  }
+  PageSocketSet(const PageSocketSet&) = delete;
+  PageSocketSet& operator=(const PageSocketSet&) = delete;
+
+ private:
+  RirEdur& r_;
+  bool partial_;
+};
+
+// Resets the engine's switch mask when an error is raised through the scope, so that the bus
+// is back with the processor for whatever the host does next.
+class SwitchMaskOnError {
+ public:
+  explicit SwitchMaskOnError(RirEdur& r) : r_(r), uncaught_(std::uncaught_exceptions()) {}
+  ~SwitchMaskOnError() {
+    if (std::uncaught_exceptions() <= uncaught_) return;
+    try {
+      r_.m_nand_api_p->SM_ResetSwitchMask();
+    } catch (...) {  // an error raised while unwinding goes no further
+    }
+  }
+  SwitchMaskOnError(const SwitchMaskOnError&) = delete;
+  SwitchMaskOnError& operator=(const SwitchMaskOnError&) = delete;
+
+ private:
+  RirEdur& r_;
+  int uncaught_;
+};
+
+// A page started on the devices whose result has not been collected yet.
+struct PendingPage {
+  bool set = false;
+  u32 page = 0;
+  void Start(u32 p) {
+    set = true;
+    page = p;
+  }
+  // True (and the page) once, then clear.
+  bool Take(u32& p) {
+    if (!set) return false;
+    set = false;
+    p = page;
+    return true;
+  }
+};
+
+// The end of a block range of a call: first + count, limited to `limit`.
+inline u32 BlockRangeEnd(u32 first, u32 count, u32 limit) {
+  return static_cast<u32>(std::min<u64>(u64{first} + count, limit));
+}
+
+// Translates image block `block` with the scheme and runs fn(dieBlocks) on every die a socket
+// uses; the first nonzero result ends the walk and is returned.
+template <class F>
+int ForEachUsedDie(RirEdur& r, u32 block, F&& fn) {
+  u32 schemeBlocks[RirEdur::kSockets] = {};
+  u32 dieBlocks[RirEdur::kSockets] = {};
+  u32 dieIndex[RirEdur::kSockets] = {};
+  r.BlockNumTranslate(block, schemeBlocks, dieBlocks, dieIndex);
+  for (u32 die = 0; die < r.Dies(); ++die) {
+    if (!r.CheckDieExist(die, dieIndex) || !r.SwitchToDie(die, dieIndex)) continue;
+    if (const int result = fn(dieBlocks)) return result;
+  }
+  return 0;
+}
+
+// Walks pages 0 to pages - 1 of image block `block`: a page that skip(page) leaves out is not
+// fetched; a page with data for some socket runs fn(page, imagePage) with its socket set in
+// force. The first nonzero result ends the walk and is returned.
+template <class Skip, class F>
+int ForEachImagePage(RirEdur& r, ImagePageInfo& info, u32 block, u32 pages, Skip&& skip, F&& fn) {
+  for (u32 page = 0; page < pages; ++page) {
+    if (skip(page)) continue;
+    ImagePage p = FetchImagePage(r, info, block, page);
+    const u32 sockets = r.CheckDutlife(p.mode, p.data);
+    if (!sockets) continue;
+    PageSocketSet set(r, sockets);
+    if (const int result = fn(page, p)) return result;
+  }
+  return 0;
+}
+
+// The compare registers: the expected value and the mask of bits left out of the compare.
+inline void SetCompare(RirEdur& r, u16 expected, u16 mask) {
+  r.m_nand_api_p->CompareValueSet(expected);
+  r.m_nand_api_p->CompareMaskSet(mask);
+  r.m_CompareMask = mask;
+}
+inline void SetCompareMask(RirEdur& r, u16 mask) {
+  r.m_nand_api_p->CompareMaskSet(mask);
+  r.m_CompareMask = mask;
+}
+
+}  // namespace rir_edur_pages
