@@ -134,6 +134,17 @@ bool Fpga::pin_asserted(int s, u32 pin) const {
   return host_pin_level(pin) == 0;
 }
 
+// Everything the chip-enable levels depend on besides the host pins, in one word: the legacy
+// bit and, in legacy mode, the pin-control CE bits; the external-pin enable, its group selects
+// and, while enabled, the external-pin register.
+u64 Fpga::ce_inputs() const {
+  const u64 legacy = load(oNandCfg, 2) & kNandCfgLegacy;
+  const u64 mode = load(oMode, 2) & (kModeExtPinEnable | 0x807C);
+  const u64 pins = legacy ? load(oPinCtrl, 4) & 0xF : 0;
+  const u64 ext = (mode & kModeExtPinEnable) ? load(map::kSmExtPin, 4) & 0xFFFFFF : 0;
+  return legacy | pins << 8 | mode << 16 | ext << 32;
+}
+
 void Fpga::update_chip_enables() {
   for (int s = 0; s < 4; ++s) {
     NandDevice* d = dev_[s];
@@ -161,6 +172,8 @@ const u8* Fpga::bytes(u32 o) const {
 
 u32 Fpga::load(u32 o, unsigned width) const {
   const u8* b = bytes(o);
+  if (width == 2) return load_be16(b);
+  if (width == 4) return load_be32(b);
   u32 v = 0;
   for (unsigned i = 0; i < width; ++i) v = (v << 8) | b[i];
   return v;
@@ -168,7 +181,10 @@ u32 Fpga::load(u32 o, unsigned width) const {
 
 void Fpga::store(u32 o, u32 value, unsigned width) {
   u8* b = bytes(o);
-  for (unsigned i = 0; i < width; ++i) b[i] = static_cast<u8>(value >> (8 * (width - 1 - i)));
+  if (width == 2) store_be16(b, static_cast<u16>(value));
+  else if (width == 4) store_be32(b, value);
+  else
+    for (unsigned i = 0; i < width; ++i) b[i] = static_cast<u8>(value >> (8 * (width - 1 - i)));
   if (!stuck_.empty()) apply_stuck(o, o + width);
 }
 
@@ -234,25 +250,32 @@ void Fpga::write(u32 a, u32 value, unsigned width) {
     return;
   }
   if (o + width > map::kRegsSize) hole(a, "write");
-  if (o == oGang) {
-    gang_write(static_cast<u16>(value));
-    return;
-  }
-  if (o == oSingle) {
-    deliver(read_dut(), cycle_kind(), static_cast<u16>(value));
-    return;
+  switch (o) {
+    case oGang:
+      gang_write(static_cast<u16>(value));
+      return;
+    case oSingle:
+      deliver(read_dut(), cycle_kind(), static_cast<u16>(value));
+      return;
+    case map::kSmCtrl:
+      engine_ctrl_write(value);
+      return;
+    case map::kSmSectorLayout:
+      store(o, value, width);
+      sector_table();
+      return;
+    default:
+      break;
   }
   if (in(o, oVersion, 4)) return;  // read only
-  if (o == map::kSmCtrl) {
-    engine_ctrl_write(value);
-    return;
-  }
   // A write to a read-back register reaches the socket's data register as well.
   if (in(o, oDutRead, 8)) store(o - oDutRead + oDutData, value, width);
+  // The pin-control register carries chip enables in legacy mode only (else ALE and CLE).
+  const bool ce_reg = (in(o, oPinCtrl, 4) && (load(oNandCfg, 2) & kNandCfgLegacy)) ||
+                      in(o, oMode, 2) || in(o, oNandCfg, 2) || in(o, map::kSmExtPin, 4);
+  const u64 before = ce_reg ? ce_inputs() : 0;
   store(o, value, width);
-  if (in(o, oPinCtrl, 4) || in(o, oMode, 2) || in(o, oNandCfg, 2) || in(o, map::kSmExtPin, 4))
-    update_chip_enables();
-  if (o == map::kSmSectorLayout) sector_table();
+  if (ce_reg && ce_inputs() != before) update_chip_enables();
 }
 
 // ---- socket bus -------------------------------------------------------------------------------

@@ -131,6 +131,7 @@ class Fpga : public BusDevice {
   u16 gang_read();
   bool fast_data_path() const;
   void update_chip_enables();
+  u64 ce_inputs() const;
   bool pin_asserted(int s, u32 pin) const;
   void data_block_to(int s, const u8* src, std::size_t n, unsigned bytes_per_item);
   // Reads n items from socket s; returns the last word the socket drove.

@@ -130,9 +130,10 @@ void Fpga::engine_run(u32 start_bits) {
   const bool interleaved = cfg & 0x20;
   const u32 n = words * (x16 ? 2 : 1);
 
-  // The page data.
-  page_.assign(n, 0xFF);
+  // The page data: in place in the block RAM, or gathered from the ZV ring.
+  const u8* data;
   if (has_zv()) {
+    page_.resize(n);
     u32 pos = (load(map::kSmXferLen, 4) * (x16 ? 2 : 1)) % map::kZvBramSize;
     for (u32 i = 0; i < n;) {
       const u32 chunk = std::min(n - i, map::kZvBramSize - pos);
@@ -140,9 +141,16 @@ void Fpga::engine_run(u32 start_bits) {
       i += chunk;
       pos = 0;
     }
+    data = page_.data();
   } else {
     const u32 base = bank ? map::kBram1 : map::kBram0;
-    std::memcpy(page_.data(), bytes(base), std::min(n, map::kFpgaSize - base));
+    if (n <= map::kFpgaSize - base) {
+      data = bytes(base);
+    } else {  // longer than the memory above the bank: what lies beyond reads 0xFF
+      page_.assign(n, 0xFF);
+      std::memcpy(page_.data(), bytes(base), map::kFpgaSize - base);
+      data = page_.data();
+    }
   }
   u32 addr_words[5];
   const u32 set = bank ? map::kAddrSet1 : map::kAddrSet0;
@@ -155,15 +163,15 @@ void Fpga::engine_run(u32 start_bits) {
     if (!dut_on(s)) continue;
     long e = 0;
     if (start_bits & kStartProgram) {
-      bool ok = engine_program(s, page_.data(), words, x16, addr_words, addr_bytes);
+      bool ok = engine_program(s, data, words, x16, addr_words, addr_bytes);
       if (ok && interleaved) {
-        e = engine_compare(s, page_.data(), words, x16, addr_words, addr_bytes, two_byte,
+        e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte,
                            &bit_errs_[s]);
         ok = e == 0;
       }
       if (!ok) failed |= 1u << s;
     } else {
-      e = engine_compare(s, page_.data(), words, x16, addr_words, addr_bytes, two_byte,
+      e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte,
                          &bit_errs_[s]);
       if (e < 0) failed |= 1u << s;
     }
