@@ -155,6 +155,9 @@ class RirEdur : public FlashAlg64 {
 
   // ---- small operations (rir_edur.cpp) --------------------------------------------------------
   u32 QueryExpOnChipECCState(int block);
+  // The mark position and mask and the reset-before flags that option words 1 and 3 give;
+  // run again after the host's SFSPCFY overrides of those words.
+  void ApplyOptionWordDefaults();
 
   // ---- command sequences, addressing, sockets and dies (rir_edur_cmd.cpp) ---------------------
   static u32 DeviceAddrCompute(u32 block, u32 page) { return (block << 12) | page; }
@@ -349,6 +352,10 @@ class RirEdur : public FlashAlg64 {
   u32 m_PreProgCount = 0;          // entries of m_pPreProgDone
   u32 m_FreePageBits = 0;          // bits of m_pPageFreeStatus
   u16 m_CompareMask = 0;           // the compare mask last set
+  // A construction error found before a host was registered; raised at Initialize.
+  u32 m_CtorError = 0;
+  u32 m_CtorErrorLine = 0;
+  const char* m_CtorErrorText = nullptr;
 
  private:
   void CtorInit();
@@ -370,4 +377,7 @@ void ResetScanModuleState();
 // Forgets the free-page analysis counter (rir_edur_program.cpp); RirEdur::ResetModuleState
 // calls it.
 void ResetFreePageAnalysis();
+// Forgets the per-socket data register addresses GetDutsValue keeps (rir_edur_cmd.cpp);
+// RirEdur::ResetModuleState calls it.
+void ResetCmdModuleState();
 }  // namespace rir_edur_module
