@@ -1,0 +1,120 @@
+// The nandprog command line: help, the scheme listing and usage errors. Jobs themselves run in
+// the end-to-end tests.
+#include "tools/nandprog/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "bbm/scheme_registration.h"
+#include "bbm/scheme_registry.h"
+#include "tools/nandprog/geometry.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun Cli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = nandprog::RunCli(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CliTest, HelpListsEveryOptionWithItsDefault) {
+  const CliRun r = Cli({"--help"});
+  EXPECT_EQ(r.status, 0);
+  const char* options[] = {"-p,--param",  "-P,--params", "-s,--sockets", "-b,--bad",
+                           "--random-bad", "-f,--fault", "--fpga",       "-o,--ops",
+                           "-d,--dump",    "--read-out", "--list-schemes", "-v,--verbose",
+                           "-q,--quiet",   "IMAGE"};
+  for (const char* o : options) {
+    SCOPED_TRACE(o);
+    const auto at = r.out.find(std::string("  ") + o);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    // Each option's entry carries its default before the next entry starts.
+    const auto next = r.out.find("\n  -", at + 1);
+    EXPECT_NE(r.out.substr(at, next - at).find("(default: "), std::string::npos);
+  }
+  EXPECT_NE(r.out.find("(default: id,erase,blank,program,verify)"), std::string::npos);
+  EXPECT_NE(r.out.find("(default: 0xF116)"), std::string::npos);
+  EXPECT_NE(r.out.find(nandprog::DefaultParamsFile()), std::string::npos);
+}
+
+TEST(CliTest, ListSchemesShowsEveryRegisteredScheme) {
+  const CliRun r = Cli({"--list-schemes"});
+  EXPECT_EQ(r.status, 0);
+  // One line per registered scheme after the heading, with name, ID and file name.
+  const bbm::SchemeRegistry& reg = bbm::g_scheme_registry;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);
+  int rows = 0;
+  while (std::getline(lines, line)) ++rows;
+  EXPECT_EQ(rows, reg.Count());
+  for (int i = 0; i < reg.Count(); ++i) {
+    void *name = nullptr, *id = nullptr, *file = nullptr;
+    ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_NAME, &name));
+    ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_UNIQUE_ID, &id));
+    ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_FILE_NAME, &file));
+    const std::regex row(std::string(static_cast<const char*>(name)) + " +" +
+                         std::to_string(bbm::QueryItemToId(id)) + " \\(0x[0-9A-F]+\\)  " +
+                         std::regex_replace(static_cast<const char*>(file),
+                                            std::regex(R"([\\.])"), R"(\$&)"));
+    EXPECT_TRUE(std::regex_search(r.out, row)) << static_cast<const char*>(name);
+  }
+  EXPECT_NE(r.out.find("Skip Bad Blocks"), std::string::npos);
+}
+
+// Bad options exit 64 with a message naming the value, before anything runs.
+TEST(CliTest, BadOptionsAreUsageErrors) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "nandprog_cli_test";
+  std::filesystem::create_directories(dir);
+  // An image one byte larger than the image area (sparse: no disk space used).
+  const auto big = dir / "big.img";
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, nandprog::DeviceGeometry().image_area_bytes() + 1);
+  const auto bad_params = dir / "bad.params";
+  std::ofstream(bad_params) << "Verify Level\n";
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"-s", "5"}, "'5'"},
+      {{"-s", "1,2", "-b", "3:7"}, "socket 3 is not in use"},
+      {{"-b", "2:5000"}, "'5000'"},
+      {{"-f", "melt:2"}, "'melt'"},
+      {{"-s", "1,2", "-f", "busy:4"}, "socket 4 is not in use"},
+      {{"-f", "program:2:17:99"}, "'99'"},
+      {{"--random-bad", "many"}, "'many'"},
+      {{"--fpga", "0x1F116"}, "'0x1F116'"},
+      {{"-o", "id,format"}, "'format'"},
+      {{"-p", "Verify Level"}, "'Verify Level'"},
+      {{"-P", (dir / "missing.params").string()}, "missing.params"},
+      {{"-P", bad_params.string()}, "bad.params:1"},
+      {{"--read-out", (dir / "out.bin").string()}, "--read-out needs the read operation"},
+      {{(dir / "missing.img").string()}, "missing.img"},
+      {{big.string()}, "larger than the image area"},
+      {{"--bogus"}, "--bogus"},
+      {{"-s"}, "--sockets"},
+      {{"-v", "-q"}, "--quiet"},
+      {{"image1", "image2"}, "image2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.status, nandprog::kExitUsage);
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "tools/nandprog/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "platform/ose/ose.h"
+#include "tools/nandprog/job.h"
+#include "tools/nandprog/output.h"
+
+#ifndef NANDPROG_DEFAULT_PARAMS
+#define NANDPROG_DEFAULT_PARAMS "tools/nandprog/xt61m4g8d2ta.params"
+#endif
+
+namespace nandprog {
+
+namespace {
+
+// The option values as typed; every one is checked when the job is built from them.
+struct Args {
+  std::vector<std::string> params;
+  std::string params_file = DefaultParamsFile();
+  std::string sockets = "1,2,3,4";
+  std::vector<std::string> bad;
+  std::string random_bad = "0";
+  std::vector<std::string> faults;
+  std::string fpga = "0xF116";
+  std::string ops = "id,erase,blank,program,verify";
+  std::string dump;
+  std::string read_out;
+  std::string image;
+  bool list_schemes = false;
+  bool verbose = false;
+  bool quiet = false;
+};
+
+std::string Default(const std::string& text, const std::string& value) {
+  return text + " (default: " + value + ")";
+}
+
+void DefineOptions(CLI::App& app, Args& a) {
+  app.set_help_flag("-h,--help", "print this help and exit");
+  // One value per occurrence, so a following IMAGE is never taken for another value.
+  auto each = [](CLI::Option* o) { return o->allow_extra_args(false)->take_all(); };
+  each(app.add_option("-p,--param", a.params,
+                      Default("host parameter (repeatable); a decimal or 0x-hex VALUE sets a "
+                              "number, anything else a text; given after the file's, it wins",
+                              "none")))
+      ->type_name("NAME=VALUE");
+  app.add_option("-P,--params", a.params_file,
+                 Default("parameters from FILE, one NAME=VALUE a line, # comments; an empty "
+                         "FILE reads none",
+                         a.params_file))
+      ->type_name("FILE");
+  app.add_option("-s,--sockets", a.sockets, Default("host sockets in use, 1-4", a.sockets))
+      ->type_name("LIST");
+  each(app.add_option("-b,--bad", a.bad,
+                      Default("factory bad blocks of socket S, e.g. 2:5,17,200-203 (repeatable)",
+                              "none")))
+      ->type_name("S:BLOCKS");
+  app.add_option("--random-bad", a.random_bad,
+                 Default("N random factory bad blocks in each socket in use (never block 0); "
+                         "the same SEED gives the same blocks",
+                         "0, seed 1"))
+      ->type_name("N[:SEED]");
+  each(app.add_option("-f,--fault", a.faults,
+                      Default("inject a fault (repeatable): program:S:BLOCK:PAGE, erase:S:BLOCK, "
+                              "flip:S:BLOCK:PAGE:BITS (on every read), busy:S, id:S:BYTE (the "
+                              "device ID socket S answers), empty:S; blocks are device blocks",
+                              "none")))
+      ->type_name("FAULT");
+  app.add_option("--fpga", a.fpga, Default("FPGA version of the simulated programmer", a.fpga))
+      ->type_name("VERSION");
+  app.add_option("-o,--ops", a.ops,
+                 Default("operations in order: id, erase, blank, program, verify, read", a.ops))
+      ->type_name("LIST");
+  app.add_option("-d,--dump", a.dump,
+                 Default("after the job, DIR/socketN.bin for each socket in use: every page of "
+                         "the device in order, main bytes then spare bytes",
+                         "none"))
+      ->type_name("DIR");
+  app.add_option("--read-out", a.read_out,
+                 Default("with read: the bytes read back from the first socket in use, the "
+                         "whole image area",
+                         "none"))
+      ->type_name("FILE");
+  app.add_flag("--list-schemes", a.list_schemes,
+               Default("the registered schemes (name, unique ID, file name), then exit", "off"));
+  auto* verbose = app.add_flag("-v,--verbose", a.verbose, Default("echo the debug console", "off"));
+  auto* quiet = app.add_flag("-q,--quiet", a.quiet, Default("only the result table", "off"));
+  verbose->excludes(quiet);
+  app.add_option("IMAGE", a.image,
+                 Default("the image: pages of main then spare bytes in device order; the host "
+                         "pads it with 0xFF to the image area",
+                         "none, all 0xFF"))
+      ->type_name("");
+}
+
+JobConfig BuildConfig(const Args& a) {
+  JobConfig cfg;
+  const Geometry& g = cfg.geometry;
+  if (!a.params_file.empty()) cfg.params = ReadParamFile(a.params_file);
+  for (const auto& p : a.params) cfg.params.push_back(ParseParam(p));
+  cfg.sockets = ParseSockets(a.sockets);
+  for (const auto& text : a.bad) {
+    auto [socket, blocks] = ParseBadBlocks(text, g);
+    cfg.bad_blocks[socket].merge(blocks);
+  }
+  cfg.random_bad = ParseRandomBad(a.random_bad, g);
+  for (const auto& text : a.faults) cfg.faults.push_back(ParseFault(text, g));
+  cfg.fpga_version = ParseFpgaVersion(a.fpga);
+  cfg.ops = ParseOps(a.ops);
+  if (!a.image.empty()) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(a.image, ec);
+    if (!ec && size > g.image_area_bytes())
+      throw UsageError("image '" + a.image + "' is " + std::to_string(size) +
+                       " bytes, larger than the image area of " +
+                       std::to_string(g.image_area_bytes()) + " bytes (" +
+                       std::to_string(g.image_blocks) + " blocks of " +
+                       std::to_string(g.pages_per_block) + " pages of " +
+                       std::to_string(g.page_bytes()) + " bytes)");
+    cfg.image = ReadFileBytes(a.image, "image", g.image_area_bytes());
+  }
+  bool reads = false;
+  for (Op op : cfg.ops) reads = reads || op == Op::Read;
+  if (!a.read_out.empty() && !reads)
+    throw UsageError("--read-out needs the read operation in --ops");
+  ValidateConfig(cfg);
+  return cfg;
+}
+
+}  // namespace
+
+const char* DefaultParamsFile() { return NANDPROG_DEFAULT_PARAMS; }
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool progress) {
+  CLI::App app("Runs a production job on four simulated sockets: loads the NAND algorithm "
+               "module, initialises it, powers up, runs the operations, powers down and "
+               "unloads it. Exit status: 0 every socket in use passed, 1 a socket failed, 2 "
+               "the job stopped on an error, 64 a usage error.",
+               "nandprog");
+  Args a;
+  DefineOptions(app, a);
+  std::vector<const char*> argv{"nandprog"};
+  for (const auto& s : args) argv.push_back(s.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kExitPassed;
+  } catch (const CLI::ParseError& e) {
+    err << "nandprog: " << e.what() << "\nRun with --help for the options.\n";
+    return kExitUsage;
+  }
+  if (a.list_schemes) {
+    ListSchemes(out);
+    return kExitPassed;
+  }
+
+  JobConfig cfg;
+  std::ofstream read_out;
+  try {
+    cfg = BuildConfig(a);
+    if (!a.read_out.empty()) {
+      read_out.open(a.read_out, std::ios::binary | std::ios::trunc);
+      if (!read_out)
+        throw UsageError("cannot write read-back file '" + a.read_out + "': " +
+                         std::strerror(errno));
+      cfg.read_sink = [&read_out](const u8* data, std::size_t n) {
+        read_out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+      };
+    }
+  } catch (const UsageError& e) {
+    err << "nandprog: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  cfg.echo_console = a.verbose;
+  if (progress && !a.quiet) {
+    cfg.progress = [&err](const Progress& p) {
+      err << "\r" << OpName(p.op) << " " << p.done_blocks << "/" << p.total_blocks << " blocks"
+          << (p.done_blocks == p.total_blocks ? "\r\033[K" : "") << std::flush;
+    };
+  }
+
+  Job job(std::move(cfg));
+  JobResult r = job.Run();
+  int status = r.exit_status();
+  if (read_out.is_open()) {
+    read_out.close();
+    if (!read_out) {
+      err << "nandprog: cannot write read-back file '" << a.read_out << "'\n";
+      status = kExitStopped;
+    }
+  }
+  if (!a.dump.empty()) {
+    const std::string problem = WriteDumps(job, a.dump);
+    if (!problem.empty()) {
+      err << "nandprog: " << problem << "\n";
+      status = kExitStopped;
+    }
+  }
+  if (!a.quiet) PrintEventLog(r, out);
+  PrintTable(r, out);
+  if (!a.quiet) {
+    PrintFigures(job.config(), r, out);
+    PrintSummary(r, out);
+  }
+  if (r.stopped) err << "nandprog: the job stopped: " << r.stop_reason << "\n";
+  return status;
+}
+
+}  // namespace nandprog

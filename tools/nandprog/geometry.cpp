@@ -1,0 +1,91 @@
+#include "tools/nandprog/geometry.h"
+
+#include <cstring>
+
+#include "entry/device_definition.h"
+
+namespace nandprog {
+
+namespace {
+
+// Column and row address cycles of each address style.
+void AddressCycles(u32 style, u32& column, u32& row) {
+  switch (style) {
+    case 0: column = 1, row = 2; break;
+    case 1: column = 1, row = 3; break;
+    case 2:
+    case 4: column = 2, row = 2; break;
+    default: column = 2, row = 3; break;
+  }
+}
+
+// splitmix64: a fast generator whose sequence depends only on the seed.
+struct Splitmix {
+  u64 state;
+  u64 next() {
+    u64 z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+};
+
+}  // namespace
+
+bool Geometry::large_page() const {
+  u32 column = 0, row = 0;
+  AddressCycles(address_style, column, row);
+  return column >= 2;
+}
+
+sim::NandConfig Geometry::nand_config() const {
+  sim::NandConfig c;
+  c.main_words = main_words;
+  c.spare_words = spare_words;
+  c.pages_per_block = pages_per_block;
+  c.blocks_per_die = blocks;
+  c.dies = 1;
+  c.bus_width = bus_width;
+  AddressCycles(address_style, c.column_cycles, c.row_cycles);
+  c.id = {manufacturer_id, device_id};
+  c.mark_offset = mark_offset;
+  c.mark_pages = mark_pages;
+  // Command counts stay exact; a short trace keeps a whole job's memory small.
+  c.trace_limit = std::size_t{1} << 14;
+  return c;
+}
+
+Geometry DeviceGeometry() {
+  const RirEdurParamsPins& p = device::alg_params;
+  Geometry g;
+  g.name = device::kDeviceName;
+  g.blocks = p.blocks;
+  g.image_blocks = p.image_blocks;
+  g.pages_per_block = p.pages_per_block;
+  g.main_words = p.main_size;
+  g.spare_words = p.spare_size;
+  g.bus_width = device::_parms.data_width == 16 ? 16 : 8;
+  g.max_bad = p.max_bad_blocks;
+  g.address_style = p.address_style;
+  g.manufacturer_id = device::_parms.manufacturer_id;
+  g.device_id = device::_parms.device_id;
+  return g;
+}
+
+std::vector<u8> SampleImage(const Geometry& g, u32 blocks, u32 seed) {
+  const std::size_t page = g.page_bytes();
+  std::vector<u8> img(static_cast<std::size_t>(g.block_bytes()) * blocks);
+  Splitmix rng{seed};
+  std::size_t i = 0;
+  for (; i + 8 <= img.size(); i += 8) {
+    const u64 v = rng.next();
+    std::memcpy(&img[i], &v, 8);
+  }
+  for (; i < img.size(); ++i) img[i] = static_cast<u8>(rng.next());
+  const std::size_t mark = g.main_bytes() + std::size_t{g.mark_offset} * g.word_bytes();
+  for (std::size_t at = 0; at + page <= img.size(); at += page)
+    std::memset(&img[at + mark], 0xFF, g.word_bytes());
+  return img;
+}
+
+}  // namespace nandprog

@@ -1,0 +1,50 @@
+// The device the job runs on, as the host knows it from the device definition, and the simulated
+// NAND device that stands in for it in each socket.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hw/types.h"
+#include "platform/sim/nand_device.h"
+
+namespace nandprog {
+
+struct Geometry {
+  std::string name;
+  u32 blocks = 0;        // device blocks
+  u32 image_blocks = 0;  // blocks the image may occupy
+  u32 pages_per_block = 0;
+  u32 main_words = 0;  // bus words per page
+  u32 spare_words = 0;
+  u32 bus_width = 8;
+  u32 max_bad = 0;
+  u32 address_style = 0;
+  u16 manufacturer_id = 0;
+  u16 device_id = 0;
+  // Where the factory marks a bad block: a 0x00 bus word at this spare offset of these pages.
+  u32 mark_offset = 0;
+  std::vector<u32> mark_pages = {0, 1};
+
+  u32 word_bytes() const { return bus_width / 8; }
+  u32 main_bytes() const { return main_words * word_bytes(); }
+  u32 page_bytes() const { return (main_words + spare_words) * word_bytes(); }
+  u64 block_bytes() const { return u64{page_bytes()} * pages_per_block; }
+  u64 image_area_bytes() const { return block_bytes() * image_blocks; }
+  u64 device_bytes() const { return block_bytes() * blocks; }
+  // Large-page devices read with 0x00, address, 0x30.
+  bool large_page() const;
+
+  // The simulated device for one socket.
+  sim::NandConfig nand_config() const;
+};
+
+// The module's built-in device, read from its device definition (the records the module is
+// created from), so the host and the module always agree on the geometry.
+Geometry DeviceGeometry();
+
+// A sample image: `blocks` blocks of pseudo-random pages (the same for the same seed) whose
+// bad-block mark bytes are 0xFF, as a real image for a good block carries them.
+std::vector<u8> SampleImage(const Geometry& g, u32 blocks, u32 seed);
+
+}  // namespace nandprog

@@ -1,0 +1,430 @@
+#include "tools/nandprog/job.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "alg/travok_algorithm.h"
+#include "platform/host/module_session.h"
+#include "platform/ose/ose.h"
+#include "platform/sim/memory_map.h"
+
+namespace nandprog {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+bool Has(const std::vector<Op>& ops, Op op) {
+  return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+bool IsUsed(const JobConfig& cfg, u32 socket) {
+  return std::find(cfg.sockets.begin(), cfg.sockets.end(), socket) != cfg.sockets.end();
+}
+
+std::string Hex(u32 v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+std::string BlockPage(u32 address) {
+  return "block " + std::to_string(address >> 12) + " page " + std::to_string(address & 0xFFF);
+}
+
+// The blocks `count` random factory bad blocks of one socket land on: distinct, never block 0,
+// the same for the same seed and socket.
+std::set<u32> RandomBadBlocks(const RandomBad& r, u32 socket, u32 blocks) {
+  std::set<u32> out;
+  u64 state = (u64{r.seed} << 8) ^ (0x9E3779B97F4A7C15ull * socket);
+  while (out.size() < r.count) {
+    u64 z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    out.insert(1 + static_cast<u32>(z % (blocks - 1)));
+  }
+  return out;
+}
+
+// "Verify blk B page P - pass SktN (E bit-errors)" and the fail lines of the same form.
+bool ParseBitErrorLine(const std::string& line, u32& block, u32& page, u32& socket, u32& errors) {
+  const auto at = line.find("Verify blk ");
+  if (at == std::string::npos) return false;
+  char verdict[16] = {};
+  return std::sscanf(line.c_str() + at, "Verify blk %u page %u - %15s Skt%u (%u bit-errors", &block,
+                     &page, verdict, &socket, &errors) == 5 &&
+         (std::strcmp(verdict, "pass") == 0 || std::strcmp(verdict, "fail") == 0);
+}
+
+}  // namespace
+
+// ---- configuration -------------------------------------------------------------------------
+
+void ValidateConfig(const JobConfig& cfg) {
+  const Geometry& g = cfg.geometry;
+  if (cfg.sockets.empty()) throw UsageError("no socket in use");
+  for (u32 s : cfg.sockets)
+    if (s < 1 || s > 4) throw UsageError("socket " + std::to_string(s) + " is not 1-4");
+  auto need_used = [&](u32 s, const std::string& what) {
+    if (!IsUsed(cfg, s))
+      throw UsageError(what + ": socket " + std::to_string(s) + " is not in use");
+  };
+  for (const auto& [s, blocks] : cfg.bad_blocks) {
+    need_used(s, "bad blocks");
+    for (u32 b : blocks)
+      if (b >= g.blocks)
+        throw UsageError("bad block " + std::to_string(b) + " of socket " + std::to_string(s) +
+                         " is beyond the device (0-" + std::to_string(g.blocks - 1) + ")");
+  }
+  if (cfg.random_bad.count >= g.blocks) throw UsageError("too many random bad blocks");
+  for (const Fault& f : cfg.faults) {
+    need_used(f.socket, "fault '" + f.text + "'");
+    if (f.block >= g.blocks || f.page >= g.pages_per_block)
+      throw UsageError("fault '" + f.text + "' is beyond the device");
+  }
+  if (cfg.image.size() > g.image_area_bytes())
+    throw UsageError("image of " + std::to_string(cfg.image.size()) +
+                     " bytes is larger than the image area of " +
+                     std::to_string(g.image_area_bytes()) + " bytes (" +
+                     std::to_string(g.image_blocks) + " blocks of " +
+                     std::to_string(g.pages_per_block) + " pages of " +
+                     std::to_string(g.page_bytes()) + " bytes)");
+  if (cfg.window_blocks == 0) throw UsageError("a window holds at least one block");
+  if (cfg.read_socket != 0) need_used(cfg.read_socket, "read-back");
+}
+
+std::string DescribeFailure(const SocketFailure& f) {
+  switch (f.op) {
+    case AlgorithmTypes::DEV_OP_ID_CHECK: {
+      std::string what = f.address == 0   ? "manufacturer ID"
+                         : f.address == 1 ? "device ID"
+                         : (f.address & 0xFF00) == 0xED00
+                             ? "extra ID " + std::to_string((f.address & 0xFF) + 1)
+                             : "ID byte " + Hex(f.address);
+      return "identification, " + what + " (expected " + Hex(f.data) + ")";
+    }
+    case AlgorithmTypes::DEV_OP_BLANK_CHECK: return "blank check at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_ERASE: return "erase at block " + std::to_string(f.address >> 12);
+    case AlgorithmTypes::DEV_OP_PROGRAM: return "program at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_PROTECT: return "protect at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_VERIFY: return "verify at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_MISC:
+      if (f.address == 0 && f.data == 1) return "bad-block rules (see the event log)";
+      if (f.address == 0 && f.data == 0) return "bad blocks changed during the job";
+      return "busy time-out at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_TABLE_STYLE: return "bad-block table scan";
+    default: return "operation " + std::to_string(f.op) + " at " + Hex(f.address);
+  }
+}
+
+bool JobResult::any_failed() const {
+  return std::any_of(sockets.begin(), sockets.end(),
+                     [](const SocketResult& s) { return s.used && s.failed; });
+}
+
+int JobResult::exit_status() const {
+  if (stopped) return 2;
+  return any_failed() ? 1 : 0;
+}
+
+// ---- the job ---------------------------------------------------------------------------------
+
+Job::Job(JobConfig cfg) : cfg_(std::move(cfg)) {}
+
+Job::~Job() = default;
+
+void Job::SetUpBoard() {
+  const Geometry& g = cfg_.geometry;
+  board_.set_fpga_version(cfg_.fpga_version, 6);
+  u16 mask = 0;
+  for (u32 s = 1; s <= 4; ++s) {
+    const int dut = Dut(s);
+    if (!IsUsed(cfg_, s)) {
+      board_.remove(dut);
+      continue;
+    }
+    mask = static_cast<u16>(mask | (1u << dut));
+    sim::NandDevice& dev = board_.insert(dut, g.nand_config());
+    std::set<u32>& bad = factory_[s - 1];
+    if (auto it = cfg_.bad_blocks.find(s); it != cfg_.bad_blocks.end()) bad = it->second;
+    if (cfg_.random_bad.count) bad.merge(RandomBadBlocks(cfg_.random_bad, s, g.blocks));
+    for (u32 b : bad) dev.add_factory_bad_block(b);
+  }
+  board_.fpga().set_dut_mask(mask);
+  for (const Fault& f : cfg_.faults) {
+    const int dut = Dut(f.socket);
+    sim::NandDevice* dev = board_.device(dut);
+    if (!dev) continue;  // an earlier fault emptied the socket
+    switch (f.kind) {
+      case Fault::Kind::Program: dev->fail_program(f.block, f.page); break;
+      case Fault::Kind::Erase: dev->fail_erase(f.block); break;
+      case Fault::Kind::Flip: dev->flip_bits(f.block, f.page, f.value, true); break;
+      case Fault::Kind::Busy: dev->set_stuck_busy(true); break;
+      case Fault::Kind::Id: dev->set_id_word(1, static_cast<u16>(f.value)); break;
+      case Fault::Kind::Empty: board_.remove(dut); break;
+    }
+  }
+}
+
+void Job::SetUpHost() {
+  host_.attach_hardware(&board_);
+  for (const Param& p : cfg_.params) {
+    if (p.number) host_.set_param(p.name, *p.number);
+    else host_.set_param_text(p.name, p.text);
+  }
+  for (u32 s = 1; s <= 4; ++s) host_.set_socket_in_use(s, IsUsed(cfg_, s));
+  // The host's image memory: the image's bytes padded with 0xFF to whole blocks; windows past
+  // them are filled with 0xFF as the host pads the image to the image area.
+  const u64 block = cfg_.geometry.block_bytes();
+  std::vector<u8> memory = cfg_.image;
+  memory.resize(static_cast<std::size_t>((memory.size() + block - 1) / block * block), 0xFF);
+  host_.set_image(std::move(memory));
+  host_.set_image_size(cfg_.image.size());
+  host_.socket_fail_answer = cfg_.socket_fail_answer;
+  const bool programs = Has(cfg_.ops, Op::Program);
+  host_.program_job = programs ? 1 : 0;
+  host_.job_op = cfg_.job_op.value_or(programs && Has(cfg_.ops, Op::Verify) ? 10 : 0);
+}
+
+u32 Job::ActiveSockets() const {
+  u32 failed = 0;
+  for (const auto& r : host_.socket_fails()) failed |= r.mask & 0xF;
+  u32 active = 0;
+  for (u32 s : cfg_.sockets)
+    if (!(failed & (1u << Dut(s)))) active |= 1u << (s - 1);
+  return active;
+}
+
+bool Job::Step(const std::string& name, const std::function<int()>& call, bool zero_passes) {
+  OpResult step;
+  step.name = name;
+  const auto t0 = Clock::now();
+  auto stop = [&](const std::string& reason, const host::HostError* e) {
+    step.passed = false;
+    if (result_.stopped) return;
+    result_.stopped = true;
+    result_.stop_reason = reason;
+    if (e) result_.error = *e;
+  };
+  try {
+    step.result = call();
+    step.passed = zero_passes ? step.result == 0 : step.result != 0;
+    if (!step.passed)
+      stop(name + " returned " + std::to_string(step.result) + window_note_, nullptr);
+  } catch (const host::HostError& e) {
+    step.error = e;
+    stop(name + window_note_ + ": error " + std::to_string(e.number) +
+             (e.text.empty() ? "" : ": " + e.text) + " (" + e.file + " line " +
+             std::to_string(e.line) + ")",
+         &e);
+  } catch (const std::exception& e) {
+    stop(name + window_note_ + ": " + e.what(), nullptr);
+  }
+  window_note_.clear();
+  step.seconds = Since(t0);
+  step.calls = calls_;
+  calls_ = 0;
+  result_.steps.push_back(std::move(step));
+  return result_.steps.back().passed;
+}
+
+void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, Op op) {
+  const u64 block = cfg_.geometry.block_bytes();
+  const u64 offset = u64{first} * block;
+  const std::size_t bytes = static_cast<std::size_t>(u64{count} * block);
+  const std::vector<u8>& memory = host_.image();
+  u8* data = nullptr;
+  if (op != Op::Read && offset + bytes <= memory.size()) {
+    // The window lies in the host's image memory: the module reads it in place.
+    data = const_cast<u8*>(memory.data()) + offset;
+  } else {
+    window_.resize(bytes);
+    std::size_t have = 0;
+    if (op != Op::Read && offset < memory.size()) {
+      have = std::min<std::size_t>(bytes, memory.size() - static_cast<std::size_t>(offset));
+      std::memcpy(window_.data(), memory.data() + offset, have);
+    }
+    std::memset(window_.data() + have, 0xFF, bytes - have);
+    data = window_.data();
+  }
+  info = ImagePageInfo{};
+  info.data = data;
+  info.dataEnd = data + bytes - 1;
+  info.SetImageOffset(offset);
+  info.firstBlock = first;
+  info.blockCount = count;
+}
+
+int Job::Windowed(Op op, AlgImagePaging& paging) {
+  const u32 total = cfg_.geometry.image_blocks;
+  const u32 w = cfg_.window_blocks;
+  if (op == Op::Read) {
+    // The read-data port reads the read socket (FPGA control bits 8-9).
+    u32 socket = cfg_.read_socket;
+    if (socket == 0) socket = cfg_.sockets.front();
+    const u32 ctrl_reg = sim::map::kCtrl - sim::map::kFpgaBase;
+    const u32 ctrl = board_.fpga().reg(ctrl_reg, 2);
+    board_.fpga().set_reg(ctrl_reg, (ctrl & ~0x0300u) | (static_cast<u32>(Dut(socket)) << 8), 2);
+  }
+  for (u32 first = 0; first < total; first += w) {
+    if (ActiveSockets() == 0) {
+      result_.skipped_for_no_socket = true;
+      return 0;
+    }
+    const u32 count = std::min(w, total - first);
+    ImagePageInfo info;
+    PointWindow(info, first, count, op);
+    window_note_ = " (blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1) + ")";
+    ++calls_;
+    int r = 0;
+    switch (op) {
+      case Op::Program: r = paging.Program(info); break;
+      case Op::Verify: r = paging.Verify(info); break;
+      default: r = paging.Read(info); break;
+    }
+    if (r != 0) return r;
+    if (op == Op::Read && cfg_.read_sink)
+      cfg_.read_sink(info.data, static_cast<std::size_t>(info.dataEnd - info.data) + 1);
+    if (cfg_.progress) cfg_.progress(Progress{op, first + count, total});
+  }
+  window_note_.clear();
+  return 0;
+}
+
+bool Job::RunOp(Op op, TravokAlgorithm* alg) {
+  auto* flash = dynamic_cast<FlashAlg*>(alg);
+  auto* paging = dynamic_cast<AlgImagePaging*>(alg);
+  const char* name = OpName(op);
+  if (!flash || (!paging && (op == Op::Program || op == Op::Verify || op == Op::Read)))
+    return Step(name, [name]() -> int {
+      throw std::runtime_error(std::string("the module's algorithm has no ") + name +
+                               " operation");
+    });
+
+  // What the devices did during the operation is counted from their command counts.
+  const u8 read_confirm = cfg_.geometry.large_page() ? 0x30 : 0x00;
+  auto count = [&](u8 cmd, std::array<u64, 4>& into, bool after) {
+    for (int d = 0; d < 4; ++d) {
+      if (const sim::NandDevice* dev = board_.device(d)) {
+        const u64 n = dev->count_commands(cmd);
+        into[d] = after ? n - into[d] : n;
+      }
+    }
+  };
+  std::array<u64, 4> programs{}, reads{};
+  count(0x10, programs, false);
+  count(read_confirm, reads, false);
+  const std::size_t log_from = host_.log().size();
+  const std::size_t console_from = ose::console_lines().size();
+
+  bool ok = false;
+  switch (op) {
+    case Op::Id: ok = Step(name, [&] { return flash->IDCheck(); }, false); break;
+    case Op::Erase: ok = Step(name, [&] { return flash->Erase(); }); break;
+    case Op::Blank: ok = Step(name, [&] { return flash->BlankCheck(); }); break;
+    default: ok = Step(name, [&] { return Windowed(op, *paging); }); break;
+  }
+
+  count(0x10, programs, true);
+  count(read_confirm, reads, true);
+  for (int d = 0; d < 4; ++d) {
+    SocketResult& s = result_.sockets[HostSocket(d) - 1];
+    if (op == Op::Program) s.pages_programmed += programs[d];
+    if (op == Op::Verify) s.pages_verified += reads[d];
+  }
+  if (op == Op::Program || op == Op::Verify) CountBitErrors(log_from, console_from);
+  return ok;
+}
+
+void Job::CountBitErrors(std::size_t log_from, std::size_t console_from) {
+  // The module reports each verified page that showed bit errors, passed or failed, with its
+  // socket; a failed page may be reported once per allowance it broke.
+  std::set<std::array<u32, 3>> seen;
+  auto scan = [&](const std::vector<std::string>& lines, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      u32 block = 0, page = 0, socket = 0, errors = 0;
+      if (!ParseBitErrorLine(lines[i], block, page, socket, errors)) continue;
+      if (socket < 1 || socket > 4 || !seen.insert({block, page, socket}).second) continue;
+      SocketResult& s = result_.sockets[socket - 1];
+      s.bit_errors += errors;
+      ++s.pages_with_bit_errors;
+    }
+  };
+  scan(host_.log(), log_from);
+  scan(ose::console_lines(), console_from);
+}
+
+void Job::Collect() {
+  for (u32 s = 1; s <= 4; ++s) {
+    SocketResult& r = result_.sockets[s - 1];
+    r.socket = s;
+    r.used = IsUsed(cfg_, s);
+    r.factory_bad = static_cast<u32>(factory_[s - 1].size());
+    if (const sim::NandDevice* dev = board_.device(Dut(s))) {
+      r.bad_blocks = 0;
+      for (u32 b = 0; b < dev->total_blocks(); ++b) r.bad_blocks += dev->is_bad(b) ? 1 : 0;
+    }
+  }
+  for (const auto& f : host_.socket_fails()) {
+    for (int d = 0; d < 4; ++d) {
+      if (!(f.mask & (1u << d))) continue;
+      SocketResult& r = result_.sockets[HostSocket(d) - 1];
+      if (!r.used) continue;
+      r.failed = true;
+      ++r.failure_reports;
+      if (!r.first_failure) r.first_failure = SocketFailure{f.op, f.address, f.data};
+    }
+  }
+  result_.log = host_.log();
+  result_.console = ose::console_lines();
+}
+
+JobResult Job::Run() {
+  const auto t0 = Clock::now();
+  result_ = JobResult{};
+  // A job starts from the module's state at load, whatever ran in this process before.
+  LmModuleReset();
+  ose::reset();
+  if (cfg_.create_hook) SetAlgoCreateHook(cfg_.create_hook);
+  ose::set_console_echo(cfg_.echo_console);
+  board_.install();
+  SetUpBoard();
+  SetUpHost();
+  if (cfg_.before_load) cfg_.before_load(board_, host_);
+  {
+    host::ModuleSession session(host_, lm_alg_main);
+    TravokAlgorithm* alg = session.Handshake();
+    if (!alg) {
+      Step("load", [] () -> int { throw std::runtime_error("the module did not answer the handshake"); });
+    } else {
+      bool ok = Step("initialize", [&] {
+        alg->Initialize();
+        return 0;
+      });
+      const bool power = ok;
+      if (ok) ok = Step("power-up", [&] { return alg->PowerUp(); });
+      for (std::size_t i = 0; ok && i < cfg_.ops.size(); ++i) {
+        if (ActiveSockets() == 0) {
+          result_.skipped_for_no_socket = true;
+          break;
+        }
+        ok = RunOp(cfg_.ops[i], alg);
+      }
+      if (power) Step("power-down", [&] { return alg->PowerDown(); });
+      if (!session.Unload())
+        Step("unload", [] () -> int { throw std::runtime_error("the module did not acknowledge the unload"); });
+    }
+  }
+  Collect();
+  result_.seconds = Since(t0);
+  return result_;
+}
+
+}  // namespace nandprog

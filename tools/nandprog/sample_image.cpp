@@ -1,0 +1,40 @@
+// nandprog_sample: writes a sample image for the built-in device (pseudo-random pages whose
+// bad-block mark bytes are 0xFF), the image the README's job programs.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+
+#include "tools/nandprog/cli.h"
+#include "tools/nandprog/geometry.h"
+#include "tools/nandprog/values.h"
+
+int main(int argc, char** argv) {
+  CLI::App app("Writes a sample image for the built-in device: BLOCKS blocks of pseudo-random "
+               "pages whose bad-block mark bytes are 0xFF.",
+               "nandprog_sample");
+  std::string out_path;
+  std::string blocks_text = "64";
+  std::string seed_text = "1";
+  app.add_option("OUT", out_path, "the image file to write")->required();
+  app.add_option("-n,--blocks", blocks_text, "image blocks (default: 64)");
+  app.add_option("--seed", seed_text, "the same seed gives the same image (default: 1)");
+  CLI11_PARSE(app, argc, argv);
+  try {
+    const nandprog::Geometry g = nandprog::DeviceGeometry();
+    const u32 blocks = nandprog::RequireNumber(blocks_text, "block count");
+    if (blocks > g.image_blocks)
+      throw nandprog::UsageError("block count " + blocks_text + " is more than the image area's " +
+                                 std::to_string(g.image_blocks));
+    const u32 seed = nandprog::RequireNumber(seed_text, "seed");
+    const auto image = nandprog::SampleImage(g, blocks, seed);
+    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.close();
+    if (!out) throw nandprog::UsageError("cannot write '" + out_path + "'");
+  } catch (const nandprog::UsageError& e) {
+    std::cerr << "nandprog_sample: " << e.what() << "\n";
+    return nandprog::kExitUsage;
+  }
+  return 0;
+}
