@@ -1,4 +1,5 @@
 // The load module's main process: the handshake with the host over signals 3 and 4.
+#include "alg/rir_edur.h"
 #include "entry/device_definition.h"
 #include "entry/lm_entry.h"
 #include "hw/lm_phapi.h"
@@ -11,21 +12,12 @@ AlgoCreateFn g_create_hook = nullptr;
 constexpr ose::SIGSELECT kProgApiSignal = 3;
 constexpr ose::SIGSELECT kDestroySignal = 4;
 
-// The framework algorithm itself, until the device's NAND algorithm is built here.
-class FrameworkAlgorithm : public FlashAlg64 {
- public:
-  FrameworkAlgorithm()
-      : FlashAlg64(&device::_parms, &device::_pins, &device::_sects, nullptr, nullptr) {
-    m_algo_type = AlgorithmTypes::ALGO_TYPE_RIREDUR | AlgorithmTypes::ALGO_TYPE_IN_ALIGNED_BUF;
-  }
-  u32 AlgoTypeGet() override { return m_algo_type & 0xFFFF; }
-};
-
+// The device's NAND algorithm, built from the device definition's records.
 TravokAlgorithm* CreateDeviceAlgorithm() {
-  void* buf = LM_Phapi::AlignedBufGet(sizeof(FrameworkAlgorithm));
-  if (!buf) return nullptr;
-  FlashAlg* alg = new (buf) FrameworkAlgorithm();
-  return alg;
+  RirEdur* alg = RirEdur::CreateObj(&device::_parms, &device::_pins, &device::_sects,
+                                    &device::alg_params, 0, 0, 0, 0, 0, false);
+  if (!alg) return nullptr;
+  return static_cast<FlashAlg*>(alg);
 }
 
 }  // namespace
@@ -86,4 +78,5 @@ void lm_alg_main() {
 void LmModuleReset() {
   g_create_hook = nullptr;
   LM_Phapi::ResetModuleState();
+  RirEdur::ResetModuleState();
 }

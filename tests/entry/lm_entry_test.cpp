@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <regex>
 #include <string>
 
 #include "entry/device_definition.h"
 #include "platform/host/module_session.h"
+#include "support/alg/rir_fixture.h"
 #include "support/hw_fixture.h"
 
 namespace {
@@ -31,8 +33,10 @@ TEST_F(LmEntryTest, HandshakeHandsOverAWorkingAlgorithmAndUnloadDestroysIt) {
   EXPECT_EQ(alg->AlgoTypeGet(), static_cast<u32>(AlgorithmTypes::ALGO_TYPE_RIREDUR));
   EXPECT_EQ(alg->GetDevParms(), &device::_parms);
   EXPECT_EQ(LM_Phapi::m_flashapi_p, &host);  // ProgApiPtrSet registered the host
-  alg->Initialize();
+  testing_support::SetBuiltInParams(host);
+  EXPECT_EQ(alg->Initialize(), 0);
   EXPECT_TRUE(host.log_contains("FlashAlg:Initialize()"));
+  EXPECT_TRUE(host.log_contains("Bad blocking scheme = Skip Bad Blocks"));
 
   // Signal 4 is acknowledged with a 4-byte signal 4, also a second time.
   for (int i = 0; i < 2; ++i) {
@@ -45,14 +49,21 @@ TEST_F(LmEntryTest, HandshakeHandsOverAWorkingAlgorithmAndUnloadDestroysIt) {
     EXPECT_EQ(ose::sender(&ack), session.module_pid());
     ose::free_buf(&ack);
   }
+  // The device's algorithm is built, initialised and destroyed once: the second signal 4
+  // destroyed nothing.
   const std::vector<std::string> expected = {
       "TravokAlgorithm Constructed",
+      "RirEdur CtorInit",
       "LmAlgInit():  Received ptr to ProgAPI",
       "LmAlgInit():  Sent ptr to TravokAlgorithm.",
       "TravokAlgorithm Initialized",
       "TravokAlg Destruct: manual delete from LM_Phapi buffer",
+      "RirEdur dtor",
   };
-  EXPECT_EQ(Console(), expected);  // the second signal 4 destroyed nothing
+  std::vector<std::string> seen;
+  for (const std::string& line : Console())
+    if (std::find(expected.begin(), expected.end(), line) != expected.end()) seen.push_back(line);
+  EXPECT_EQ(seen, expected);
   EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);
 }
 
