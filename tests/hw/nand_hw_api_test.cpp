@@ -373,6 +373,19 @@ TEST_F(NandBusCycleTest, CountingCompareStoresWhereASocketFirstExceeds) {
   EXPECT_EQ(totals[0], 0);
 }
 
+TEST_F(NandBusCycleTest, CountingCompareCapsTheCountField) {
+  const std::vector<u8> page(kPage, 0xFF);
+  std::vector<u32> bits;
+  for (u32 b = 0; b < 8 * 40; ++b) bits.push_back(b);  // every bit of bytes 0-39 reads 0
+  board.dut(0).flip_bits_at(2, 0, bits, true);
+  ReadSetup({2, 2, 2, 2}, 0);
+  u32 counts[4] = {};
+  int totals[4] = {};
+  EXPECT_EQ(api->DataCompareBuff8(page.data(), kPage, 250, counts, totals), 0x1);
+  EXPECT_EQ(totals[0], 256);                 // exceeded 250 at byte 31
+  EXPECT_EQ(counts[0], 31u + (255u << 24));  // 256 does not fit the 8-bit field
+}
+
 TEST_F(NandBusCycleTest, SixteenBitWordsGoMostSignificantByteFirst) {
   sim::NandConfig x16;
   x16.bus_width = 16;
@@ -487,6 +500,15 @@ TEST_F(NandEngineTest, ProgramsAndComparesAPageFromEitherBank) {
     api->DeleteObj();
     api = nullptr;
   }
+}
+
+TEST_F(NandEngineTest, BlockRamCopyTakesOnlyTheBytesGiven) {
+  Start();
+  const std::vector<u8> page = Pattern(4350, 4);  // the last word is half a word
+  api->CopyData2BRAM(page.data(), true, 4350);
+  EXPECT_EQ(std::memcmp(board.fpga().ram(sim::map::kBram1), page.data(), 4350), 0);
+  EXPECT_EQ(board.fpga().ram(sim::map::kBram1)[4350], 0xFF);
+  EXPECT_EQ(board.fpga().ram(sim::map::kBram1)[4351], 0xFF);
 }
 
 TEST_F(NandEngineTest, SectorStructuresPlaceSpareErrors) {
