@@ -16,6 +16,9 @@
 // reads and writes the read DUT (control bits 8-9) only. The hardware byte swap (control bit 11)
 // swaps the bytes of data cycles. An empty socket floats: its reads give 0xFFFF.
 //
+// The switch registers, pin map, busy-wait delay and ZV pointer registers are storage: the engine
+// here runs whatever they hold, and the self-tests find them reading back what was written.
+//
 // Chip enable of each die pin: in NAND legacy mode (nand-config bit 4) the pin-control bits 0-3
 // (a set bit is high), with the external pins enabled (mode bit 14) and the pin's group selected
 // the external-pin register, otherwise the host pin level. The device ignores cycles while it is

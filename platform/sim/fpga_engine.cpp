@@ -1,5 +1,9 @@
 // The speed-up engine of the simulated FPGA.
 //
+// Where the effect of an engine register is not laid down, the simulator takes the reading under
+// which the algorithm's code programs and verifies the image correctly; each such choice is said
+// where it is made below.
+//
 // A start (control bit 8 program, bit 9 or 10 compare) runs the page operation on every socket
 // of the active DUT mask at once and leaves its results in the status registers; the engine then
 // reads busy for `engine_busy_polls` control reads.
@@ -165,14 +169,12 @@ void Fpga::engine_run(u32 start_bits) {
     if (start_bits & kStartProgram) {
       bool ok = engine_program(s, data, words, x16, addr_words, addr_bytes);
       if (ok && interleaved) {
-        e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte,
-                           &bit_errs_[s]);
+        e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte, &bit_errs_[s]);
         ok = e == 0;
       }
       if (!ok) failed |= 1u << s;
     } else {
-      e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte,
-                         &bit_errs_[s]);
+      e = engine_compare(s, data, words, x16, addr_words, addr_bytes, two_byte, &bit_errs_[s]);
       if (e < 0) failed |= 1u << s;
     }
     if (e > 0) {
@@ -194,10 +196,13 @@ void Fpga::engine_run(u32 start_bits) {
   engine_busy_left_ = engine_busy_polls;
 }
 
-// Sector layout register: bits 0-15 main bytes, bits 16-29 spare bytes, bits 30-31 the sector
-// structure: 0 528-byte sectors running on from the main area into the spare area; 1 512 bytes
-// of main and 16 of spare; 2 equal sectors running on (page bytes / sectors); 3 512 bytes of main
-// and an equal share of the spare area. One sector per 512 bytes of the main area.
+// Sector layout register (B + 0xBC): to count bit errors per sector the FPGA must know where the
+// sectors lie, and only the bus object knows the main and spare sizes and the sector structure,
+// so it writes them here before it reads the per-sector counts; the table of the last compare is
+// built then. Bits 0-15 main bytes, bits 16-29 spare bytes, bits 30-31 the structure: 0 528-byte
+// sectors running on from the main area into the spare area; 1 512 bytes of main and 16 of
+// spare; 2 equal sectors running on (page bytes / sectors); 3 512 bytes of main and an equal
+// share of the spare area. One sector per 512 bytes of the main area.
 void Fpga::sector_table() {
   if (!has_bit_err_mem()) return;
   const u32 layout = load(map::kSmSectorLayout, 4);
