@@ -47,9 +47,11 @@ RirRig::~RirRig() {
   board.uninstall();
 }
 
-RirEdur* RirRig::Create() {
+RirEdur* RirRig::Create(NAND_OTP_Info* otp, NandDieInfo* dies) {
   Destroy();
-  alg_ = RirEdur::CreateObj(&parms, &pins, &sects, &params, 0, 0, 0, 0, 0, false);
+  alg_ = (otp || dies)
+             ? RirEdur::CreateObj(&parms, &pins, &sects, &params, otp, dies, 0, 0, 0, 0, 0, false)
+             : RirEdur::CreateObj(&parms, &pins, &sects, &params, 0, 0, 0, 0, 0, false);
   if (alg_) alg_->ProgApiPtrSet(&host);
   return alg_;
 }

@@ -68,8 +68,9 @@ class RirRig {
   RirRig& operator=(const RirRig&) = delete;
 
   // Builds the algorithm from the records below with the pin-set form (as the module does) and
-  // hands it the host. Null when creation failed; a raised construction error propagates.
-  RirEdur* Create();
+  // hands it the host; with OTP pages or a die table, the form that takes them. Null when
+  // creation failed; a raised construction error propagates.
+  RirEdur* Create(NAND_OTP_Info* otp = nullptr, NandDieInfo* dies = nullptr);
   // Destroys the algorithm as the module's main process does (AlgorithmDestruct).
   void Destroy();
   RirEdur& alg();
