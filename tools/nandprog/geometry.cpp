@@ -19,17 +19,6 @@ void AddressCycles(u32 style, u32& column, u32& row) {
   }
 }
 
-// splitmix64: a fast generator whose sequence depends only on the seed.
-struct Splitmix {
-  u64 state;
-  u64 next() {
-    u64 z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-};
-
 }  // namespace
 
 bool Geometry::large_page() const {

@@ -43,6 +43,17 @@ struct Geometry {
 // created from), so the host and the module always agree on the geometry.
 Geometry DeviceGeometry();
 
+// splitmix64: a fast generator whose sequence depends only on the seed.
+struct Splitmix {
+  u64 state;
+  u64 next() {
+    u64 z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+};
+
 // A sample image: `blocks` blocks of pseudo-random pages (the same for the same seed) whose
 // bad-block mark bytes are 0xFF, as a real image for a good block carries them.
 std::vector<u8> SampleImage(const Geometry& g, u32 blocks, u32 seed);

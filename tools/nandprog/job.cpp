@@ -41,15 +41,12 @@ std::string BlockPage(u32 address) {
 // The blocks `count` random factory bad blocks of one socket land on: distinct, never block 0,
 // the same for the same seed and socket.
 std::set<u32> RandomBadBlocks(const RandomBad& r, u32 socket, u32 blocks) {
+  // Each socket's sequence starts at a point scrambled from the seed and the socket, so the
+  // sockets' sequences do not overlap.
+  Splitmix start{(u64{r.seed} << 32) | socket};
+  Splitmix rng{start.next()};
   std::set<u32> out;
-  u64 state = (u64{r.seed} << 8) ^ (0x9E3779B97F4A7C15ull * socket);
-  while (out.size() < r.count) {
-    u64 z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    out.insert(1 + static_cast<u32>(z % (blocks - 1)));
-  }
+  while (out.size() < r.count) out.insert(1 + static_cast<u32>(rng.next() % (blocks - 1)));
   return out;
 }
 
@@ -116,9 +113,13 @@ std::string DescribeFailure(const SocketFailure& f) {
     case AlgorithmTypes::DEV_OP_PROTECT: return "protect at " + BlockPage(f.address);
     case AlgorithmTypes::DEV_OP_VERIFY: return "verify at " + BlockPage(f.address);
     case AlgorithmTypes::DEV_OP_MISC:
-      if (f.address == 0 && f.data == 1) return "bad-block rules (see the event log)";
-      if (f.address == 0 && f.data == 0) return "bad blocks changed during the job";
-      return "busy time-out at " + BlockPage(f.address);
+      // The same operation code reports busy time-outs and the bad-block checks of power-up
+      // and power-down; the step and the data tell them apart.
+      if (f.address == 0 && f.data == 1 && f.step == "power-up")
+        return "bad-block rules at power-up (see the event log)";
+      if (f.address == 0 && f.data == 0 && f.step == "power-down")
+        return "bad blocks changed during the job (see the event log)";
+      return "busy time-out in " + f.step + " at " + BlockPage(f.address);
     case AlgorithmTypes::DEV_OP_TABLE_STYLE: return "bad-block table scan";
     default: return "operation " + std::to_string(f.op) + " at " + Hex(f.address);
   }
@@ -165,7 +166,7 @@ void Job::SetUpBoard() {
     switch (f.kind) {
       case Fault::Kind::Program: dev->fail_program(f.block, f.page); break;
       case Fault::Kind::Erase: dev->fail_erase(f.block); break;
-      case Fault::Kind::Flip: dev->flip_bits(f.block, f.page, f.value, true); break;
+      case Fault::Kind::Flip: break;  // armed when the job reads its pages back
       case Fault::Kind::Busy: dev->set_stuck_busy(true); break;
       case Fault::Kind::Id: dev->set_id_word(1, static_cast<u16>(f.value)); break;
       case Fault::Kind::Empty: board_.remove(dut); break;
@@ -191,6 +192,18 @@ void Job::SetUpHost() {
   const bool programs = Has(cfg_.ops, Op::Program);
   host_.program_job = programs ? 1 : 0;
   host_.job_op = cfg_.job_op.value_or(programs && Has(cfg_.ops, Op::Verify) ? 10 : 0);
+}
+
+// Bit errors show on the programmed page: they are armed when the job first reads back (verify
+// or read), so the erase and blank check before the program do not see them.
+void Job::ArmBitFlips() {
+  if (flips_armed_) return;
+  flips_armed_ = true;
+  for (const Fault& f : cfg_.faults) {
+    if (f.kind != Fault::Kind::Flip) continue;
+    if (sim::NandDevice* dev = board_.device(Dut(f.socket)))
+      dev->flip_bits(f.block, f.page, f.value, true);
+  }
 }
 
 u32 Job::ActiveSockets() const {
@@ -228,6 +241,7 @@ bool Job::Step(const std::string& name, const std::function<int()>& call, bool z
     stop(name + window_note_ + ": " + e.what(), nullptr);
   }
   window_note_.clear();
+  fail_steps_.resize(host_.socket_fails().size(), name);
   step.seconds = Since(t0);
   step.calls = calls_;
   calls_ = 0;
@@ -308,6 +322,8 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
                                " operation");
     });
 
+  if (op == Op::Verify || op == Op::Read) ArmBitFlips();
+
   // What the devices did during the operation is counted from their command counts.
   const u8 read_confirm = cfg_.geometry.large_page() ? 0x30 : 0x00;
   auto count = [&](u8 cmd, std::array<u64, 4>& into, bool after) {
@@ -372,14 +388,17 @@ void Job::Collect() {
       for (u32 b = 0; b < dev->total_blocks(); ++b) r.bad_blocks += dev->is_bad(b) ? 1 : 0;
     }
   }
-  for (const auto& f : host_.socket_fails()) {
+  const auto& fails = host_.socket_fails();
+  for (std::size_t i = 0; i < fails.size(); ++i) {
+    const auto& f = fails[i];
+    const std::string& step = i < fail_steps_.size() ? fail_steps_[i] : "job";
     for (int d = 0; d < 4; ++d) {
       if (!(f.mask & (1u << d))) continue;
       SocketResult& r = result_.sockets[HostSocket(d) - 1];
       if (!r.used) continue;
       r.failed = true;
       ++r.failure_reports;
-      if (!r.first_failure) r.first_failure = SocketFailure{f.op, f.address, f.data};
+      if (!r.first_failure) r.first_failure = SocketFailure{f.op, f.address, f.data, step};
     }
   }
   result_.log = host_.log();
@@ -389,6 +408,8 @@ void Job::Collect() {
 JobResult Job::Run() {
   const auto t0 = Clock::now();
   result_ = JobResult{};
+  fail_steps_.clear();
+  flips_armed_ = false;
   // A job starts from the module's state at load, whatever ran in this process before.
   LmModuleReset();
   ose::reset();

@@ -82,6 +82,7 @@ struct SocketFailure {
   AlgorithmTypes::DEV_OP_E op;
   u32 address;
   u32 data;
+  std::string step;  // the job step that reported it: "power-up", "program", ...
 };
 // "program at block 17 page 3 (0xC0)" and the like.
 std::string DescribeFailure(const SocketFailure& f);
@@ -143,6 +144,7 @@ class Job {
  private:
   void SetUpBoard();
   void SetUpHost();
+  void ArmBitFlips();
   bool Step(const std::string& name, const std::function<int()>& call, bool zero_passes = true);
   bool RunOp(Op op, TravokAlgorithm* alg);
   int Windowed(Op op, AlgImagePaging& paging);
@@ -157,6 +159,8 @@ class Job {
   JobResult result_;
   std::array<std::set<u32>, 4> factory_;
   std::vector<u8> window_;  // a window that reaches past the image's bytes, or the read window
+  std::vector<std::string> fail_steps_;  // the step of each of the host's failure records
+  bool flips_armed_ = false;
   std::string window_note_;  // the window of the running call, for messages
   u32 calls_ = 0;            // module calls of the running step
 };
