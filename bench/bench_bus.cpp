@@ -2,9 +2,10 @@
 // (DataWriteBuff8 then DataCompareBuff8, with the command, address and status cycles around
 // them) and through the speed-up engine (block-RAM copy, program, compare), each beside the floor:
 // a plain memcpy and memcmp of the same bytes for four sockets. After the runs the ratios of the
-// two paths to the floor are printed.
+// two paths to the floor are printed. Run with --benchmark_repetitions=N for steady figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -166,31 +167,35 @@ void BM_DevicesOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * kPage);
 }
 
-BENCHMARK(BM_Floor);
-BENCHMARK(BM_DevicesOnly);
-BENCHMARK(BM_StandardPath);
-BENCHMARK(BM_EnginePath);
+// With repetitions, the fastest run of each is the one least disturbed by other work on the
+// machine; the ratios use it.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// Keeps each benchmark's time per iteration (the median when runs are repeated) so the ratios
-// can be printed at the end.
+BENCHMARK(BM_Floor)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DevicesOnly)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_StandardPath)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_EnginePath)->ComputeStatistics("min", Fastest);
+
+// Keeps each benchmark's time per iteration (the fastest run when runs are repeated) so the
+// ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Iteration && !median_.count(name))
+      if (r.run_type == Run::RT_Iteration && !fastest_.count(name))
         times[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
         times[name] = r.GetAdjustedRealTime();
-        median_[name] = true;
+        fastest_[name] = true;
       }
     }
   }
   std::map<std::string, double> times;
 
  private:
-  std::map<std::string, bool> median_;
+  std::map<std::string, bool> fastest_;
 };
 
 }  // namespace

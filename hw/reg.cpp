@@ -4,20 +4,21 @@
 #include <cstdlib>
 
 namespace hw {
-namespace {
+namespace detail {
 IBus* g_bus = nullptr;
+
+void no_bus() {
+  std::fprintf(stderr, "hw: register access with no bus installed\n");
+  std::abort();
+}
+}  // namespace detail
+
+namespace {
 ISpecialRegs* g_spr = nullptr;
 }  // namespace
 
-IBus& bus() {
-  if (!g_bus) {
-    std::fprintf(stderr, "hw: register access with no bus installed\n");
-    std::abort();
-  }
-  return *g_bus;
-}
-void set_bus(IBus* b) { g_bus = b; }
-IBus* current_bus() { return g_bus; }
+void set_bus(IBus* b) { detail::g_bus = b; }
+IBus* current_bus() { return detail::g_bus; }
 
 void set_special_regs(ISpecialRegs* s) { g_spr = s; }
 u32 mfspr(int spr) { return g_spr ? g_spr->spr(spr) : 0; }

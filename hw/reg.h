@@ -77,7 +77,14 @@ class IBus {
 };
 
 // The installed bus. Reaching a register with no bus installed is a programming error and aborts.
-IBus& bus();
+namespace detail {
+extern IBus* g_bus;
+[[noreturn]] void no_bus();
+}  // namespace detail
+inline IBus& bus() {
+  if (!detail::g_bus) detail::no_bus();
+  return *detail::g_bus;
+}
 void set_bus(IBus* b);
 IBus* current_bus();
 
