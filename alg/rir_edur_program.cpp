@@ -73,12 +73,10 @@ int ReportProgramFail(RirEdur& r, u32 block, u32 page, u16 mismatch) {
 
 // ---- free-page analysis --------------------------------------------------------------------
 
-// The module-wide analysis counter lets each block be analysed once, and only for the object
-// and the bitmap it was counted for: another object, or a bitmap given back and taken again,
-// starts from 0, so a block is never skipped on the strength of another image's analysis.
+// The module-wide analysis counter lets each block be analysed once: a block below the counter
+// keeps its analysis. The analysis holds for the image of one power cycle only (a new device set
+// may get another image), so it starts afresh at the first Program of every power cycle.
 struct FreePageAnalysis {
-  const RirEdur* owner = nullptr;
-  const u8* bitmap = nullptr;
   u32 counter = 0;
 };
 
@@ -87,13 +85,12 @@ FreePageAnalysis& Analysis() {
   return analysis;
 }
 
-// Bits of the free-page bitmap that may be used: the host blocks' pages, within the bytes that
-// were allocated.
+// Bits of the free-page bitmap that may be used: the host blocks' pages, within the bits that
+// were allocated (whole bytes when their number was not recorded).
 u64 FreeBitLimit(const RirEdur& r) {
   if (!r.m_pPageFreeStatus) return 0;
-  u64 bits = u64{r.m_HostBlocks} * r.m_PagesPerBlock / 8 * 8;
-  if (r.m_FreePageBits) bits = std::min<u64>(bits, r.m_FreePageBits);
-  return bits;
+  const u64 bits = u64{r.m_HostBlocks} * r.m_PagesPerBlock;
+  return r.m_FreePageBits ? std::min<u64>(bits, r.m_FreePageBits) : bits / 8 * 8;
 }
 
 // The bit of the page, or false when the page lies outside the bitmap.
@@ -121,6 +118,17 @@ void SetFreeBit(RirEdur& r, u32 block, u32 page, bool free) {
 // Whether all `bytes` bytes from `p` are 0xFF (an empty page is not free).
 bool AllErased(const u8* p, u32 bytes) {
   return bytes > 0 && p[0] == 0xFF && std::memcmp(p, p + 1, bytes - 1) == 0;
+}
+
+// Forgets the analysis of the previous power cycle's image: no page counts as free until its
+// block has been analysed again.
+void RestartFreePageAnalysis(RirEdur& r) {
+  Analysis() = FreePageAnalysis{};
+  if (r.m_pPageFreeStatus)
+    std::memset(r.m_pPageFreeStatus, 0, static_cast<std::size_t>((FreeBitLimit(r) + 7) / 8));
+  if (r.m_pBlockLastFreeSpaceBgnPage)
+    std::fill(r.m_pBlockLastFreeSpaceBgnPage, r.m_pBlockLastFreeSpaceBgnPage + r.m_HostBlocks,
+              u16{0xFFFF});
 }
 
 u32 PageDataBytes(const RirEdur& r, u32 words) { return words * r.m_DataWidth / 8; }
@@ -231,6 +239,7 @@ bool RirEdur::UseStandardPath() {
 int RirEdur::Program(ImagePageInfo& info) {
   SwitchToDie(0, nullptr);
   const bool firstCall = (m_FirstCall & 0x1) != 0;
+  if (firstCall) RestartFreePageAnalysis(*this);
   if (firstCall && m_MarkBadResult == 0) WriteNewBadBlocks();
   if (ResetDevice()) return 6;
   ChipEnable(true);
@@ -484,7 +493,6 @@ void RirEdur::WritePerSocketData(u8* const* data, u32 words) {
 
 int RirEdur::CheckBlockFreePages(ImagePageInfo& info, u32 block) {
   FreePageAnalysis& a = Analysis();
-  if (a.owner != this || a.bitmap != m_pPageFreeStatus) a = {this, m_pPageFreeStatus, 0};
   if (block < a.counter) {
     ++a.counter;
     return 1;
