@@ -48,31 +48,8 @@ u16 CodeMask(u16 code) {
   return 0;
 }
 
-// The read set-up of one page for the scheme's scan styles. Returns 0 when the page is ready
-// for data output, else the step that failed (1 large-page address, 2 busy, 3 small-page
-// address).
-int ScanPageRead(RirEdur& r, u32 block, u32* dieBlocks, u32 page) {
-  if (!r.LargePage())
-    return r.BlkAddSet(RirEdur::CMD_READ, true, block, dieBlocks, page, r.m_read_timeout, false)
-               ? 3
-               : 0;
-  if (r.BlkAddSet(RirEdur::CMD_READ, false, block, dieBlocks, page, r.m_read_timeout, false))
-    return 1;
-  r.SendCommand(RirEdur::CMD_READ_CONFIRM);
-  if (r.BusyWait(static_cast<int>(r.m_read_timeout), AlgorithmTypes::DEV_OP_MISC,
-                 static_cast<int>(RirEdur::DeviceAddrCompute(block, page)), true))
-    return 2;
-  r.SendCommand(RirEdur::CMD_READ);
-  if (r.OptionWord2() & 0x10) {
-    r.SendCommand(RirEdur::CMD_READ);
-    r.SendCommand(RirEdur::CMD_READ_CONFIRM);
-  }
-  RirEdur::LoopWait(10);
-  return 0;
-}
-
-// The traces of a failed scan-style page read, by the step that failed (1 to 3), for the table
-// style and the page-check style.
+// The traces of a failed scan-style page read, by the step of PageReadSetup that failed (1 to
+// 3), for the table style and the page-check style.
 const char* const kTableReadFailure[3] = {
     "BBMARK_TABLE BlkAddSet(READ_MAIN_ARRAY, false, usBlkCnt, dieblocks, checkpageindex, "
     "m_read_timeout) != 0\n",
@@ -147,8 +124,8 @@ void ScanTableStyle(RirEdur& r) {
       if (!r.IDCheckNoDieSwitch(prefix.c_str())) break;
       r.SwitchToDie(dieIndex[0], nullptr);
     }
-    if (const int step = ScanPageRead(r, blk, dieBlocks, static_cast<u32>(page))) {
-      fc_printf("%s", kTableReadFailure[step - 1]);
+    if (const int step = r.PageReadSetup(blk, dieBlocks, static_cast<u32>(page))) {
+      fc_printf("%s", kTableReadFailure[std::clamp(step, 1, 3) - 1]);
       break;
     }
     for (u32 w = 0; w < r.m_PageSize; ++w) {
@@ -203,8 +180,8 @@ void ScanPageCheckStyle(RirEdur& r) {
                     page);
           break;
         }
-        if (const int step = ScanPageRead(r, b, dieBlocks, static_cast<u32>(page))) {
-          fc_printf("%s", kPageCheckReadFailure[step - 1]);
+        if (const int step = r.PageReadSetup(b, dieBlocks, static_cast<u32>(page))) {
+          fc_printf("%s", kPageCheckReadFailure[std::clamp(step, 1, 3) - 1]);
           break;
         }
         for (u32 k = 0; k < r.m_PageSize; ++k) {
