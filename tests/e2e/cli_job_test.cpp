@@ -1,0 +1,97 @@
+// nandprog's command line running whole jobs on a small device: an injected fault fails only its
+// socket, at the place the module reports, while the other sockets complete and pass; --dump
+// writes what every device holds, checked against the Skip scheme's rule.
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> args;  // besides the image and the dump directory
+  u32 socket;                     // the socket that fails
+  const char* where;              // its row's "where it failed"
+  u64 pages_landed;               // image pages its device holds
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class CliFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CliFaultTest, FailsOnlyItsSocketAndDumpsWhatTheDevicesHold) {
+  const FaultCase& c = GetParam();
+  const nandprog::Geometry g = e2e::ShrinkDevice();
+  e2e::TempDir dir(std::string("nandprog_cli_fault_") + c.name);
+  const std::vector<u8> image = nandprog::SampleImage(g, 24, 3);
+  e2e::WriteFile(dir.path / "job.img", image);
+  // The failing socket has no bad blocks, so its device blocks are its image blocks.
+  std::map<u32, std::set<u32>> bad = {{1, {4, 9}}, {2, {1}}, {3, {30, 31}}, {4, {12}}};
+  bad[c.socket].clear();
+
+  std::vector<u32> used = {1, 2, 3, 4};
+  if (std::find(c.args.begin(), c.args.end(), "-s") != c.args.end()) used = {2, 3};
+  for (u32 s = 1; s <= 4; ++s)
+    if (std::find(used.begin(), used.end(), s) == used.end()) bad.erase(s);
+
+  std::vector<std::string> args = c.args;
+  for (const auto& [s, blocks] : bad) {
+    std::string list;
+    for (u32 b : blocks) list += (list.empty() ? "" : ",") + std::to_string(b);
+    if (!list.empty()) args.insert(args.end(), {"-b", std::to_string(s) + ":" + list});
+  }
+  args.insert(args.end(), {"--dump", (dir.path / "dump").string(), (dir.path / "job.img").string()});
+  const e2e::CliRun r = e2e::Cli(args);
+
+  EXPECT_EQ(r.status, nandprog::kExitSocketFailed) << r.out << r.err;
+  for (u32 s = 1; s <= 4; ++s) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    const bool in_use = std::find(used.begin(), used.end(), s) != used.end();
+    const std::string row = r.Row(s);
+    const auto dump = dir.path / "dump" / ("socket" + std::to_string(s) + ".bin");
+    if (!in_use) {
+      EXPECT_EQ(row, "");
+      EXPECT_FALSE(std::filesystem::exists(dump));
+      continue;
+    }
+    if (s == c.socket) {
+      EXPECT_NE(row.find("FAILED"), std::string::npos) << row;
+      EXPECT_NE(row.find(std::string("  ") + c.where), std::string::npos) << row;
+    } else {
+      EXPECT_NE(row.find("passed"), std::string::npos) << row;
+    }
+    if (s == c.socket && c.pages_landed == 0 && std::string(c.name) == "EmptySocket") {
+      EXPECT_FALSE(std::filesystem::exists(dump));  // no device, nothing to dump
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(dump));
+    EXPECT_EQ(std::filesystem::file_size(dump), g.device_bytes());
+    EXPECT_EQ(e2e::SkipLayoutMismatch(g, bad[s], image, e2e::DumpPages(dump, g),
+                                      s == c.socket ? c.pages_landed : ~u64{0}),
+              "");
+  }
+}
+
+const u64 kAll = ~u64{0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CliFaultTest,
+    ::testing::Values(
+        // Socket 2 holds everything up to the failing page; the other sockets the whole image.
+        FaultCase{"ProgramFailure", {"--fault", "program:2:17:3"}, 2, "program at block 17 page 3",
+                  17 * 8 + 3},
+        FaultCase{"EraseFailure", {"-f", "erase:1:7"}, 1, "erase at block 7", 0},
+        FaultCase{"WrongId", {"-f", "id:3:0x00"}, 3, "identification, device ID (expected 0xAC)",
+                  0},
+        FaultCase{"WrongIdTwoSockets", {"-s", "2,3", "-f", "id:3:0xDC"}, 3,
+                  "identification, device ID (expected 0xAC)", 0},
+        FaultCase{"EmptySocket", {"-f", "empty:1"}, 1,
+                  "identification, manufacturer ID (expected 0x98)", 0},
+        FaultCase{"StuckBusy", {"-f", "busy:4"}, 4, "busy time-out in power-up at block 0 page 0",
+                  0},
+        // Bit errors show on reading; the device holds the whole image.
+        FaultCase{"BitErrorsWithoutAllowance", {"-f", "flip:4:3:5:2"}, 4, "verify at block 3 page 5",
+                  kAll}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

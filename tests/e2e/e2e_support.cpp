@@ -1,0 +1,169 @@
+#include "e2e/e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "entry/device_definition.h"
+
+namespace e2e {
+
+namespace {
+
+struct Definition {
+  RirEdurParamsPins params;
+  DEVPARMS parms;
+  DEVSECTORS sects;
+};
+
+const Definition& Original() {
+  static const Definition d{device::alg_params, device::_parms, device::_sects};
+  return d;
+}
+
+}  // namespace
+
+nandprog::Geometry BuiltInDevice() {
+  device::alg_params = Original().params;
+  device::_parms = Original().parms;
+  device::_sects = Original().sects;
+  return nandprog::DeviceGeometry();
+}
+
+nandprog::Geometry ShrinkDevice() {
+  Original();
+  RirEdurParamsPins& p = device::alg_params;
+  p.blocks = 96;
+  p.image_blocks = 96;
+  p.pages_per_block = 8;
+  p.max_bad_blocks = 16;
+  p.main_size = 2048;
+  p.spare_size = 64;
+  device::_parms.num_sectors = p.blocks;
+  const u32 words = p.pages_per_block * (p.main_size + p.spare_size);
+  for (u32 i = 0; i < p.blocks; ++i) {
+    device::_sects.sector[i].start = i * words;
+    device::_sects.sector[i].end = i * words + words - 1;
+  }
+  return nandprog::DeviceGeometry();
+}
+
+nandprog::JobConfig Config(const nandprog::Geometry& g, u32 image_blocks,
+                           const std::map<u32, std::set<u32>>& bad) {
+  nandprog::JobConfig cfg;
+  cfg.geometry = g;
+  cfg.params = nandprog::ReadParamFile(nandprog::DefaultParamsFile());
+  cfg.image = nandprog::SampleImage(g, image_blocks, 7);
+  cfg.bad_blocks = bad;
+  return cfg;
+}
+
+PageSource DevicePages(const sim::NandDevice& dev) {
+  return [&dev](u32 block, u32 page) { return dev.page(block, page); };
+}
+
+PageSource DumpPages(const std::filesystem::path& file, const nandprog::Geometry& g) {
+  std::ifstream in(file, std::ios::binary);
+  auto bytes = std::make_shared<std::vector<u8>>(std::istreambuf_iterator<char>(in),
+                                                 std::istreambuf_iterator<char>());
+  return [bytes, g](u32 block, u32 page) {
+    const std::size_t at = (std::size_t{block} * g.pages_per_block + page) * g.page_bytes();
+    if (at + g.page_bytes() > bytes->size()) return std::vector<u8>{};
+    return std::vector<u8>(bytes->begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes->begin() + static_cast<std::ptrdiff_t>(at + g.page_bytes()));
+  };
+}
+
+u32 SkipBlocks(const nandprog::Geometry& g) {
+  return std::min(g.image_blocks, g.blocks - g.max_bad);
+}
+
+std::string SkipLayoutMismatch(const nandprog::Geometry& g, const std::set<u32>& bad,
+                               const std::vector<u8>& image, const PageSource& pages,
+                               u64 pages_landed) {
+  const u32 pb = g.page_bytes();
+  std::vector<u8> expected(pb);
+  auto differs = [&](u32 block, u32 page, const std::string& what) -> std::string {
+    const std::vector<u8> got = pages(block, page);
+    if (got.size() != pb) return "block " + std::to_string(block) + " is missing";
+    for (u32 i = 0; i < pb; ++i) {
+      if (got[i] != expected[i]) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X",
+                      block, page, what.c_str(), i, got[i], expected[i]);
+        return buf;
+      }
+    }
+    return "";
+  };
+  u32 image_block = 0;
+  for (u32 b = 0; b < g.blocks; ++b) {
+    for (u32 p = 0; p < g.pages_per_block; ++p) {
+      std::string what;
+      std::memset(expected.data(), 0xFF, pb);
+      if (bad.count(b)) {
+        what = "factory bad";
+        for (u32 mp : g.mark_pages)
+          if (mp == p)
+            std::memset(&expected[g.main_bytes() + g.mark_offset * g.word_bytes()], 0x00,
+                        g.word_bytes());
+      } else if (image_block < SkipBlocks(g)) {
+        what = "image block " + std::to_string(image_block);
+        const u64 index = u64{image_block} * g.pages_per_block + p;
+        const u64 at = index * pb;
+        if (index < pages_landed && at < image.size())
+          std::memcpy(expected.data(), &image[static_cast<std::size_t>(at)], pb);
+      } else {
+        what = "good block past the image";
+      }
+      if (auto d = differs(b, p, what); !d.empty()) return d;
+    }
+    if (!bad.count(b)) ++image_block;
+  }
+  return "";
+}
+
+std::string CliRun::Row(u32 socket) const {
+  char head[16];
+  std::snprintf(head, sizeof head, "%6u  ", socket);
+  std::istringstream lines(out);
+  std::string line;
+  bool in_table = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Socket  Result", 0) == 0) in_table = true;
+    else if (in_table && line.rfind(head, 0) == 0) return line;
+  }
+  return "";
+}
+
+CliRun Cli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  CliRun r;
+  r.status = nandprog::RunCli(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+TempDir::TempDir(const std::string& name)
+    : path(std::filesystem::path(::testing::TempDir()) / name) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<u8>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace e2e
