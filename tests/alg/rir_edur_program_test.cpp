@@ -12,6 +12,33 @@
 #include "bbm/scheme_registration.h"
 #include "rir_edur_pv_helpers.h"
 
+// A Skip layout that asks for one new bad block (device block 20 in every socket, one mark page
+// with a 0x00 mark) and one pre-program block (image block 2).
+class MarkAndPreProgTestScheme : public BBMgr_Skip {
+ public:
+  static constexpr u32 kMarkBlock = 20;
+  static constexpr u32 kPreProgBlock = 2;
+  explicit MarkAndPreProgTestScheme(BBM_CTOR_PARAMS) : BBMgr_Skip(BBM_CTOR_ARGS) {}
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  int GetBlocksToMarkBad(int* count, u32** list, u8* pageBuf, int* pageCount) override {
+    static u32 blocks[MAX_SOCKET_NUM] = {kMarkBlock, kMarkBlock, kMarkBlock, kMarkBlock};
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+      count[s] = 1;
+      list[s] = &blocks[s];
+    }
+    pageBuf[m_mainarea_sz_bytes] = 0x00;
+    *pageCount = 1;
+    return 0;
+  }
+  u32 GetNumBlocksPreProg() override { return 1; }
+  u32 GetPreProgBlock(u32, u32* phys) override {
+    BlockNumTranslate(kPreProgBlock, phys);
+    return kPreProgBlock;
+  }
+};
+BBM_REGISTER_SCHEME(MarkAndPreProgTestScheme, "Mark and pre-program test scheme", 9001,
+                    "MarkAndPreProgTestScheme");
+
 namespace {
 
 using namespace pv_test;
@@ -19,6 +46,11 @@ using host::SocketFailRecord;
 using testing_support::RirRig;
 
 constexpr u32 kBlocks = 6;
+
+void FillPage(const RirRig& rig, std::vector<u8>& image, u32 block, u32 page, u8 value) {
+  const std::size_t off = (std::size_t{block} * rig.params.pages_per_block + page) * PageBytes(rig);
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(off), PageBytes(rig), value);
+}
 
 class ProgramTest : public ::testing::TestWithParam<Path> {
  protected:
@@ -37,6 +69,15 @@ class ProgramTest : public ::testing::TestWithParam<Path> {
   }
   u32 Row(int s, u32 imageBlock, u32 page) {
     return SkipBlock(rig.dut(s), imageBlock) * rig.params.pages_per_block + page;
+  }
+  // The rows of image blocks [0, kBlocks) in socket s, but those that skip(block, page) names.
+  template <class Skip>
+  std::vector<u32> RowsBut(int s, Skip skip) {
+    std::vector<u32> rows;
+    for (u32 n = 0; n < kBlocks; ++n)
+      for (u32 p = 0; p < rig.params.pages_per_block; ++p)
+        if (!skip(n, p)) rows.push_back(Row(s, n, p));
+    return rows;
   }
   RirRig rig;
 };
@@ -131,6 +172,167 @@ TEST_P(ProgramTest, StopRequestGivesOne) {
   std::vector<u8> image = RandomImage(rig, kBlocks);
   EXPECT_EQ(ProgramBlocks(rig, image, 0, kBlocks).code, 1);
   for (int s = 0; s < 4; ++s) EXPECT_TRUE(ProgrammedRows(rig.dut(s)).empty());
+}
+
+// "Skip Free Pages": pages that are all 0xFF in the image are never programmed (no 0x80 for
+// them); verify passes, since the device pages are erased.
+TEST_P(ProgramTest, SkipFreePagesLeavesErasedImagePagesUnprogrammed) {
+  rig.host.set_param("Skip Free Pages", 1);
+  Start();
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  for (u32 p = 10; p <= 12; ++p) FillPage(rig, image, 1, p, 0xFF);
+  for (u32 p = 0; p < rig.params.pages_per_block; ++p) FillPage(rig, image, 2, p, 0xFF);
+  ASSERT_TRUE(ProgramBlocks(rig, image, 0, kBlocks).ok());
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(ProgrammedRows(rig.dut(s)),
+              RowsBut(s, [](u32 n, u32 p) { return n == 2 || (n == 1 && p >= 10 && p <= 12); }))
+        << "socket " << s;
+    ExpectSkipLayout(rig, image, kBlocks, s);
+  }
+  EXPECT_TRUE(VerifyBlocks(rig, image, 0, kBlocks).ok());
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+}
+
+// "Skip Last Free Space" alone: only the run of free pages that ends a block is left out; a free
+// page before it is programmed.
+TEST_P(ProgramTest, SkipLastFreeSpaceLeavesOnlyTheTrailingFreeRun) {
+  rig.host.set_param("Skip Last Free Space", 1);
+  Start();
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  const u32 pages = rig.params.pages_per_block;
+  for (u32 p : {10u, pages - 3, pages - 2, pages - 1}) FillPage(rig, image, 1, p, 0xFF);
+  ASSERT_TRUE(ProgramBlocks(rig, image, 0, kBlocks).ok());
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(ProgrammedRows(rig.dut(s)),
+              RowsBut(s, [&](u32 n, u32 p) { return n == 1 && p >= pages - 3; }))
+        << "socket " << s;
+}
+
+// The analysis holds for one power cycle's image: the next device set with another image skips
+// its own free pages and programs the pages that were free before.
+TEST_P(ProgramTest, NextPowerCycleAnalysesItsOwnImage) {
+  rig.host.set_param("Skip Free Pages", 1);
+  Start();
+  std::vector<u8> first = RandomImage(rig, kBlocks, 1);
+  FillPage(rig, first, 1, 10, 0xFF);
+  ASSERT_TRUE(ProgramBlocks(rig, first, 0, kBlocks).ok());
+  ASSERT_TRUE(rig.PowerDown().ok());
+  ASSERT_TRUE(rig.PowerUp().ok());
+  ASSERT_TRUE(rig.Run([&] { return rig.alg().Erase(); }).ok());
+  for (int s = 0; s < 4; ++s) rig.dut(s).clear_trace();
+
+  std::vector<u8> second = RandomImage(rig, kBlocks, 2);
+  FillPage(rig, second, 1, 20, 0xFF);
+  ASSERT_TRUE(ProgramBlocks(rig, second, 0, kBlocks).ok());
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(ProgrammedRows(rig.dut(s)),
+              RowsBut(s, [](u32 n, u32 p) { return n == 1 && p == 20; }))
+        << "socket " << s;
+    ExpectSkipLayout(rig, second, kBlocks, s);
+  }
+}
+
+// Per-socket data: Mode4's table page, one per socket listing that socket's bad blocks, lands in
+// each socket's first good block as that socket's own page.
+TEST_P(ProgramTest, PerSocketTablePageLandsInEachSocket) {
+  rig.host.set_param("Bad block handling type", 53);
+  Start();
+  auto& mode4 = static_cast<BBMgr_MODE4&>(*rig.alg().m_bb_mgr_p);
+  const u32 table = mode4.NumBlocksProgGet() - 1;
+  std::vector<u8> window(BlockBytes(rig), 0xFF);
+  ASSERT_TRUE(ProgramBlocks(rig, window, table, 1, table).ok());
+  for (int s = 0; s < 4; ++s) {
+    const u8* page = mode4.m_tablePage[s].get();
+    const std::vector<u8> expected(page, page + PageBytes(rig));
+    for (u32 p = 0; p < rig.params.pages_per_block; ++p)
+      ASSERT_EQ(rig.dut(s).page(SkipBlock(rig.dut(s), 0), p), expected)
+          << "socket " << s << " page " << p;
+  }
+  EXPECT_NE(rig.dut(0).page(SkipBlock(rig.dut(0), 0), 0),
+            rig.dut(1).page(SkipBlock(rig.dut(1), 0), 0));
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+  EXPECT_TRUE(VerifyBlocks(rig, window, table, 1, table).ok());
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+}
+
+// The first Program of a power cycle writes the new bad-block marks and programs and verifies
+// the pre-program block (deselecting it for the main pass); a second Program in the same power
+// cycle does neither. The next power-up selects the block again.
+TEST_P(ProgramTest, SecondProgramWritesNoMarksAndPreProgramsNothing) {
+  rig.host.set_param("Bad block handling type", 9001);
+  Start();
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  rig.host.set_image(image);
+  const u32 pages = rig.params.pages_per_block;
+  auto rowsOf = [&](int s, u32 deviceBlock) {
+    std::vector<u32> rows;
+    for (u32 row : ProgrammedRows(rig.dut(s)))
+      if (row / pages == deviceBlock) rows.push_back(row % pages);
+    return rows;
+  };
+  std::vector<u32> allPages(pages);
+  for (u32 p = 0; p < pages; ++p) allPages[p] = p;
+
+  ASSERT_TRUE(ProgramBlocks(rig, image, 0, 3).ok());
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(rowsOf(s, MarkAndPreProgTestScheme::kMarkBlock), std::vector<u32>{0});
+    EXPECT_EQ(rowsOf(s, SkipBlock(rig.dut(s), 2)), allPages) << "programmed once";
+    EXPECT_EQ(rig.dut(s).page(MarkAndPreProgTestScheme::kMarkBlock, 0)[4096], 0x00);
+  }
+  EXPECT_TRUE(rig.host.log_contains("PreProgVeriBlocks() LogicBlock 2, ImageSize 0x"));
+  EXPECT_FALSE(rig.host.BlockSelected(1, 2));
+
+  for (int s = 0; s < 4; ++s) rig.dut(s).clear_trace();
+  rig.host.clear_log();
+  ASSERT_TRUE(ProgramBlocks(rig, image, 3, 3).ok());
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_TRUE(rowsOf(s, MarkAndPreProgTestScheme::kMarkBlock).empty());
+    EXPECT_TRUE(rowsOf(s, SkipBlock(rig.dut(s), 2)).empty());
+    ExpectSkipLayout(rig, image, kBlocks, s);
+  }
+  EXPECT_FALSE(rig.host.log_contains("PreProgVeriBlocks()"));
+  EXPECT_TRUE(VerifyBlocks(rig, image, 0, kBlocks).ok());
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+
+  ASSERT_TRUE(rig.PowerDown().ok());
+  ASSERT_TRUE(rig.PowerUp().ok());
+  EXPECT_TRUE(rig.host.BlockSelected(1, 2));
+}
+
+// On a device of two dies, the status of the last page programmed on the first die is read
+// there, before the run moves on to the second die: its failure is reported at its own page.
+sim::NandConfig TwoDieConfig() {
+  sim::NandConfig c = testing_support::BuiltInNandConfig();
+  c.dies = 2;
+  c.blocks_per_die = 1024;
+  c.die_ce_pins = {8, 30};
+  return c;
+}
+
+class TwoDieProgramTest : public ::testing::TestWithParam<Path> {
+ protected:
+  RirRig rig{TwoDieConfig()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, TwoDieProgramTest, ::testing::Values(Path::Standard, Path::Engine),
+                         PathName);
+
+TEST_P(TwoDieProgramTest, LastPageOfTheFirstDieIsCheckedOnItsDie) {
+  rig.host.set_param("SFSPCFY: reserved4", (GetParam() == Path::Standard ? 0x4 : 0x0) | 0x100);
+  NandDieInfo dies[2] = {{{0xAC, 8, 0, 1023}}, {{0xAC, 30, 1024, 2047}}};
+  ASSERT_NE(rig.Create(nullptr, dies), nullptr);
+  const u32 last = rig.params.pages_per_block - 1;
+  rig.dut(2).fail_program(1023, last);
+  rig.StartJob();
+  rig.host.clear_socket_fails();
+  std::vector<u8> image = RandomImage(rig, 3);
+  EXPECT_TRUE(ProgramBlocks(rig, image, 1022, 3, 1022).ok());
+  const u32 mask = GetParam() == Path::Engine ? 0x44 : 0x04;
+  EXPECT_EQ(rig.host.socket_fails(),
+            (std::vector<SocketFailRecord>{
+                {AlgorithmTypes::DEV_OP_PROGRAM, mask, (1023u << 12) | last, 0xC0}}));
+  for (u32 n = 0; n < 3; ++n)
+    EXPECT_EQ(rig.dut(0).page(1022 + n, 5), ImagePage(rig, image, n, 5)) << "block " << 1022 + n;
 }
 
 }  // namespace
