@@ -262,6 +262,31 @@ TEST_F(OtpTest, EntrySelection) {
   EXPECT_EQ(rig.dut(0).count_commands(0x29), 2u);
 }
 
+// With the 64-bit records the sectors come from the sector groups: here the blocks, then the
+// OTP pages.
+TEST_F(OtpTest, SectorsFromTheSectorGroups) {
+  AddEntry(1, 0, 1);
+  AddEntry(5, 0, 2);  // past the last group: only in the range of the second call
+  Start();
+  DEVSECTORGROUPS groups{};
+  groups.group[0] = {0, kBlockWords, kBlocks};
+  groups.group[1] = {u64{kBlocks} * kBlockWords, kPageWords, kOtpSectors};
+  groups.num_groups = 2;
+  rig.alg().m_dev_sectors_p = nullptr;
+  rig.alg().m_dev_sector_groups_p = &groups;
+
+  std::vector<u8> img = OtpImage(2);
+  ImagePageInfo info = OtpWindow(img, 2);
+  OpResult r = rig.Run([&] { return rig.alg().ProgramOTP(info); });
+  ASSERT_TRUE(r.ok()) << r.code << " " << r.error_text();
+  EXPECT_EQ(rig.dut(3).otp_page(1), Sector(img, 1));
+  EXPECT_TRUE(rig.Run([&] { return rig.alg().VerifyOTP(info); }).ok());
+
+  std::vector<u8> big(8 * size_t{kPageWords});
+  ImagePageInfo wide = OtpWindow(big, 8);
+  EXPECT_EQ(rig.Run([&] { return rig.alg().VerifyOTP(wide); }).error_number(), 40u);
+}
+
 class OtpTwoDieTest : public OtpTest {
  protected:
   OtpTwoDieTest() : OtpTest(2) {
