@@ -180,11 +180,13 @@ class RirEdur : public FlashAlg64 {
   void ChipEnable(bool low);
   void PulseChipEnable();
   static void LoopWait(u32 iterations);
-  // The address cycles of one page access (column 0) for the four sockets.
+  // The address cycles of one page access for the four sockets: `column` in bus words, each
+  // socket's row from its block; rowOnly leaves the column cycles out.
   void SendAddress(const u32* socketBlocks, u32 page, u32 column, bool rowOnly);
   // The read set-up of a page on every socket: large page 0x00, address, 0x30, wait ready,
   // 0x00 back to data output (0x00 0x30 again with option word 2 bit 4), 10 loop iterations;
-  // small page 0x00 with the address and a wait. 0 done, nonzero failed.
+  // small page 0x00 with the address and a wait. 0 done, else the step that failed: 1 the
+  // address phase, 2 the wait for ready, 3 the small-page address phase.
   int PageReadSetup(u32 block, u32* dieBlocks, u32 page, bool maskIrq = false);
 
   // ---- power-up, power-down, identification (rir_edur_power.cpp) -----------------------------
