@@ -181,13 +181,12 @@ void Job::SetUpHost() {
     else host_.set_param_text(p.name, p.text);
   }
   for (u32 s = 1; s <= 4; ++s) host_.set_socket_in_use(s, IsUsed(cfg_, s));
-  // The host's image memory: the image's bytes padded with 0xFF to whole blocks; windows past
-  // them are filled with 0xFF as the host pads the image to the image area.
-  const u64 block = cfg_.geometry.block_bytes();
-  std::vector<u8> memory = cfg_.image;
-  memory.resize(static_cast<std::size_t>((memory.size() + block - 1) / block * block), 0xFF);
-  host_.set_image(std::move(memory));
-  host_.set_image_size(cfg_.image.size());
+  // The image moves into the host's image memory; windows past its end are filled with 0xFF,
+  // as the host pads the image to the image area.
+  result_.image_bytes = cfg_.image.size();
+  host_.set_image(std::move(cfg_.image));
+  cfg_.image.clear();
+  host_.set_image_size(result_.image_bytes);
   host_.socket_fail_answer = cfg_.socket_fail_answer;
   const bool programs = Has(cfg_.ops, Op::Program);
   host_.program_job = programs ? 1 : 0;
@@ -258,6 +257,10 @@ void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, Op op) {
   if (op != Op::Read && offset + bytes <= memory.size()) {
     // The window lies in the host's image memory: the module reads it in place.
     data = const_cast<u8*>(memory.data()) + offset;
+  } else if (op != Op::Read && offset >= memory.size()) {
+    // All padding: the host's padded image memory past the image, the same for every window.
+    if (padding_.size() < bytes) padding_.assign(bytes, 0xFF);
+    data = padding_.data();
   } else {
     window_.resize(bytes);
     std::size_t have = 0;

@@ -51,7 +51,8 @@ struct JobConfig {
   std::vector<Fault> faults;
   u16 fpga_version = 0xF116;
   std::vector<Op> ops = DefaultOps();
-  // The image file's bytes; the host pads it with 0xFF to the image area.
+  // The image file's bytes; the host pads it with 0xFF to the image area. Run moves it into the
+  // host's image memory (host().image()).
   std::vector<u8> image;
   // Image blocks per Program, Verify or Read call.
   u32 window_blocks = 16;
@@ -117,6 +118,7 @@ struct JobResult {
   std::string stop_reason;  // with the error number and text when an error stopped the job
   std::optional<host::HostError> error;
   bool skipped_for_no_socket = false;  // every socket failed before the last operation
+  u64 image_bytes = 0;
   std::vector<std::string> log;
   std::vector<std::string> console;
   double seconds = 0;
@@ -158,7 +160,8 @@ class Job {
   host::SimHost host_;
   JobResult result_;
   std::array<std::set<u32>, 4> factory_;
-  std::vector<u8> window_;  // a window that reaches past the image's bytes, or the read window
+  std::vector<u8> window_;   // a window across the image's end, or the read window
+  std::vector<u8> padding_;  // the image area past the image: 0xFF
   std::vector<std::string> fail_steps_;  // the step of each of the host's failure records
   bool flips_armed_ = false;
   std::string window_note_;  // the window of the running call, for messages

@@ -65,9 +65,9 @@ void PrintFigures(const JobConfig& cfg, const JobResult& r, std::ostream& out) {
   const Geometry& g = cfg.geometry;
   out << Format("Device %s: %u blocks of %u pages of %u + %u bytes\n", g.name.c_str(), g.blocks,
                 g.pages_per_block, g.main_words * g.word_bytes(), g.spare_words * g.word_bytes());
-  const u64 blocks = (cfg.image.size() + g.block_bytes() - 1) / g.block_bytes();
+  const u64 blocks = (r.image_bytes + g.block_bytes() - 1) / g.block_bytes();
   out << Format("Image: %llu bytes (%llu blocks) in an image area of %u blocks, %u blocks a call\n",
-                static_cast<unsigned long long>(cfg.image.size()),
+                static_cast<unsigned long long>(r.image_bytes),
                 static_cast<unsigned long long>(blocks), g.image_blocks, cfg.window_blocks);
   for (const SocketResult& s : r.sockets) {
     if (!s.used) continue;
