@@ -270,6 +270,8 @@ TEST_F(ZvTest, StreamAndSchemeErrors) {
       {"stream not ready", 552, "", [](RirRig& rig, ImagePageInfo&) { rig.host.stream.state = 0; }},
       {"partial page", 553, "ZV des not support  partial page yet\n",
        [](RirRig& rig, ImagePageInfo&) { rig.alg().m_bb_mgr_p->m_prog_spare = 0; }},
+      {"pages too large for two in the block RAM", 552, "ZV does not support this page size\n",
+       [](RirRig& rig, ImagePageInfo&) { rig.alg().m_PageBytes = 9000; }},
   };
   Start(Image(2));
   for (const Case& c : cases) {
@@ -283,6 +285,7 @@ TEST_F(ZvTest, StreamAndSchemeErrors) {
     }
     rig.host.stream = {};
     rig.alg().m_bb_mgr_p->m_prog_spare = 1;
+    rig.alg().m_PageBytes = kPageBytes;
   }
 }
 
