@@ -242,8 +242,9 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
       for (int j = 0; j < markPages; ++j) {
         const int page = r.GetRealBBMarkPage(static_cast<int>(b), j);
         if (page < 0 || static_cast<u32>(page) >= r.m_PagesPerBlock) continue;
-        // A code list describes the spare words from the first one on.
-        u32 column = useList ? 0 : r.m_BadBlkmarkOffset;
+        // A scheme's code list describes the spare words from the first one on; the module's
+        // x16 list is read from the mark offset.
+        u32 column = special ? 0 : r.m_BadBlkmarkOffset;
         if (large) column += r.m_PageMainSize;
         if (r.OptionWord3() & 0x40) {
           r.PulseChipEnable();
@@ -359,8 +360,12 @@ u16 RirEdur::SpecialBBmarkCompare(const u16* codes) {
   const u16 savedMask = bus.CompareMaskGet();
   const bool flag = m_BBFlagType != 0;
   if (flag) bus.CompareValueSet(static_cast<u16>(m_SpecialBBFlag));
-  // One word per code; a list without an end code stops at the end of the spare area.
-  const u32 limit = m_PageSpareSize;
+  // One word per code, read from where the scan put the column (spare word 0 for a scheme's
+  // list, the mark offset for the module's): a list without an end code stops at the end of
+  // the spare area.
+  const bool schemeList = m_bb_mgr_p && m_bb_mgr_p->HasSpecialBBmark();
+  const u32 limit =
+      m_PageSpareSize - (schemeList ? 0 : std::min(m_BadBlkmarkOffset, m_PageSpareSize));
   auto readWord = [&]() -> u16 {
     const u16 m = bus.DataCompareRead();
     return flag ? static_cast<u16>(~m & 0x0Fu) : static_cast<u16>(m & 0x0Fu);

@@ -1,0 +1,70 @@
+// A bad-block scheme for the algorithm tests: the Skip scheme, with each operation the scan,
+// the blank check, the read and the marking ask the scheme about replaceable by a test.
+//
+//   Probe().disturbBlankCheck = true;
+//   Probe().pageDataGet = [](u32 blk, u32 page, auto& mode, u8** data, auto& info) { ... };
+//   rig.host.set_param("Bad block handling type", kProbeSchemeId);
+//
+// Every test runs in its own process, so the hooks start empty in each.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "bbm/BBMgr_Skip.h"
+
+namespace probe {
+
+constexpr u32 kProbeSchemeId = 61000;
+
+struct Hooks {
+  // Blank check and read.
+  bool disturbBlankCheck = false;
+  std::function<int(u32, u32, BadBlockMgr::DATA_MODE_E&, u8**, ImagePageInfo&)> pageDataGet;
+  std::function<int(u32, u32, u8*&, ImagePageInfo&)> pageDataGetRead;
+  std::function<u32(u32, u32)> wordsRead;
+  // The scan: a special mark list (HasSpecialBBmark while set), the style and its protocol.
+  std::vector<u16> specialMark;
+  bool hasSpecialMark = false;
+  int style = BadBlockMgr::BBMARK_DEFAULT;
+  int tablePages = 0;
+  std::function<int(int, int&, int&)> tableQuery;
+  std::function<bool(int, u16**)> tableAnalyze;
+  std::function<int(int)> markPages;
+  std::function<int(int, int, int&, u16*, u16*)> markQuery;
+  std::function<u16(int, int, u16*)> markAnalyze;
+  std::function<bool(u8*)> badBlockInfo;
+  // Marking and filling.
+  std::function<int(int*, u32**, u8*, int*)> blocksToMarkBad;
+  bool fillWithZeros = false;
+  bool eraseBeforeFill = false;
+};
+
+// The hooks of the probe scheme.
+Hooks& Probe();
+
+class ProbeScheme : public BBMgr_Skip {
+ public:
+  ProbeScheme(BBM_CTOR_PARAMS);
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+
+  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
+  int PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info) override;
+  u32 NumWordsReadPerPageGet(u32 blk, u32 page) override;
+  int GetBlocksToMarkBad(int* count, u32** list, u8* pageBuf, int* pageCount) override;
+  bool FillBadBlocksWithZeros() override { return Probe().fillWithZeros; }
+  bool EraseBadBlockBeforeFillWithZeros() override { return Probe().eraseBeforeFill; }
+  bool HasSpecialBBmark() override { return Probe().hasSpecialMark; }
+  u16* GetSpecialBBmark() override;
+  bool BBMDisturbBlankCheck() override { return Probe().disturbBlankCheck; }
+  int BB_QueryStyle() override { return Probe().style; }
+  int BB_MarkQueryPage(int query, int block, int& page, u16* expected, u16* mask) override;
+  u16 BB_MarkAnalyzePageResult(int query, int block, u16* results) override;
+  int BB_MarkGetNumPages(int block) override;
+  int BB_TableQueryPage(int index, int& block, int& page) override;
+  bool BB_TableAnalyzeResult(int index, u16** pages) override;
+  int BB_TableGetNumPages() override { return Probe().tablePages; }
+  bool BB_GetBadBlockInfo(u8* info) override;
+};
+
+}  // namespace probe
