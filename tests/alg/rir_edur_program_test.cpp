@@ -255,6 +255,33 @@ TEST_P(ProgramTest, PerSocketTablePageLandsInEachSocket) {
   EXPECT_TRUE(rig.host.socket_fails().empty());
 }
 
+// A per-socket page that fails to program is reported at its page on both paths: the engine
+// path reads the status of the pages it puts out on the standard bus itself.
+TEST_P(ProgramTest, PerSocketPageFailureIsReported) {
+  rig.host.set_param("Bad block handling type", 53);
+  rig.dut(1).fail_program(SkipBlock(rig.dut(1), 0), 5);
+  Start();
+  const u32 table = rig.alg().m_bb_mgr_p->NumBlocksProgGet() - 1;
+  std::vector<u8> window(BlockBytes(rig), 0xFF);
+  EXPECT_TRUE(ProgramBlocks(rig, window, table, 1, table).ok());
+  EXPECT_EQ(rig.host.socket_fails(),
+            (std::vector<SocketFailRecord>{
+                {AlgorithmTypes::DEV_OP_PROGRAM, 0x02, (table << 12) | 5, 0xC0}}));
+}
+
+// An error raised in the middle of a block (here the image's own bad-block mark) leaves the bus
+// with the processor: the engine's switch registers are reset.
+TEST_P(ProgramTest, RaisedErrorLeavesTheSwitchMaskReset) {
+  Start();
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  image[std::size_t{1} * BlockBytes(rig) + 4096] = 0x00;  // image block 1, page 0, mark
+  const auto r = ProgramBlocks(rig, image, 0, kBlocks);
+  EXPECT_EQ(r.error_number(), 553u);
+  EXPECT_EQ(r.error_text(), "Datafile has invalid bad block mark: blk=1, page=0\n");
+  for (u32 reg : {0x90u, 0x94u, 0x98u}) EXPECT_EQ(rig.board.fpga().reg(reg), 0u) << reg;
+  EXPECT_EQ(rig.alg().m_DisabledSockets, 0u);
+}
+
 // The first Program of a power cycle writes the new bad-block marks and programs and verifies
 // the pre-program block (deselecting it for the main pass); a second Program in the same power
 // cycle does neither. The next power-up selects the block again.

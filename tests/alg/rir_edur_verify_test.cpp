@@ -316,4 +316,19 @@ TEST(SetPageAllowance, SmallerOfHostAndScheme) {
   }
 }
 
+// Verify's range ends at the scheme's read range in the verify-over-read-range job (code 13),
+// else at its program range: Mode4's table block lies in the second only.
+TEST(VerifyRangeEnd, ReadRangeInJobThirteen) {
+  RirRig rig;
+  rig.host.set_param("Bad block handling type", 53);
+  rig.StartJob();
+  BadBlockMgr& scheme = *rig.alg().m_bb_mgr_p;
+  ImagePageInfo all;
+  all.blockCount = 0xFFFFFFF0u;
+  EXPECT_EQ(rig.alg().VerifyRangeEnd(all), scheme.NumBlocksProgGet());
+  rig.host.job_op = 13;
+  EXPECT_EQ(rig.alg().VerifyRangeEnd(all), scheme.NumBlocksReadGet());
+  EXPECT_LT(scheme.NumBlocksReadGet(), scheme.NumBlocksProgGet());
+}
+
 }  // namespace
