@@ -9,6 +9,11 @@ Hooks& Probe() {
   return hooks;
 }
 
+void UseProbeScheme(host::SimHost& host) {
+  Probe() = Hooks{};
+  host.set_param("Bad block handling type", kProbeSchemeId);
+}
+
 ProbeScheme::ProbeScheme(BBM_CTOR_PARAMS) : BBMgr_Skip(BBM_CTOR_ARGS) {}
 
 int ProbeScheme::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {

@@ -1,17 +1,16 @@
 // A bad-block scheme for the algorithm tests: the Skip scheme, with each operation the scan,
 // the blank check, the read and the marking ask the scheme about replaceable by a test.
 //
+//   UseProbeScheme(rig.host);  // empty hooks, and the probe as the job's scheme
 //   Probe().disturbBlankCheck = true;
 //   Probe().pageDataGet = [](u32 blk, u32 page, auto& mode, u8** data, auto& info) { ... };
-//   rig.host.set_param("Bad block handling type", kProbeSchemeId);
-//
-// Every test runs in its own process, so the hooks start empty in each.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "bbm/BBMgr_Skip.h"
+#include "platform/host/sim_host.h"
 
 namespace probe {
 
@@ -42,6 +41,9 @@ struct Hooks {
 
 // The hooks of the probe scheme.
 Hooks& Probe();
+
+// Empties the hooks and makes the probe the scheme of the host's next job.
+void UseProbeScheme(host::SimHost& host);
 
 class ProbeScheme : public BBMgr_Skip {
  public:

@@ -123,7 +123,7 @@ TEST_P(RirEdurBlankCheck, VerifyLevelLimitsTheEnginePathOnly) {
 TEST_P(RirEdurBlankCheck, DisturbingSchemeLimitsTheSocketsChecked) {
   RirRig rig;
   SelectPath(rig, GetParam());
-  rig.host.set_param("Bad block handling type", probe::kProbeSchemeId);
+  probe::UseProbeScheme(rig.host);
   Probe().disturbBlankCheck = true;
   Probe().pageDataGet = [](u32 blk, u32, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                            ImagePageInfo& info) {
@@ -199,7 +199,7 @@ TEST(RirEdurRead, ReturnsTheDeviceContentsByteForByte) {
 // A page the scheme gives no target for is left out without touching the device.
 TEST(RirEdurRead, PageWithoutTargetIsLeftOut) {
   RirRig rig;
-  rig.host.set_param("Bad block handling type", probe::kProbeSchemeId);
+  probe::UseProbeScheme(rig.host);
   rig.StartJob();
   FillPages(rig.dut(0), 0, 1);
   Probe().pageDataGetRead = [](u32 blk, u32 page, u8*& data, ImagePageInfo& info) {
@@ -219,7 +219,7 @@ TEST(RirEdurRead, PageWithoutTargetIsLeftOut) {
 // and nothing beyond the window is written.
 TEST(RirEdurRead, PageRunningPastTheWindowIsRefused) {
   RirRig rig;
-  rig.host.set_param("Bad block handling type", probe::kProbeSchemeId);
+  probe::UseProbeScheme(rig.host);
   Probe().wordsRead = [](u32, u32) { return kPageBytes + 64; };
   rig.StartJob();
   std::vector<u8> buffer(kPages * kPageBytes + 64, 0xEE);

@@ -15,6 +15,7 @@
 namespace {
 
 using probe::Probe;
+using probe::UseProbeScheme;
 using testing_support::BuiltInNandConfig;
 using testing_support::RirRig;
 using Fail = host::SocketFailRecord;
@@ -39,10 +40,6 @@ std::vector<u32> SchemeList(const RirEdur& r, int s) {
   for (u32 i = 0; i < r.m_bb_mgr_p->m_bb_count[s]; ++i)
     out.push_back(r.m_bb_mgr_p->m_bb_table_p[s][i].blockNum);
   return out;
-}
-
-void UseProbeScheme(RirRig& rig) {
-  rig.host.set_param("Bad block handling type", probe::kProbeSchemeId);
 }
 
 // Each mark page of a variant is read: a device whose marks sit on just one of the variant's
@@ -131,7 +128,7 @@ TEST(RirEdurScan, X16MarkWordsAndByteLanes) {
 // skips a word, code 2 finds the block bad unless its word is all ones.
 TEST(RirEdurScan, SchemeMarkListChoosesTheWordsCompared) {
   RirRig rig;
-  UseProbeScheme(rig);
+  UseProbeScheme(rig.host);
   Probe().hasSpecialMark = true;
   Probe().specialMark = {0, 2, 15};
   rig.dut(1).poke(7, 0, kMain + 1, 0x00);
@@ -145,7 +142,7 @@ TEST(RirEdurScan, SchemeMarkListChoosesTheWordsCompared) {
 // the last spare word.
 TEST(RirEdurScan, MarkListWithoutEndCodeStopsAtTheSpareAreaEnd) {
   RirRig rig;
-  UseProbeScheme(rig);
+  UseProbeScheme(rig.host);
   Probe().hasSpecialMark = true;
   Probe().specialMark.assign(kSpare, 0);  // exactly one code per spare word, no end code
   Probe().specialMark.back() = 2;
@@ -169,7 +166,7 @@ TEST(RirEdurScan, TableStyleReadsTheSchemesPagesFromEverySocket) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "detection " << c.detection << " info " << c.schemeInfo);
     RirRig rig;
-    UseProbeScheme(rig);
+    UseProbeScheme(rig.host);
     rig.host.set_param("bad block detection", c.detection);
     Probe().style = BadBlockMgr::BBMARK_TABLE;
     Probe().tablePages = 2;
@@ -223,7 +220,7 @@ TEST(RirEdurScan, TableStyleReadsTheSchemesPagesFromEverySocket) {
 // compare mask; it gets back per word the sockets that differ, and its answer can end the scan.
 TEST(RirEdurScan, PageCheckStyleHandsBackPerWordMismatches) {
   RirRig rig;
-  UseProbeScheme(rig);
+  UseProbeScheme(rig.host);
   rig.host.set_param("bad block detection", 1);
   Probe().style = BadBlockMgr::BBMARK_PAGECHECK;
   std::vector<int> blocksAsked;
@@ -463,7 +460,7 @@ TEST(RirEdurScan, SocketsWithDataForAPage) {
 // List entries beyond the device are left alone.
 TEST(RirEdurMarking, NewBadBlocksAreMarkedInTheirOwnSocket) {
   RirRig rig;
-  UseProbeScheme(rig);
+  UseProbeScheme(rig.host);
   static u32 lists[4][3] = {{50, 5000, 51}, {}, {60, 2}, {}};
   static int counts[4] = {3, 0, 2, 0};
   Probe().blocksToMarkBad = [](int* count, u32** list, u8* pageBuf, int* pageCount) {
@@ -514,7 +511,7 @@ TEST(RirEdurMarking, FillBadBlocksWithZerosAfterTheirErase) {
     cfg.busy_erase = 50;
     RirRig rig(cfg);
     rig.parms.program_timeout = 20;
-    UseProbeScheme(rig);
+    UseProbeScheme(rig.host);
     rig.host.set_param("Fill bad block with zero", 1);
     Probe().eraseBeforeFill = eraseFirst;
     rig.AddBadBlocks(1, {9});
