@@ -33,6 +33,13 @@ u16 bswap16(u16 w) { return static_cast<u16>((w << 8) | (w >> 8)); }
 
 bool in(u32 o, u32 reg, unsigned width) { return o >= reg && o < reg + width; }
 
+// The last of n items read from a device of the items' own width: a x8 device drives 0xFF above
+// its byte.
+u16 last_word(const u8* items, std::size_t n, unsigned bytes_per_item) {
+  return bytes_per_item == 1 ? static_cast<u16>(0xFF00 | items[n - 1])
+                             : load_be16(items + 2 * (n - 1));
+}
+
 // External-pin register field of a host pin (shift of its four socket bits) and the mode-register
 // group select that hands the pin to that register; -1 for a pin without one.
 struct ExtField {
@@ -369,13 +376,9 @@ u16 Fpga::data_block_from(int s, u8* dst, std::size_t n, unsigned bytes_per_item
     return kFloating;
   }
   const bool x16 = d->config().bus_width == 16;
-  if (bytes_per_item == 1 && !x16) {
+  if ((bytes_per_item == 2) == x16) {
     d->read_data_block(dst, n);
-    return static_cast<u16>(0xFF00 | dst[n - 1]);  // a x8 device drives 0xFF above its byte
-  }
-  if (bytes_per_item == 2 && x16) {
-    d->read_data_block(dst, n);
-    return load_be16(dst + 2 * (n - 1));
+    return last_word(dst, n, bytes_per_item);
   }
   scratch16_.resize(n);
   d->read_data_block16(scratch16_.data(), n);
@@ -386,6 +389,15 @@ u16 Fpga::data_block_from(int s, u8* dst, std::size_t n, unsigned bytes_per_item
       store_be16(dst + 2 * i, scratch16_[i]);
   }
   return scratch16_[n - 1];
+}
+
+const u8* Fpga::socket_data_view(int s, std::size_t n, unsigned bytes_per_item) {
+  scratch_.resize(n * bytes_per_item);
+  NandDevice* d = dev_[s];
+  if (d && n > 0 && (bytes_per_item == 2) == (d->config().bus_width == 16))
+    return d->read_data_view(scratch_.data(), n);
+  data_block_from(s, scratch_.data(), n, bytes_per_item);
+  return scratch_.data();
 }
 
 u16 Fpga::compare_socket(int s, const u8* src, std::size_t n, unsigned bytes_per_item, u16 mask) {
@@ -401,9 +413,8 @@ u16 Fpga::compare_socket(int s, const u8* src, std::size_t n, unsigned bytes_per
   }
   const bool x16 = d->config().bus_width == 16;
   if ((bytes_per_item == 2) == x16) {
-    scratch_.resize(n * bytes_per_item);
-    u8* got = scratch_.data();
-    latch(s, data_block_from(s, got, n, bytes_per_item));
+    const u8* got = socket_data_view(s, n, bytes_per_item);
+    latch(s, last_word(got, n, bytes_per_item));
     if (bytes_per_item == 1) {
       if (0xFF00 & ~mask) return 1;  // the device's upper byte is 0xFF, the item's 0
       const u8 lo = static_cast<u8>(~mask);

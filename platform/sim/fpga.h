@@ -139,6 +139,9 @@ class Fpga : public BusDevice {
   void data_block_to(int s, const u8* src, std::size_t n, unsigned bytes_per_item);
   // Reads n items from socket s; returns the last word the socket drove.
   u16 data_block_from(int s, u8* dst, std::size_t n, unsigned bytes_per_item);
+  // The same reads as data_block_from into scratch_, with the bytes left in the device where it
+  // holds them (valid until the next call on the socket's device).
+  const u8* socket_data_view(int s, std::size_t n, unsigned bytes_per_item);
   u16 compare_socket(int s, const u8* src, std::size_t n, unsigned bytes_per_item, u16 mask);
 
   // engine

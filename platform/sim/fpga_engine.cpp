@@ -109,12 +109,12 @@ long Fpga::engine_compare(int s, const u8* data, u32 words, bool x16, const u32*
   }
   const u32 bytes_per_word = x16 ? 2 : 1;
   const std::size_t n = std::size_t{words} * bytes_per_word;
-  scratch_.resize(n);
-  data_block_from(s, scratch_.data(), words, bytes_per_word);
-  if (std::memcmp(scratch_.data(), data, n) == 0) return 0;
+  // The page is compared where the device holds it; bits are counted only on a mismatch.
+  const u8* got = socket_data_view(s, words, bytes_per_word);
+  if (std::memcmp(got, data, n) == 0) return 0;
   long total = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const u32 bits = static_cast<u32>(std::popcount(static_cast<u8>(scratch_[i] ^ data[i])));
+    const u32 bits = static_cast<u32>(std::popcount(static_cast<u8>(got[i] ^ data[i])));
     if (!bits) continue;
     total += bits;
     errs->push_back({static_cast<u32>(i), bits});

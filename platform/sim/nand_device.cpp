@@ -614,20 +614,24 @@ struct NandDevice::Impl {
     return 0xFFFF;
   }
 
-  // n data-out cycles into `dst` (page byte order, x8 one byte per word); dst may be null to
-  // advance a die whose output is not driven onto the bus.
-  void read(Die& d, u8* dst, std::size_t n) {
+  // n data-out cycles (page byte order, x8 one byte per word). Returns the bytes they drive: in
+  // place in the register or the array when the whole run lies within the page's data output,
+  // else written to `dst`. dst may be null to advance a die whose output is not driven onto the
+  // bus (the result is then null or in place).
+  const u8* read(Die& d, u8* dst, std::size_t n) {
     settle_address(d);
     if (d.out == Output::Data) {
       const std::size_t avail = d.ptr < words ? words - d.ptr : 0;
       const std::size_t take = std::min(n, avail);
       note_output(d, d.ptr, take);
+      const u8* from = out_buf(d) + std::size_t{d.ptr} * ws;
+      d.ptr += static_cast<u32>(take);
+      if (take == n) return from;
       if (dst) {
-        std::memcpy(dst, out_buf(d) + std::size_t{d.ptr} * ws, take * ws);
+        std::memcpy(dst, from, take * ws);
         std::memset(dst + take * ws, 0xFF, (n - take) * ws);
       }
-      d.ptr += static_cast<u32>(take);
-      return;
+      return dst;
     }
     for (std::size_t i = 0; i < n; ++i) {
       const u16 v = read_one(d);
@@ -637,6 +641,7 @@ struct NandDevice::Impl {
       else
         store_be16(dst + 2 * i, v);
     }
+    return dst;
   }
 
   void floating_fill(u8* dst, std::size_t n) const {
@@ -648,15 +653,21 @@ struct NandDevice::Impl {
     }
   }
 
-  // Block read across the selected dies: the first drives the bus.
-  void read_bus(u8* dst, std::size_t n) {
+  // Block read across the selected dies: the first drives the bus. Returns the bytes driven, in
+  // place where read() leaves them there (valid until the next call on the device), else in dst.
+  const u8* read_bus_view(u8* dst, std::size_t n) {
     if (active.empty()) {
       floating_fill(dst, n);
-      return;
+      return dst;
     }
     record_data(NandTraceEvent::DataOut, n);
-    read(*active[0], dst, n);
+    const u8* got = read(*active[0], dst, n);
     for (std::size_t i = 1; i < active.size(); ++i) read(*active[i], nullptr, n);
+    return got;
+  }
+  void read_bus(u8* dst, std::size_t n) {
+    const u8* got = read_bus_view(dst, n);
+    if (got != dst) std::memcpy(dst, got, n * ws);
   }
   void write_bus(const u8* src, std::size_t n) {
     if (active.empty()) return;
@@ -777,6 +788,10 @@ void NandDevice::write_data_block16(const u16* words, std::size_t n) {
 }
 
 void NandDevice::read_data_block(u8* bytes, std::size_t n) { impl_->read_bus(bytes, n); }
+
+const u8* NandDevice::read_data_view(u8* scratch, std::size_t n) {
+  return impl_->read_bus_view(scratch, n);
+}
 
 void NandDevice::read_data_block16(u16* words, std::size_t n) {
   auto& m = *impl_;

@@ -128,6 +128,10 @@ class NandDevice {
   void write_data_block16(const u16* words, std::size_t n);  // x8: the low bytes
   void read_data_block(u8* bytes, std::size_t n);
   void read_data_block16(u16* words, std::size_t n);
+  // The same cycles as read_data_block(scratch, n), without the copy where it can be spared: the
+  // result points to the bytes they drove, either in the device's own page or register (valid
+  // until the next call on this device) or in `scratch` (room for n cycles' bytes).
+  const u8* read_data_view(u8* scratch, std::size_t n);
 
   // ---- busy ----
   bool busy() const;  // some die is busy

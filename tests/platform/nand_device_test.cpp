@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -253,6 +254,76 @@ TEST(NandRead, SmallPageLoadsAtTheAddressAnd0x50PointsToTheSpare) {
   bus.wait_ready();
   bus.cmd(0x50);
   EXPECT_EQ(bus.data(1), std::vector<u8>{a[64 + 3]});
+}
+
+// read_data_view drives the same cycles as single read_data cycles: the same bytes, the same
+// trace, and the device left in the same state (pointer, once-only bit errors) for what follows.
+struct ViewCase {
+  const char* name;
+  NandConfig cfg;
+  u32 words;  // cycles read through the view
+  std::function<void(NandDevice&)> setup;
+};
+
+TEST(NandRead, ViewsDriveTheSameCyclesAsBlockReads) {
+  auto programmed = [](u32 col, u32 flips, bool once, std::vector<u32> pins = {8}) {
+    return [=](NandDevice& dev) {
+      Bus bus(dev);
+      for (u32 pin : pins) dev.set_chip_enable(pin, true);
+      ASSERT_EQ(bus.program(1, 2, pattern(dev.page_bytes(), 41)), kOk);
+      if (flips) dev.flip_bits(1, 2, flips, !once);
+      bus.read(1, 2, col, 1);  // one word read first; the view goes on from there
+    };
+  };
+  NandConfig two_dies = small_cfg();
+  two_dies.dies = 2;
+  two_dies.die_ce_pins = {8, 5};
+  two_dies.die_relative_rows = true;
+  const ViewCase cases[] = {
+      {"array page", small_cfg(), 71, programmed(0, 0, false)},
+      {"erased page", small_cfg(), 20,
+       [](NandDevice& dev) {
+         Bus bus(dev);
+         bus.read(6, 0, 0, 1);
+       }},
+      {"once-only errors", small_cfg(), 71, programmed(0, 3, true)},
+      {"persistent errors", small_cfg(), 30, programmed(0, 2, false)},
+      {"past the page end", small_cfg(), 12, programmed(66, 0, false)},
+      {"two dies selected", two_dies, 50, programmed(0, 0, false, {8, 5})},
+      {"x16 page", x16_cfg(), 71, programmed(0, 1, true)},
+      {"status", small_cfg(), 3,
+       [](NandDevice& dev) {
+         Bus bus(dev);
+         bus.cmd(0xFF);
+         bus.cmd(0x70);
+       }},
+      {"no die selected", small_cfg(), 5, [](NandDevice& dev) { dev.set_power(true); }},
+  };
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NandDevice viewed(c.cfg), single(c.cfg);
+    c.setup(viewed);
+    c.setup(single);
+    const std::size_t bytes = c.words * (c.cfg.bus_width / 8);
+    std::vector<u8> scratch(bytes, 0x5A), want(bytes);
+    const u8* got = viewed.read_data_view(scratch.data(), c.words);
+    for (u32 i = 0; i < c.words; ++i) {
+      const u16 w = single.read_data();
+      if (c.cfg.bus_width == 8)
+        want[i] = static_cast<u8>(w);
+      else
+        store_be16(&want[2 * i], w);
+    }
+    EXPECT_EQ(std::vector<u8>(got, got + bytes), want);
+    // What follows reads the same on both: the pointer and the bit errors left as they were.
+    std::vector<u8> rest_viewed(bytes), rest_single(bytes);
+    viewed.read_data_block(rest_viewed.data(), c.words);
+    single.read_data_block(rest_single.data(), c.words);
+    EXPECT_EQ(rest_viewed, rest_single);
+    EXPECT_EQ(viewed.trace(), single.trace());
+    Bus again_viewed(viewed), again_single(single);
+    EXPECT_EQ(again_viewed.read(1, 2), again_single.read(1, 2));
+  }
 }
 
 // ---- status and busy ----
