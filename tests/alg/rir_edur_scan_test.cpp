@@ -528,6 +528,30 @@ TEST(RirEdurMarking, FillBadBlocksWithZerosAfterTheirErase) {
   }
 }
 
+// SetBadBlockMarks scans again, hands the scheme the blocks found and erases the devices
+// around them; its page buffer goes back to the host.
+TEST(RirEdurMarking, SetBadBlockMarksRescansReportsAndErases) {
+  RirRig rig;
+  rig.AddBadBlocks(1, {4});
+  rig.StartJob();
+  rig.AddBadBlocks(3, {70});  // bad since power-up
+  rig.dut(0).poke(10, 0, 0, 0x00);
+  rig.dut(3).poke(70, 0, 0, 0x00);
+  const std::size_t allocations = rig.host.outstanding_allocations();
+
+  ASSERT_TRUE(rig.Run([&] {
+                   rig.alg().SetBadBlockMarks();
+                   return 0;
+                 })
+                  .ok());
+  EXPECT_EQ(BadInfo(rig.alg()), (Info{{4, 0x02}, {70, 0x08}}));
+  EXPECT_EQ(SchemeList(rig.alg(), 1), std::vector<u32>{4});
+  EXPECT_EQ(SchemeList(rig.alg(), 3), std::vector<u32>{70});
+  EXPECT_TRUE(rig.dut(0).page_is_erased(10, 0));
+  EXPECT_EQ(rig.dut(3).page(70, 0)[0], 0x00);
+  EXPECT_EQ(rig.host.outstanding_allocations(), allocations);
+}
+
 TEST(RirEdurMarking, MarkBadBlockNeedsATwoKilobytePage) {
   RirRig rig;
   rig.StartJob();
