@@ -110,9 +110,13 @@ TEST_P(VerifyTest, WithoutAllowanceOneBitFailsAndStopGivesEleven) {
 // compared; otherwise they fail the socket.
 class SpareEccTest : public ::testing::TestWithParam<std::tuple<Path, bool>> {};
 
-INSTANTIATE_TEST_SUITE_P(Paths, SpareEccTest,
-                         ::testing::Combine(::testing::Values(Path::Standard, Path::Engine),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SpareEccTest,
+    ::testing::Combine(::testing::Values(Path::Standard, Path::Engine), ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == Path::Standard ? "Standard" : "Engine") +
+             (std::get<1>(info.param) ? "_OnChipEcc" : "_NoEcc");
+    });
 
 TEST_P(SpareEccTest, SpareIsLeftOutWhenOnChipEccIsExpected) {
   const auto [path, ecc] = GetParam();
