@@ -7,7 +7,6 @@
 // is never written with a bad-block mark.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,15 @@ MarkPageCache& MarkPages() {
 
 u32 ActiveSockets() { return ActiveDUTMaskGet() & 0x0Fu; }
 
+// The sockets the host reports in use (host socket 4 - s for socket s).
+u32 HostActiveSockets(FlashProgAPI* host) {
+  u32 mask = 0;
+  for (u32 s = 0; s < RirEdur::kSockets; ++s)
+    if (host->SocketStateGet(BadBlockMgr::SocketNumChange(s + 1)) == 1) mask |= 1u << s;
+  return mask;
+}
+
 // Mark codes of a spare-word code list.
-constexpr u16 kCodeSkip = 0;
 constexpr u16 kCodeEnd = 15;
 
 bool CodeCompares(u16 code) { return code >= 1 && code <= 6; }
@@ -396,7 +402,7 @@ u16 RirEdur::SpecialBBmarkCompare(const u16* codes) {
       const u16 m = readWord();
       result = CodeOdd(code) ? static_cast<u16>(result & m) : static_cast<u16>(result | m);
     }
-    if (flag) result = static_cast<u16>(result & ActiveSockets());
+    if (flag) result = static_cast<u16>(result & HostActiveSockets(Host()));
     if (CodeCompares(code) && CodeOdd(code) && result == 0) break;
   }
   return finish(result);

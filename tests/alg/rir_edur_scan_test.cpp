@@ -138,6 +138,21 @@ TEST(RirEdurScan, SchemeMarkListChoosesTheWordsCompared) {
   EXPECT_EQ(BadInfo(rig.alg()), (Info{{7, 0x02}, {8, 0x04}}));
 }
 
+// With "Bad Block Flag Type" the sense is turned round: a block is bad in the sockets whose
+// word carries the "Special BB flag".
+TEST(RirEdurScan, SpecialFlagMarksTheBlocksThatCarryIt) {
+  RirRig rig;
+  UseProbeScheme(rig.host);
+  rig.host.set_param("Bad Block Flag Type", 1);
+  rig.host.set_param("Special BB flag", 0x55);
+  Probe().hasSpecialMark = true;
+  Probe().specialMark = {4, 15};  // bits 0-7 of spare word 0
+  rig.dut(0).poke(7, 1, kMain, 0x55);
+  rig.AddBadBlocks(1, {8});  // a 0x00 mark is no flag
+  rig.StartJob();
+  EXPECT_EQ(BadInfo(rig.alg()), (Info{{7, 0x01}}));
+}
+
 // A list without an end code is read no further than the spare area: its last code stands on
 // the last spare word.
 TEST(RirEdurScan, MarkListWithoutEndCodeStopsAtTheSpareAreaEnd) {
