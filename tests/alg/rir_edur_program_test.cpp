@@ -174,6 +174,21 @@ TEST_P(ProgramTest, StopRequestGivesOne) {
   for (int s = 0; s < 4; ++s) EXPECT_TRUE(ProgrammedRows(rig.dut(s)).empty());
 }
 
+// The host's selection: the standard path asks about sector b + the sector offset of the
+// parameter set, the engine path about sector b (both kept as the host expects them).
+TEST_P(ProgramTest, HostSelectionWithASectorOffset) {
+  rig.params.sector_offset = 100;
+  Start();
+  rig.host.select_block(1, 101, false);
+  rig.host.select_block(1, 2, false);
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  ASSERT_TRUE(ProgramBlocks(rig, image, 0, kBlocks).ok());
+  const u32 skipped = GetParam() == Path::Standard ? 1 : 2;
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(ProgrammedRows(rig.dut(s)), RowsBut(s, [&](u32 n, u32) { return n == skipped; }))
+        << "socket " << s;
+}
+
 // "Skip Free Pages": pages that are all 0xFF in the image are never programmed (no 0x80 for
 // them); verify passes, since the device pages are erased.
 TEST_P(ProgramTest, SkipFreePagesLeavesErasedImagePagesUnprogrammed) {
