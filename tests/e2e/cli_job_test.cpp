@@ -3,6 +3,9 @@
 // writes what every device holds, checked against the Skip scheme's rule.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -93,5 +96,46 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BitErrorsWithoutAllowance", {"-f", "flip:4:3:5:2"}, 4, "verify at block 3 page 5",
                   kAll}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The streamed job with OTP pages, as the command line describes them: every socket passes,
+// the dumps hold the image and the OTP data, the read-back file the whole image area.
+TEST(CliJobTest, StreamedJobWithOtpPagesDumpsAndReadsBack) {
+  const nandprog::Geometry g = e2e::ShrinkDevice();
+  e2e::TempDir dir("nandprog_cli_otp");
+  std::ofstream(dir.path / "otp.txt") << "commands=0x29,0x17\npost-address=0x30\n"
+                                         "post-data=0x10\npage=0:2\npage=0:6\n";
+  std::vector<u8> image = nandprog::SampleImage(g, 12, 5);
+  image.resize(static_cast<std::size_t>(g.image_area_bytes()), 0xFF);
+  const std::vector<u8> otp = nandprog::SampleImage(g, 1, 6);
+  image.insert(image.end(), otp.begin(), otp.begin() + 2 * g.page_bytes());
+  e2e::WriteFile(dir.path / "job.img", image);
+
+  const e2e::CliRun r = e2e::Cli({"--stream", "--fpga", "0xF117", "--otp",
+                                  (dir.path / "otp.txt").string(), "-b", "3:2", "-o",
+                                  "id,erase,blank,program,verify,read", "--read-out",
+                                  (dir.path / "back.bin").string(), "-d",
+                                  (dir.path / "dump").string(), (dir.path / "job.img").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("and 2 OTP pages, 16 blocks a call, streamed"), std::string::npos);
+  const auto dump3 = e2e::DumpPages(dir.path / "dump" / "socket3.bin", g);
+  EXPECT_EQ(e2e::SkipLayoutMismatch(g, {2}, std::vector<u8>(image.begin(), image.begin() +
+                                                                12 * g.block_bytes()),
+                                    dump3),
+            "");
+  for (u32 s = 1; s <= 4; ++s) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    const auto pages = e2e::DumpPages(dir.path / "dump" / ("socket" + std::to_string(s) + ".otp.bin"), g);
+    // OTP pages 2 and 6 hold the two sectors; the rest of the area stays blank.
+    const std::vector<u8> blank(g.page_bytes(), 0xFF);
+    EXPECT_TRUE(pages(0, 2) == std::vector<u8>(otp.begin(), otp.begin() + g.page_bytes()));
+    EXPECT_TRUE(pages(0, 6) == std::vector<u8>(otp.begin() + g.page_bytes(),
+                                               otp.begin() + 2 * g.page_bytes()));
+    EXPECT_TRUE(pages(0, 3) == blank);
+  }
+  // The read-back file is the image area with the OTP sectors after it: the file as given.
+  std::ifstream in(dir.path / "back.bin", std::ios::binary);
+  const std::vector<u8> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(got == image);
+}
 
 }  // namespace

@@ -43,6 +43,60 @@ TEST_P(BitErrorTest, AllowancePassesAndCountsOrFailsTheSocket) {
 INSTANTIATE_TEST_SUITE_P(Paths, BitErrorTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Standard" : "Engine"; });
 
+// OTP pages through the command line's description: the data after the image area lands in
+// each device's OTP area from its column on, verifies, and reads back with the image.
+class OtpJobTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OtpJobTest, OtpPagesProgramVerifyAndReadBack) {
+  const nandprog::Geometry g = e2e::ShrinkDevice();
+  nandprog::JobConfig cfg = e2e::Config(g, 10, {{2, {3}}, {4, {1, 7}}});
+  if (GetParam()) cfg.params.push_back({"SFSPCFY: reserved4", 0x4, ""});
+  cfg.otp = nandprog::ParseOtpText(
+      "# the OTP area opens with two commands\n"
+      "commands=0x29,0x17\npost-address=0x30\npost-data=0x10\n"
+      "page=0:2\npage=0:3:16\npage=1:0:16\n",
+      "otp", g);
+  // The image area, then the three OTP sectors.
+  cfg.image.resize(static_cast<std::size_t>(g.image_area_bytes()), 0xFF);
+  std::vector<u8> otp_data = nandprog::SampleImage(g, 1, 11);
+  otp_data.resize(static_cast<std::size_t>(cfg.otp->Bytes(g)));
+  cfg.image.insert(cfg.image.end(), otp_data.begin(), otp_data.end());
+  cfg.ops = {Op::Id, Op::Erase, Op::Blank, Op::Program, Op::Verify, Op::Read};
+  cfg.read_socket = 2;
+  std::vector<u8> read_back;
+  cfg.read_sink = [&](const u8* d, std::size_t n) { read_back.insert(read_back.end(), d, d + n); };
+
+  nandprog::Job job(cfg);
+  const nandprog::JobResult r = job.Run();
+  ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
+  const u32 pb = g.page_bytes();
+  struct Expected {
+    u32 otp_page;  // block x pages per block + page
+    u32 column_bytes;
+    std::size_t data_at;  // in otp_data
+  };
+  const Expected expected[] = {{2, 0, 0}, {3, 16, pb}, {8, 16, 2 * pb - 16}};
+  for (u32 s = 1; s <= 4; ++s) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    const sim::NandDevice& dev = job.board().dut(nandprog::Dut(s));
+    for (const Expected& e : expected) {
+      std::vector<u8> want(pb, 0xFF);
+      std::copy_n(otp_data.begin() + static_cast<std::ptrdiff_t>(e.data_at), pb - e.column_bytes,
+                  want.begin() + e.column_bytes);
+      EXPECT_TRUE(dev.otp_page(e.otp_page) == want) << "OTP page " << e.otp_page;
+    }
+    EXPECT_TRUE(dev.otp_page(4) == std::vector<u8>(pb, 0xFF));  // not listed, left alone
+    EXPECT_EQ(e2e::SkipLayoutMismatch(g, job.factory_bad(s), std::vector<u8>(cfg.image.begin(),
+                                          cfg.image.begin() + 10 * g.block_bytes()),
+                                      e2e::DevicePages(dev)),
+              "");
+  }
+  EXPECT_TRUE(read_back == cfg.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OtpJobTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Standard" : "Engine"; });
+
 // A host that answers "stop" to a socket failure stops the job: exit 2, yet the devices are
 // powered down and the module unloaded.
 TEST(HostAnswerTest, StopAnswerStopsTheJob) {

@@ -15,6 +15,7 @@ struct Path {
   const char* name;
   bool standard;  // option word 4 bit 2: never the speed-up engine
   u32 window_blocks;
+  bool stream = false;  // the mass-storage path, on the FPGA that has it
 };
 
 void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
@@ -35,6 +36,10 @@ TEST_P(SkipLayoutTest, ImageLandsInEachSocketsGoodBlocksAndReadsBack) {
   nandprog::JobConfig cfg = e2e::Config(g, 30, bad);
   if (GetParam().standard) cfg.params.push_back({"SFSPCFY: reserved4", 0x4, ""});
   cfg.window_blocks = GetParam().window_blocks;
+  if (GetParam().stream) {
+    cfg.stream = true;
+    cfg.fpga_version = 0xF117;
+  }
   cfg.ops = {Op::Id, Op::Erase, Op::Blank, Op::Program, Op::Verify, Op::Read};
   cfg.read_socket = 4;  // its bad blocks move every image block but the first three
   std::vector<u8> read_back;
@@ -44,6 +49,11 @@ TEST_P(SkipLayoutTest, ImageLandsInEachSocketsGoodBlocksAndReadsBack) {
   const nandprog::JobResult r = job.Run();
   ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
   EXPECT_EQ(job.board().fpga().engine_starts() == 0, GetParam().standard);
+  // The streamed job loads the image through the mass-storage unit, at least the blocks the
+  // scheme programs for the program and again for the verify.
+  const u64 streamed = u64{2} * e2e::SkipBlocks(g) * g.block_bytes() / 512;
+  if (GetParam().stream) EXPECT_GE(job.board().mass_storage().pages_loaded(), streamed);
+  else EXPECT_EQ(job.board().mass_storage().pages_loaded(), 0u);
 
   const u64 pages = u64{e2e::SkipBlocks(g)} * g.pages_per_block;
   for (u32 s = 1; s <= 4; ++s) {
@@ -70,7 +80,9 @@ TEST_P(SkipLayoutTest, ImageLandsInEachSocketsGoodBlocksAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Paths, SkipLayoutTest,
                          ::testing::Values(Path{"StandardPathWindowsOf7", true, 7},
                                            Path{"EnginePathWindowsOf16", false, 16},
-                                           Path{"EnginePathOneBlockWindows", false, 1}),
+                                           Path{"EnginePathOneBlockWindows", false, 1},
+                                           Path{"StreamedWindowsOf16", false, 16, true},
+                                           Path{"StreamedWindowsOf5", false, 5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "Skip Free Pages": pages that are all 0xFF in the image are not programmed at all, and the

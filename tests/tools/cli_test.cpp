@@ -32,7 +32,7 @@ TEST(CliTest, HelpListsEveryOptionWithItsDefault) {
   const char* options[] = {"-p,--param",  "-P,--params", "-s,--sockets", "-b,--bad",
                            "--random-bad", "-f,--fault", "--fpga",       "-o,--ops",
                            "-d,--dump",    "--read-out", "--list-schemes", "-v,--verbose",
-                           "-q,--quiet",   "IMAGE"};
+                           "-q,--quiet",   "--stream",   "--otp",        "IMAGE"};
   for (const char* o : options) {
     SCOPED_TRACE(o);
     const auto at = r.out.find(std::string("  ") + o);
@@ -100,6 +100,8 @@ TEST(CliTest, BadOptionsAreUsageErrors) {
       {{"-P", (dir / "missing.params").string()}, "missing.params"},
       {{"-P", bad_params.string()}, "bad.params:1"},
       {{"--read-out", (dir / "out.bin").string()}, "--read-out needs the read operation"},
+      {{"--otp", (dir / "missing.otp").string()}, "missing.otp"},
+      {{"--otp", bad_params.string()}, "'Verify Level'"},
       {{(dir / "missing.img").string()}, "missing.img"},
       {{big.string()}, "larger than the image area"},
       {{"--bogus"}, "--bogus"},

@@ -96,6 +96,7 @@ TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
   const Parse ops = [](const std::string& t) { nandprog::ParseOps(t); };
   const Parse param = [](const std::string& t) { nandprog::ParseParam(t); };
   const Parse fpga = [](const std::string& t) { nandprog::ParseFpgaVersion(t); };
+  const Parse otp = [&](const std::string& t) { nandprog::ParseOtpText(t, "otp", g); };
   struct Case {
     const Parse* parse;
     std::string text;
@@ -134,6 +135,16 @@ TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
       {&param, "=5", "'=5'"},
       {&param, "Verify Level=0x100000000", "'Verify Level'"},
       {&fpga, "0x10000", "'0x10000'"},
+      {&otp, "commands=0x29\n", "no OTP page"},
+      {&otp, "page=0:2\nmode=fast\n", "'mode'"},
+      {&otp, "page=2048:0\n", "'2048'"},
+      {&otp, "page=0:64\n", "'64'"},
+      {&otp, "page=0:1:4352\n", "'4352'"},
+      {&otp, "page=0\n", "'0'"},
+      {&otp, "page=0:1\ncommands=0x29,0x100\n", "'0x100'"},
+      {&otp, "page=0:1\npost-address=0x130\n", "'0x130'"},
+      {&otp, "page=0:1\ncommands=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\n", "more than 14"},
+      {&otp, "page=0:1\npost-data=fast\n", "'fast'"},
       {&fpga, "fast", "'fast'"},
   };
   for (const auto& c : cases) {
@@ -145,6 +156,21 @@ TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(ValuesTest, OtpDescriptionListsItsPages) {
+  const auto otp = nandprog::ParseOtpText(
+      "# MT-style OTP area\ncommands=0x29, 0x17\npost-address=0x30\npost-data=16\n"
+      "page=0:2\npage=1:3:0x10\n",
+      "otp", Device());
+  EXPECT_EQ(otp.commands, (std::vector<u8>{0x29, 0x17}));
+  EXPECT_EQ(otp.post_address, 0x30);
+  EXPECT_EQ(otp.post_data, 0x10);
+  EXPECT_EQ(otp.pages, (std::vector<nandprog::OtpArea::Page>{{0, 2, 0}, {1, 3, 16}}));
+  EXPECT_EQ(otp.Bytes(Device()), 2 * Device().page_bytes() - 16);
+  const auto bare = nandprog::ParseOtpText("page=0:0\ncommands=\n", "otp", Device());
+  EXPECT_TRUE(bare.commands.empty());
+  EXPECT_FALSE(bare.post_address || bare.post_data);
 }
 
 TEST(ValuesTest, ParameterFileErrorsNameTheFileAndLine) {

@@ -32,7 +32,9 @@ struct Args {
   std::string ops = "id,erase,blank,program,verify";
   std::string dump;
   std::string read_out;
+  std::string otp;
   std::string image;
+  bool stream = false;
   bool list_schemes = false;
   bool verbose = false;
   bool quiet = false;
@@ -81,12 +83,25 @@ void DefineOptions(CLI::App& app, Args& a) {
       ->type_name("LIST");
   app.add_option("-d,--dump", a.dump,
                  Default("after the job, DIR/socketN.bin for each socket in use: every page of "
-                         "the device in order, main bytes then spare bytes",
+                         "the device in order, main bytes then spare bytes (and with --otp "
+                         "DIR/socketN.otp.bin: every OTP page)",
                          "none"))
       ->type_name("DIR");
   app.add_option("--read-out", a.read_out,
                  Default("with read: the bytes read back from the first socket in use, the "
-                         "whole image area",
+                         "whole image area (with the OTP pages)",
+                         "none"))
+      ->type_name("FILE");
+  app.add_flag("--stream", a.stream,
+               Default("hand the image over as a stream (image kind 4, each window's stream "
+                       "position its image offset): the mass-storage path takes it on an FPGA "
+                       "that has one (0xF112, 0xF117)",
+                       "off"));
+  app.add_option("--otp", a.otp,
+                 Default("the device's OTP pages, NAME=VALUE lines: commands=0x29,0x17 (the "
+                         "bytes that open the OTP area), post-address=0x30, post-data=0x10, and "
+                         "page=BLOCK:PAGE[:COLUMN] for each OTP page; their data follows the "
+                         "image area in the image, from the column to the end of the page",
                          "none"))
       ->type_name("FILE");
   app.add_flag("--list-schemes", a.list_schemes,
@@ -115,17 +130,20 @@ JobConfig BuildConfig(const Args& a) {
   for (const auto& text : a.faults) cfg.faults.push_back(ParseFault(text, g));
   cfg.fpga_version = ParseFpgaVersion(a.fpga);
   cfg.ops = ParseOps(a.ops);
+  cfg.stream = a.stream;
+  if (!a.otp.empty()) cfg.otp = ReadOtpFile(a.otp, g);
   if (!a.image.empty()) {
+    const u64 area = ImageAreaBytes(cfg);
     std::error_code ec;
     const auto size = std::filesystem::file_size(a.image, ec);
-    if (!ec && size > g.image_area_bytes())
+    if (!ec && size > area)
       throw UsageError("image '" + a.image + "' is " + std::to_string(size) +
-                       " bytes, larger than the image area of " +
-                       std::to_string(g.image_area_bytes()) + " bytes (" +
-                       std::to_string(g.image_blocks) + " blocks of " +
+                       " bytes, larger than the image area of " + std::to_string(area) +
+                       " bytes (" + std::to_string(g.image_blocks) + " blocks of " +
                        std::to_string(g.pages_per_block) + " pages of " +
-                       std::to_string(g.page_bytes()) + " bytes)");
-    cfg.image = ReadFileBytes(a.image, "image", g.image_area_bytes());
+                       std::to_string(g.page_bytes()) + " bytes" +
+                       (cfg.otp ? " and the OTP pages)" : ")"));
+    cfg.image = ReadFileBytes(a.image, "image", area);
   }
   bool reads = false;
   for (Op op : cfg.ops) reads = reads || op == Op::Read;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <exception>
 
+#include "alg/rir_edur.h"
 #include "alg/travok_algorithm.h"
+#include "entry/device_definition.h"
 #include "platform/host/module_session.h"
 #include "platform/ose/ose.h"
 #include "platform/sim/memory_map.h"
@@ -86,15 +88,31 @@ void ValidateConfig(const JobConfig& cfg) {
     if (f.block >= g.blocks || f.page >= g.pages_per_block)
       throw UsageError("fault '" + f.text + "' is beyond the device");
   }
-  if (cfg.image.size() > g.image_area_bytes())
+  if (cfg.image.size() > ImageAreaBytes(cfg))
     throw UsageError("image of " + std::to_string(cfg.image.size()) +
                      " bytes is larger than the image area of " +
-                     std::to_string(g.image_area_bytes()) + " bytes (" +
+                     std::to_string(ImageAreaBytes(cfg)) + " bytes (" +
                      std::to_string(g.image_blocks) + " blocks of " +
                      std::to_string(g.pages_per_block) + " pages of " +
-                     std::to_string(g.page_bytes()) + " bytes)");
+                     std::to_string(g.page_bytes()) + " bytes" +
+                     (cfg.otp ? " and the OTP pages)" : ")"));
+  if (cfg.otp) {
+    if (cfg.otp->pages.empty()) throw UsageError("no OTP page");
+    if (cfg.otp->commands.size() > 14) throw UsageError("more than 14 OTP commands");
+    // One sector group for the blocks, one for each run of OTP sectors of one size.
+    u32 groups = 1;
+    for (std::size_t i = 0; i < cfg.otp->pages.size(); ++i)
+      if (i == 0 || cfg.otp->pages[i].column != cfg.otp->pages[i - 1].column) ++groups;
+    if (groups > std::size(DEVSECTORGROUPS{}.group))
+      throw UsageError("too many OTP pages of different columns");
+    if (cfg.create_hook) throw UsageError("OTP pages need the job's own algorithm creation");
+  }
   if (cfg.window_blocks == 0) throw UsageError("a window holds at least one block");
   if (cfg.read_socket != 0) need_used(cfg.read_socket, "read-back");
+}
+
+u64 ImageAreaBytes(const JobConfig& cfg) {
+  return cfg.geometry.image_area_bytes() + (cfg.otp ? cfg.otp->Bytes(cfg.geometry) : 0);
 }
 
 std::string DescribeFailure(const SocketFailure& f) {
@@ -152,13 +170,38 @@ void Job::SetUpBoard() {
       continue;
     }
     mask = static_cast<u16>(mask | (1u << dut));
-    sim::NandDevice& dev = board_.insert(dut, g.nand_config());
+    sim::NandConfig nand = g.nand_config();
+    if (cfg_.otp) {
+      // The OTP area as the record describes it; the row of an OTP access is its page number.
+      nand.otp_entry = cfg_.otp->commands;
+      for (const auto& p : cfg_.otp->pages)
+        nand.otp_pages = std::max(nand.otp_pages, p.block * g.pages_per_block + p.page + 1);
+      nand.otp_read_confirm = cfg_.otp->post_address.value_or(0x30);
+      nand.otp_program_confirm = cfg_.otp->post_data.value_or(0x10);
+    }
+    sim::NandDevice& dev = board_.insert(dut, nand);
     std::set<u32>& bad = factory_[s - 1];
     if (auto it = cfg_.bad_blocks.find(s); it != cfg_.bad_blocks.end()) bad = it->second;
     if (cfg_.random_bad.count) bad.merge(RandomBadBlocks(cfg_.random_bad, s, g.blocks));
     for (u32 b : bad) dev.add_factory_bad_block(b);
   }
   board_.fpga().set_dut_mask(mask);
+  if (cfg_.stream) {
+    // The host's stream: the image from the stream position on, padded with 0xFF to the image
+    // area, as the host pads it in its memory; the stream ends with the image area.
+    board_.mass_storage().set_source([this](u8* dst, std::size_t n) -> std::size_t {
+      const std::vector<u8>& image = host_.image();
+      const u64 pos = host_.stream.position;
+      const u64 area = ImageAreaBytes(cfg_);
+      const std::size_t got = pos < area ? static_cast<std::size_t>(std::min<u64>(n, area - pos)) : 0;
+      const std::size_t have =
+          pos < image.size() ? std::min<std::size_t>(got, image.size() - static_cast<std::size_t>(pos)) : 0;
+      if (have) std::memcpy(dst, image.data() + pos, have);
+      std::memset(dst + have, 0xFF, got - have);
+      host_.stream.position = pos + n;
+      return got;
+    });
+  }
   for (const Fault& f : cfg_.faults) {
     const int dut = Dut(f.socket);
     sim::NandDevice* dev = board_.device(dut);
@@ -191,6 +234,54 @@ void Job::SetUpHost() {
   const bool programs = Has(cfg_.ops, Op::Program);
   host_.program_job = programs ? 1 : 0;
   host_.job_op = cfg_.job_op.value_or(programs && Has(cfg_.ops, Op::Verify) ? 10 : 0);
+}
+
+namespace {
+Job* g_creating = nullptr;  // the job whose module is being created (one at a time)
+}  // namespace
+
+// The OTP pages are host sectors after the image blocks: sector group 0 holds the blocks, the
+// further groups the OTP sectors (one group per run of pages with the same column).
+void Job::SetUpOtp() {
+  const Geometry& g = cfg_.geometry;
+  const OtpArea& otp = *cfg_.otp;
+  const u64 block_words = u64{g.pages_per_block} * (g.main_words + g.spare_words);
+  groups_ = {};
+  groups_.group[0] = {0, block_words, g.image_blocks};
+  groups_.num_groups = 1;
+  u64 base = block_words * g.image_blocks;
+  for (std::size_t i = 0; i < otp.pages.size(); ++i) {
+    const u64 words = g.main_words + g.spare_words - otp.pages[i].column;
+    if (i == 0 || otp.pages[i].column != otp.pages[i - 1].column)
+      groups_.group[groups_.num_groups++] = {base, words, 0};
+    ++groups_.group[groups_.num_groups - 1].count;
+    base += words;
+  }
+  otp_entries_.clear();
+  for (std::size_t i = 0; i < otp.pages.size(); ++i) {
+    NAND_OTP_Entry e;
+    e.sector = static_cast<u32>(g.image_blocks + i);
+    e.block = otp.pages[i].block;
+    e.page = otp.pages[i].page;
+    e.column = otp.pages[i].column;
+    otp_entries_.push_back(e);
+  }
+  otp_info_ = {};
+  otp_info_.num_entries = static_cast<u32>(otp_entries_.size());
+  otp_info_.num_cmds = static_cast<u8>(otp.commands.size());
+  std::copy(otp.commands.begin(), otp.commands.end(), otp_info_.cmds);
+  otp_info_.flags = static_cast<u8>((otp.post_address ? 1 : 0) | (otp.post_data ? 2 : 0));
+  otp_info_.post_addr_cmd = otp.post_address.value_or(0);
+  otp_info_.post_data_cmd = otp.post_data.value_or(0);
+  otp_info_.entries = otp_entries_.data();
+}
+
+// The device definition's records with the job's OTP record and sector groups.
+TravokAlgorithm* Job::CreateWithOtp() {
+  Job& job = *g_creating;
+  return RirEdur::CreateObj(&device::_parms, &device::_pins, &job.groups_, &device::alg_params,
+                            &job.otp_info_, nullptr, nullptr, AlgorithmTypes::ALGO_TYPE_RIREDUR,
+                            0, 0, 0, 0, 0, false);
 }
 
 // Bit errors show on the programmed page: they are armed when the job first reads back (verify
@@ -248,10 +339,8 @@ bool Job::Step(const std::string& name, const std::function<int()>& call, bool z
   return result_.steps.back().passed;
 }
 
-void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, Op op) {
-  const u64 block = cfg_.geometry.block_bytes();
-  const u64 offset = u64{first} * block;
-  const std::size_t bytes = static_cast<std::size_t>(u64{count} * block);
+void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, u64 offset, u64 size, Op op) {
+  const std::size_t bytes = static_cast<std::size_t>(size);
   const std::vector<u8>& memory = host_.image();
   u8* data = nullptr;
   if (op != Op::Read && offset + bytes <= memory.size()) {
@@ -290,29 +379,51 @@ int Job::Windowed(Op op, AlgImagePaging& paging) {
     const u32 ctrl = board_.fpga().reg(ctrl_reg, 2);
     board_.fpga().set_reg(ctrl_reg, (ctrl & ~0x0300u) | (static_cast<u32>(Dut(socket)) << 8), 2);
   }
+  const u64 block = cfg_.geometry.block_bytes();
   for (u32 first = 0; first < total; first += w) {
-    if (ActiveSockets() == 0) {
-      result_.skipped_for_no_socket = true;
-      return 0;
-    }
     const u32 count = std::min(w, total - first);
-    ImagePageInfo info;
-    PointWindow(info, first, count, op);
-    window_note_ = " (blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1) + ")";
-    ++calls_;
-    int r = 0;
-    switch (op) {
-      case Op::Program: r = paging.Program(info); break;
-      case Op::Verify: r = paging.Verify(info); break;
-      default: r = paging.Read(info); break;
-    }
-    if (r != 0) return r;
-    if (op == Op::Read && cfg_.read_sink)
-      cfg_.read_sink(info.data, static_cast<std::size_t>(info.dataEnd - info.data) + 1);
+    if (const int r = Call(op, paging, first, count, u64{first} * block, u64{count} * block,
+                           cfg_.stream))
+      return r;
+    if (result_.skipped_for_no_socket) return 0;
     if (cfg_.progress) cfg_.progress(Progress{op, first + count, total});
+  }
+  if (cfg_.otp) {
+    // The OTP sectors follow the blocks: one call for all of them.
+    const u32 count = static_cast<u32>(cfg_.otp->pages.size());
+    if (const int r = Call(op, paging, total, count, cfg_.geometry.image_area_bytes(),
+                           cfg_.otp->Bytes(cfg_.geometry), false))
+      return r;
   }
   window_note_.clear();
   return 0;
+}
+
+// One module call over image blocks (or sectors) [first, first + count), whose bytes lie at
+// `offset` in the image area.
+int Job::Call(Op op, AlgImagePaging& paging, u32 first, u32 count, u64 offset, u64 bytes,
+              bool streamed) {
+  if (ActiveSockets() == 0) {
+    result_.skipped_for_no_socket = true;
+    return 0;
+  }
+  ImagePageInfo info;
+  PointWindow(info, first, count, offset, bytes, op);
+  if (streamed && op != Op::Read) {
+    info.imageKind = 4;
+    info.streamPos = offset;
+  }
+  window_note_ = " (blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1) + ")";
+  ++calls_;
+  int r = 0;
+  switch (op) {
+    case Op::Program: r = paging.Program(info); break;
+    case Op::Verify: r = paging.Verify(info); break;
+    default: r = paging.Read(info); break;
+  }
+  if (r == 0 && op == Op::Read && cfg_.read_sink)
+    cfg_.read_sink(info.data, static_cast<std::size_t>(info.dataEnd - info.data) + 1);
+  return r;
 }
 
 bool Job::RunOp(Op op, TravokAlgorithm* alg) {
@@ -417,6 +528,11 @@ JobResult Job::Run() {
   LmModuleReset();
   ose::reset();
   if (cfg_.create_hook) SetAlgoCreateHook(cfg_.create_hook);
+  if (cfg_.otp) {
+    SetUpOtp();
+    g_creating = this;
+    SetAlgoCreateHook(&Job::CreateWithOtp);
+  }
   ose::set_console_echo(cfg_.echo_console);
   board_.install();
   SetUpBoard();
@@ -425,6 +541,7 @@ JobResult Job::Run() {
   {
     host::ModuleSession session(host_, lm_alg_main);
     TravokAlgorithm* alg = session.Handshake();
+    g_creating = nullptr;
     if (!alg) {
       Step("load", [] () -> int { throw std::runtime_error("the module did not answer the handshake"); });
     } else {

@@ -56,6 +56,13 @@ struct JobConfig {
   std::vector<u8> image;
   // Image blocks per Program, Verify or Read call.
   u32 window_blocks = 16;
+  // The image as a stream (image kind 4, each window's stream position its image offset): the
+  // mass-storage path takes it on an FPGA that has one.
+  bool stream = false;
+  // The device's OTP pages: the module is created with the OTP record and sector groups that
+  // put them after the image blocks, the devices get an OTP area, and one more call after each
+  // operation's block windows hands over their data (which follows the image area).
+  std::optional<OtpArea> otp;
   // The socket Read reads back (0: the first socket in use).
   u32 read_socket = 0;
   // Receives the read-back image area in order, one window at a time.
@@ -78,6 +85,8 @@ struct JobConfig {
 
 // Throws UsageError when the configuration does not fit the device or the sockets in use.
 void ValidateConfig(const JobConfig& cfg);
+// The image area: the image blocks, then the OTP sectors.
+u64 ImageAreaBytes(const JobConfig& cfg);
 
 struct SocketFailure {
   AlgorithmTypes::DEV_OP_E op;
@@ -150,7 +159,11 @@ class Job {
   bool Step(const std::string& name, const std::function<int()>& call, bool zero_passes = true);
   bool RunOp(Op op, TravokAlgorithm* alg);
   int Windowed(Op op, AlgImagePaging& paging);
-  void PointWindow(ImagePageInfo& info, u32 first, u32 count, Op op);
+  int Call(Op op, AlgImagePaging& paging, u32 first, u32 count, u64 offset, u64 bytes,
+           bool streamed);
+  void PointWindow(ImagePageInfo& info, u32 first, u32 count, u64 offset, u64 bytes, Op op);
+  void SetUpOtp();
+  static TravokAlgorithm* CreateWithOtp();
   u32 ActiveSockets() const;  // used sockets that have not failed
   void Collect();
   void CountBitErrors(std::size_t log_from, std::size_t console_from);
@@ -162,6 +175,10 @@ class Job {
   std::array<std::set<u32>, 4> factory_;
   std::vector<u8> window_;   // a window across the image's end, or the read window
   std::vector<u8> padding_;  // the image area past the image: 0xFF
+  // The records the module is created from when the device has OTP pages.
+  DEVSECTORGROUPS groups_{};
+  NAND_OTP_Info otp_info_{};
+  std::vector<NAND_OTP_Entry> otp_entries_;
   std::vector<std::string> fail_steps_;  // the step of each of the host's failure records
   bool flips_armed_ = false;
   std::string window_note_;  // the window of the running call, for messages

@@ -66,9 +66,13 @@ void PrintFigures(const JobConfig& cfg, const JobResult& r, std::ostream& out) {
   out << Format("Device %s: %u blocks of %u pages of %u + %u bytes\n", g.name.c_str(), g.blocks,
                 g.pages_per_block, g.main_words * g.word_bytes(), g.spare_words * g.word_bytes());
   const u64 blocks = (r.image_bytes + g.block_bytes() - 1) / g.block_bytes();
-  out << Format("Image: %llu bytes (%llu blocks) in an image area of %u blocks, %u blocks a call\n",
+  const std::string otp =
+      cfg.otp ? Format(" and %zu OTP pages", cfg.otp->pages.size()) : std::string();
+  out << Format("Image: %llu bytes (%llu blocks) in an image area of %u blocks%s, %u blocks a "
+                "call%s\n",
                 static_cast<unsigned long long>(r.image_bytes),
-                static_cast<unsigned long long>(blocks), g.image_blocks, cfg.window_blocks);
+                static_cast<unsigned long long>(blocks), g.image_blocks, otp.c_str(),
+                cfg.window_blocks, cfg.stream ? ", streamed" : "");
   for (const SocketResult& s : r.sockets) {
     if (!s.used) continue;
     out << Format("Socket %u: %u factory bad blocks, %u bad at the end; %llu pages programmed, "
@@ -131,6 +135,16 @@ std::string WriteDumps(Job& job, const std::filesystem::path& dir) {
     WriteDeviceImage(*dev, out);
     out.close();
     if (!out) return "cannot write '" + path.string() + "'";
+    if (dev->config().otp_pages == 0) continue;
+    // The OTP area beside it: every OTP page in order.
+    const auto otp_path = dir / ("socket" + std::to_string(s) + ".otp.bin");
+    std::ofstream otp(otp_path, std::ios::binary | std::ios::trunc);
+    for (u32 p = 0; p < dev->config().otp_pages; ++p) {
+      const std::vector<u8> page = dev->otp_page(p);
+      otp.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+    }
+    otp.close();
+    if (!otp) return "cannot write '" + otp_path.string() + "'";
   }
   return "";
 }

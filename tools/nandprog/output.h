@@ -23,7 +23,8 @@ void PrintSummary(const JobResult& r, std::ostream& out);
 
 // Every page of the device in order, main bytes then spare bytes.
 void WriteDeviceImage(const sim::NandDevice& dev, std::ostream& out);
-// DIR/socketN.bin for each socket in use that holds a device; returns an error message or "".
+// DIR/socketN.bin for each socket in use that holds a device, and DIR/socketN.otp.bin (every
+// OTP page in order) when the device has an OTP area; returns an error message or "".
 std::string WriteDumps(Job& job, const std::filesystem::path& dir);
 
 // The registered schemes: name, unique ID, file name. Returns how many.

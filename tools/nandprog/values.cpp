@@ -1,6 +1,7 @@
 #include "tools/nandprog/values.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -244,6 +245,73 @@ std::vector<Param> ReadParamFile(const std::filesystem::path& path) {
   const auto bytes = ReadFileBytes(path, "parameter file");
   return ParseParamText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                         path.string());
+}
+
+u64 OtpArea::SectorBytes(std::size_t i, const Geometry& g) const {
+  return u64{g.main_words + g.spare_words - pages[i].column} * g.word_bytes();
+}
+
+u64 OtpArea::Bytes(const Geometry& g) const {
+  u64 n = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) n += SectorBytes(i, g);
+  return n;
+}
+
+OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geometry& g) {
+  OtpArea otp;
+  auto byte = [](std::string_view name, std::string_view text) -> u8 {
+    const u32 v = RequireNumber(text, name);
+    if (v > 0xFF) throw UsageError(std::string(name) + " " + Quote(text) + " is not a byte");
+    return static_cast<u8>(v);
+  };
+  // The value as written: numbers come back in hex, the way command bytes are written.
+  auto written = [](const Param& p) {
+    if (!p.number) return p.text;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", *p.number);
+    return std::string(buf);
+  };
+  for (const Param& p : ParseParamText(text, origin)) {
+    const std::string where = std::string(origin) + ": ";
+    try {
+      if (p.name == "commands") {
+        otp.commands.clear();
+        const std::string list = written(p);
+        if (!list.empty())
+          for (auto item : Split(list, ',')) otp.commands.push_back(byte("command", Trim(item)));
+        if (otp.commands.size() > 14) throw UsageError("more than 14 commands");
+      } else if (p.name == "post-address") {
+        otp.post_address = byte(p.name, written(p));
+      } else if (p.name == "post-data") {
+        otp.post_data = byte(p.name, written(p));
+      } else if (p.name == "page") {
+        const std::string spec = p.number ? std::to_string(*p.number) : p.text;  // "0" is a number
+        const auto parts = Split(spec, ':');
+        if (parts.size() < 2 || parts.size() > 3)
+          throw UsageError("page " + Quote(spec) + " is not BLOCK:PAGE[:COLUMN]");
+        OtpArea::Page page;
+        page.block = Below(parts[0], g.blocks, "OTP block");
+        page.page = RequireNumber(parts[1], "OTP page");
+        if (page.page >= g.pages_per_block)
+          throw UsageError("OTP page " + Quote(parts[1]) + " is beyond the block");
+        if (parts.size() == 3) page.column = Below(parts[2], g.main_words + g.spare_words, "OTP column");
+        otp.pages.push_back(page);
+      } else {
+        throw UsageError("unknown setting " + Quote(p.name) +
+                         " (commands, post-address, post-data, page)");
+      }
+    } catch (const UsageError& e) {
+      throw UsageError(where + e.what());
+    }
+  }
+  if (otp.pages.empty()) throw UsageError(std::string(origin) + ": no OTP page");
+  return otp;
+}
+
+OtpArea ReadOtpFile(const std::filesystem::path& path, const Geometry& g) {
+  const auto bytes = ReadFileBytes(path, "OTP file", 1 << 20);
+  return ParseOtpText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      path.string(), g);
 }
 
 u16 ParseFpgaVersion(std::string_view text) {

@@ -52,6 +52,31 @@ struct RandomBad {
   u32 seed = 1;
 };
 
+// The device's OTP (one-time-programmable) pages, as the job hands them to the module: the
+// command bytes that open the OTP area, the bytes that confirm a read address and a program, and
+// the pages. Each page is a host sector after the image blocks; its data follows the image area
+// in the image, from the page's column to the end of the page.
+struct OtpArea {
+  struct Page {
+    u32 block = 0;
+    u32 page = 0;
+    u32 column = 0;  // bus words
+    bool operator==(const Page&) const = default;
+  };
+  std::vector<u8> commands;  // at most 14
+  std::optional<u8> post_address;
+  std::optional<u8> post_data;
+  std::vector<Page> pages;
+  // The bytes of page i's sector, and of all of them.
+  u64 SectorBytes(std::size_t i, const Geometry& g) const;
+  u64 Bytes(const Geometry& g) const;
+};
+
+// An OTP description: NAME=VALUE lines (# comments) with "commands" (0x29,0x17,...),
+// "post-address", "post-data" and one "page" line (BLOCK:PAGE[:COLUMN]) per OTP page.
+OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geometry& g);
+OtpArea ReadOtpFile(const std::filesystem::path& path, const Geometry& g);
+
 // A decimal or 0x-hex number of 32 bits at most; nullopt when `text` is not one.
 // Throws when it is a number but does not fit 32 bits.
 std::optional<u32> ParseNumber(std::string_view text);
