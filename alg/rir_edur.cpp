@@ -217,8 +217,8 @@ void RirEdur::CheckKelvoPins() {
 }
 
 void RirEdur::ApplyOptionWordDefaults() {
-  if (OptionWord1() & 0x8000) {
-    m_BadBlkmarkOffset = OptionWord1() & 0x7FFF;
+  if (OptionWord1() & rir_opt::kW1MarkOffsetGiven) {
+    m_BadBlkmarkOffset = OptionWord1() & rir_opt::kW1MarkOffsetMask;
     m_DefaultMarkMask = m_DataWidth == 8 ? 0xFF00 : 0;
   } else if (m_DataWidth == 8) {
     m_DefaultMarkMask = 0xFF00;
@@ -230,8 +230,8 @@ void RirEdur::ApplyOptionWordDefaults() {
     m_DefaultMarkMask = 0;
     m_BadBlkmarkOffset = 0;
   }
-  m_bResetBeforeProgram = (OptionWord3() & 0x1) != 0;
-  m_bResetBeforeRead = (OptionWord3() & 0x4) != 0;
+  m_bResetBeforeProgram = (OptionWord3() & rir_opt::kW3ResetBeforeProgram) != 0;
+  m_bResetBeforeRead = (OptionWord3() & rir_opt::kW3ResetBeforeRead) != 0;
 }
 
 void RirEdur::CtorInit() {

@@ -34,6 +34,42 @@
 // Source file name that RirEdur's errors and logged failures carry.
 inline constexpr const char* kRirEdurFile = "..\\RirEdur";
 
+// Bits of the four option words of DEVPARMS (reserved1 .. reserved4) that the algorithm reads.
+namespace rir_opt {
+// Option word 1.
+constexpr u32 kW1MarkOffsetGiven = 0x8000;  // bits 0-14 hold the bad-block mark offset
+constexpr u32 kW1MarkOffsetMask = 0x7FFF;
+// Option word 2.
+constexpr u32 kW2LargePage = 0x11;               // either bit: 0x00 / address / 0x30 reads
+constexpr u32 kW2RepeatReadConfirm = 0x10;       // 0x00 0x30 again after a read became ready
+constexpr u32 kW2DirectAddress = 0x100;          // address cycles straight to the registers
+constexpr u32 kW2StatusEachPage = 0x1000;        // wait for each page program
+constexpr u32 kW2PulseAfterCommand = 0x10000;    // chip-enable pulse after a first command
+constexpr u32 kW2PulseBeforeMarkQuery = 0x20000; // chip-enable pulse before a page-check block
+constexpr u32 kW2ReadyBitGiven = 1u << 23;       // bits 20-22 give the ready bit's position
+constexpr u32 kW2IdMaskManufacturer = 0x1000000; // the manufacturer byte compared with 0xFF00
+// Option word 3.
+constexpr u32 kW3ResetBeforeProgram = 0x1;
+constexpr u32 kW3ResetAfterId = 0x2;
+constexpr u32 kW3ResetBeforeRead = 0x4;
+constexpr u32 kW3OneResetAfterErase = 0x8;
+constexpr u32 kW3ResetAfterVerifyBlock = 0x10;
+constexpr u32 kW3DataBeforeSocketChange = 0x20;
+constexpr u32 kW3ResetBeforeMarkPage = 0x40;
+// Option word 4.
+constexpr u32 kW4SchemeErase = 0x1;              // erase through the scheme's blocks
+constexpr u32 kW4RepeatStatus = 0x2;             // 0x70 again before every status poll
+constexpr u32 kW4StandardPath = 0x4;             // never the hardware sequencer
+constexpr u32 kW4MarkLastPage = 0x10;
+constexpr u32 kW4MarkSecondToLastPage = 0x20;
+constexpr u32 kW4MarkFirstPage = 0x40;
+constexpr u32 kW4ZeroMarkIsBad = 0x80;           // only a 0x00 mark means bad
+constexpr u32 kW4DieRelative = 0x1000;           // die-relative block numbers
+constexpr u32 kW4MarkSecondPage = 0x2000;
+constexpr u32 kW4VerifyMaskIrq = 0x40000000;     // large-page verify address phase unmasked
+constexpr u32 kW4VihFirst = 0x80000000u;         // Vih before Vcc at power-up
+}  // namespace rir_opt
+
 // The number of 512-byte units in `bytes`, rounded up.
 int GetNum512bPages(int bytes);
 
@@ -162,6 +198,15 @@ class RirEdur : public FlashAlg64 {
   // ---- command sequences, addressing, sockets and dies (rir_edur_cmd.cpp) ---------------------
   static u32 DeviceAddrCompute(u32 block, u32 page) { return (block << 12) | page; }
   int BusyWait(int polls, AlgorithmTypes::DEV_OP_E op, int address, bool report);
+  // Sends 0x70 and polls every enabled socket's status up to `polls` times against `expected`
+  // in the bits `mask` leaves open (0x70 again before each further poll with option word 4
+  // bit 1). Returns the sockets that still differ: 0 once all match, and at once when `polls`
+  // is 0 or less.
+  u16 PollStatus(u16 expected, u16 mask, s32 polls);
+  // After a page program every socket must read ready, not write-protected and not failed.
+  u16 ProgramStatusExpected() const { return static_cast<u16>(m_ReadyBit | 0x80); }
+  // PollStatus for a page program, up to the program timeout.
+  u16 PollProgramStatus();
   int BlkAddSet(u8 command, bool wait, u32 block, u32* socketBlocks, u32 page, u32 polls,
                 bool rowOnly);
   int BlkAddSet(u8 command, bool wait, u32 block, u32 page, u32 polls, bool rowOnly);
@@ -191,6 +236,8 @@ class RirEdur : public FlashAlg64 {
 
   // ---- power-up, power-down, identification (rir_edur_power.cpp) -----------------------------
   void InitAPIParams(NAND_API_PARMS* p);
+  // With the hardware sequencer installed, its NAND parameters and defaults; then the pins.
+  void SetUpSequencerAndPins();
   bool IDCheckLoop(int count);
 
   // ---- bad-block scan, image mark check, marking (rir_edur_scan.cpp) --------------------------
@@ -257,7 +304,7 @@ class RirEdur : public FlashAlg64 {
   u32 OptionWord3() const { return m_dev_parms_p->reserved3; }
   u32 OptionWord4() const { return m_dev_parms_p->reserved4; }
   u32 Dies() const { return ((OptionWord4() >> 8) & 0xF) + 1; }
-  bool LargePage() const { return (OptionWord2() & 0x11) != 0; }
+  bool LargePage() const { return (OptionWord2() & rir_opt::kW2LargePage) != 0; }
   u32 DieFirstBlock(u32 die) const { return m_pDieInfo[die].word[2]; }
   u32 DieLastBlock(u32 die) const { return m_pDieInfo[die].word[3]; }
   FlashProgAPI* Host() const { return m_flash_api_p; }

@@ -13,13 +13,6 @@ using DEV_OP_E = AlgorithmTypes::DEV_OP_E;
 
 namespace {
 
-constexpr u32 kOpt2PulseAfterCommand = 0x10000;
-constexpr u32 kOpt2DirectAddress = 0x100;
-constexpr u32 kOpt2RepeatReadConfirm = 0x10;
-constexpr u32 kOpt3DataBeforeSocketChange = 0x20;
-constexpr u32 kOpt4RepeatStatus = 0x2;
-constexpr u32 kOpt4DieRelative = 0x1000;
-
 // The address cycles of one access: per cycle, the byte of each socket.
 struct AddressCycles {
   u16 bytes[5][RirEdur::kSockets] = {};
@@ -66,7 +59,8 @@ u32 HostSocketOf(int socket) {
 
 void rir_edur_module::ResetCmdModuleState() { DutRegs() = DutRegisters{}; }
 
-// ---- bus helpers ----------------------------------------------------------------------------------
+// ---- bus helpers
+// ----------------------------------------------------------------------------------
 
 void RirEdur::SendCommand(u8 cmd) { m_nand_api_p->CommandWrite(cmd); }
 
@@ -83,7 +77,7 @@ void RirEdur::SendAddress(const u32* socketBlocks, u32 page, u32 column, bool ro
   const AddressCycles c = BuildAddress(*this, socketBlocks, page, column, rowOnly);
   NANDHardwareAPI& bus = *m_nand_api_p;
   for (int k = 0; k < c.count; ++k) {
-    if (!(OptionWord2() & kOpt2DirectAddress)) {
+    if (!(OptionWord2() & rir_opt::kW2DirectAddress)) {
       bus.AddrWriteSet(c.bytes[k]);
       continue;
     }
@@ -119,7 +113,7 @@ int RirEdur::PageReadSetup(u32 block, u32* dieBlocks, u32 page, bool maskIrq) {
                static_cast<int>(DeviceAddrCompute(block, page)), true))
     return 2;
   SendCommand(CMD_READ);
-  if (OptionWord2() & kOpt2RepeatReadConfirm) {
+  if (OptionWord2() & rir_opt::kW2RepeatReadConfirm) {
     SendCommand(CMD_READ);
     SendCommand(CMD_READ_CONFIRM);
   }
@@ -129,20 +123,27 @@ int RirEdur::PageReadSetup(u32 block, u32* dieBlocks, u32 page, bool maskIrq) {
 
 // ---- waits and socket failures ------------------------------------------------------------------
 
-int RirEdur::BusyWait(int polls, DEV_OP_E op, int address, bool report) {
+u16 RirEdur::PollStatus(u16 expected, u16 mask, s32 polls) {
   if (polls <= 0) return 0;
   NANDHardwareAPI& bus = *m_nand_api_p;
-  bus.CompareValueSet(m_ReadyBit);
-  bus.CompareMaskSet(static_cast<u16>(~m_ReadyBit));
-  m_CompareMask = static_cast<u16>(~m_ReadyBit);
+  bus.CompareValueSet(expected);
+  bus.CompareMaskSet(mask);
+  m_CompareMask = mask;
   SendCommand(CMD_STATUS);
   u16 mismatch = 0;
-  for (int i = 0; i < polls; ++i) {
+  for (s32 i = 0; i < polls; ++i) {
     mismatch = bus.DataCompareRead();
     if (mismatch == 0) return 0;
-    if (OptionWord4() & kOpt4RepeatStatus) SendCommand(CMD_STATUS);
+    if (OptionWord4() & rir_opt::kW4RepeatStatus) SendCommand(CMD_STATUS);
     LoopWait(10);
   }
+  return mismatch;
+}
+
+int RirEdur::BusyWait(int polls, DEV_OP_E op, int address, bool report) {
+  if (polls <= 0) return 0;
+  const u16 mismatch = PollStatus(m_ReadyBit, static_cast<u16>(~m_ReadyBit), polls);
+  if (mismatch == 0) return 0;
   // A time-out without report counts as ready: the callers that pass report false (the fills
   // of bad blocks) expect nothing of the device.
   if (!report) return 0;
@@ -158,7 +159,8 @@ u8 RirEdur::MisCompare(DEV_OP_E op, u8 sockets, u32 address, u16 expected) {
   return m_DisabledSockets ? 1 : answer;
 }
 
-// ---- address phases -------------------------------------------------------------------------------
+// ---- address phases
+// -------------------------------------------------------------------------------
 
 int RirEdur::BlkAddSet(u8 command, bool wait, u32 block, u32* socketBlocks, u32 page, u32 polls,
                        bool rowOnly) {
@@ -170,11 +172,10 @@ int RirEdur::BlkAddSet(u8 command, bool wait, u32 block, u32* socketBlocks, u32 
   if (resetFirst) {
     PulseChipEnable();
     SendCommand(CMD_RESET);
-    if (BusyWait(static_cast<int>(m_ResetTimeout), AlgorithmTypes::DEV_OP_MISC, 0, true))
-      return 1;
+    if (BusyWait(static_cast<int>(m_ResetTimeout), AlgorithmTypes::DEV_OP_MISC, 0, true)) return 1;
   }
   SendCommand(command);
-  if (OptionWord2() & kOpt2PulseAfterCommand) PulseChipEnable();
+  if (OptionWord2() & rir_opt::kW2PulseAfterCommand) PulseChipEnable();
   SendAddress(socketBlocks, page, 0, rowOnly);
   if (!wait) return 0;
   if (BusyWait(static_cast<int>(polls), AlgorithmTypes::DEV_OP_MISC, address, true)) return 1;
@@ -221,7 +222,7 @@ int RirEdur::BlockNumTranslate(u32 block, u32* schemeBlocks, u32* dieBlocks, u32
     for (u32 j = 0; j < dies; ++j) {
       if (values[s] < DieFirstBlock(j) || values[s] > DieLastBlock(j)) continue;
       if (dieIndex) dieIndex[s] = j;
-      dieBlocks[s] = values[s] - ((OptionWord4() & kOpt4DieRelative) ? DieFirstBlock(j) : 0);
+      dieBlocks[s] = values[s] - ((OptionWord4() & rir_opt::kW4DieRelative) ? DieFirstBlock(j) : 0);
       break;
     }
   }
@@ -252,7 +253,8 @@ bool RirEdur::SwitchToDie(u32 die, u32* dieIndex) {
   return true;
 }
 
-// ---- resets ---------------------------------------------------------------------------------------
+// ---- resets
+// ---------------------------------------------------------------------------------------
 
 int RirEdur::ResetDie() {
   PulseChipEnable();
@@ -278,10 +280,11 @@ int RirEdur::ResetDevice() {
   return failed;
 }
 
-// ---- sockets ----------------------------------------------------------------------------------------
+// ---- sockets
+// ----------------------------------------------------------------------------------------
 
 bool RirEdur::SetDutsState(u32 socketsOn) {
-  if (OptionWord3() & kOpt3DataBeforeSocketChange) *m_nand_api_p->m_gang_port = 0xFF;
+  if (OptionWord3() & rir_opt::kW3DataBeforeSocketChange) *m_nand_api_p->m_gang_port = 0xFF;
   FlashProgAPI* host = Host();
   const u32 active = ActiveDUTMaskGet();
   for (int s = 0; s < kSockets; ++s) {

@@ -24,7 +24,8 @@ u32 HostSocket(int s) {
 
 int RirEdur::Erase() {
   SwitchToDie(0, nullptr);
-  if (!(OptionWord4() & 0x1) && !m_bb_mgr_p->NeedBBMStyleErase()) return EraseFullDevice();
+  if (!(OptionWord4() & rir_opt::kW4SchemeErase) && !m_bb_mgr_p->NeedBBMStyleErase())
+    return EraseFullDevice();
   return EraseUsingBBM();
 }
 
@@ -63,7 +64,7 @@ int RirEdur::EraseFullDevice() {
         if (off[s]) host->SocketStateSet(1, HostSocket(s));
     }
   }
-  if ((OptionWord3() & 0x8) && ResetDevice()) result = kEraseFailed;
+  if ((OptionWord3() & rir_opt::kW3OneResetAfterErase) && ResetDevice()) result = kEraseFailed;
   SwitchToDie(0, nullptr);
   return result;
 }
@@ -92,7 +93,7 @@ int RirEdur::EraseUsingBBM() {
       }
     }
   }
-  if ((OptionWord3() & 0x8) && ResetDevice()) result = kEraseFailed;
+  if ((OptionWord3() & rir_opt::kW3OneResetAfterErase) && ResetDevice()) result = kEraseFailed;
   return result;
 }
 
@@ -126,6 +127,6 @@ int RirEdur::EraseBlock(u32 block, u32* dieBlocks, u32* schemeBlocks) {
       return kEraseFailed;
     break;
   }
-  if (OptionWord3() & 0x8) return kErasePassed;
+  if (OptionWord3() & rir_opt::kW3OneResetAfterErase) return kErasePassed;
   return ResetDie() ? kEraseFailed : kErasePassed;
 }

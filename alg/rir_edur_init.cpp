@@ -130,8 +130,8 @@ int RirEdur::Initialize() {
       for (int i = 0; i < kMarkTableSize; ++i) t[i] = RecodeForMask(t[i], v);
     }
   }
-  fc_printf("m_BlkBadMax = #%d, m_BadBlkmarkOffset = #%d, m_BBMarkCompMask = 0x%X\n",
-            m_BlkBadMax, m_BadBlkmarkOffset, m_BBMarkCompMask);
+  fc_printf("m_BlkBadMax = #%d, m_BadBlkmarkOffset = #%d, m_BBMarkCompMask = 0x%X\n", m_BlkBadMax,
+            m_BadBlkmarkOffset, m_BBMarkCompMask);
 
   // 6: delay before status polling after a program.
   const u32 delayCode = (OptionWord3() >> 8) & 0xF;
@@ -139,13 +139,7 @@ int RirEdur::Initialize() {
   fc_printf("m_uSdelayBusyPoll = #%d(uS)\n", m_uSdelayBusyPoll);
 
   // 7-8: the hardware sequencer and the pins.
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS p;
-    InitAPIParams(&p);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&p);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinCtl1, m_pinCtl2, m_pinCtl3, m_pinCtl4);
+  SetUpSequencerAndPins();
 
   // 9-10: the scheme.
   BadBlockMgr::GetAllBBSchemes();
@@ -165,7 +159,8 @@ int RirEdur::Initialize() {
                                     static_cast<u32>(m_WholeMaxSize)};
     m_bb_mgr_p = BadBlockMgr::Construct(&p, m_SchemeName);
     if (m_bb_mgr_p) {
-      if (const u32 offset = m_bb_mgr_p->GetBadBlockMarkOffset()) m_BadBlkmarkOffset = offset & 0xFF;
+      if (const u32 offset = m_bb_mgr_p->GetBadBlockMarkOffset())
+        m_BadBlkmarkOffset = offset & 0xFF;
       m_bb_mgr_p->Initialize();
       m_bb_mgr_p->NewImageDataNotify();
       m_bSchemeReady = true;
@@ -216,15 +211,14 @@ int RirEdur::Initialize() {
     if (host->ProgramJobCheck() != 1)
       Fail(553, __LINE__, "\"Fill00 to Initial BB\" can only be used in Program Job");
     m_bFill00InitialBB = true;
-    fc_printf(
-        "For intial bad blocks, Fill main area of the pages which exist BB mark to 0x00\n");
+    fc_printf("For intial bad blocks, Fill main area of the pages which exist BB mark to 0x00\n");
   }
 
   // 15-16: per-socket data registers, ready bit.
   for (u32 s = 0; s < kSockets; ++s)
     m_pSocketDataReg[s] = hw::RegPtr<u16>(host->HwAddressGet(13 + s));
   m_ReadyBit = 0x40;
-  if (OptionWord2() & (1u << 23)) {
+  if (OptionWord2() & rir_opt::kW2ReadyBitGiven) {
     m_ReadyBit = static_cast<u16>(1u << ((OptionWord2() >> 20) & 0x7));
     fc_printf("Ready Bit status is 0x%X\n", m_ReadyBit);
   }
@@ -284,7 +278,8 @@ int RirEdur::Initialize() {
       if (!m_pPageFreeStatus) Fail(553, __LINE__, "No enough space for m_pPageFreeStatus");
     }
     if (!m_pBlockLastFreeSpaceBgnPage) {
-      m_pBlockLastFreeSpaceBgnPage = static_cast<u16*>(host->MemAlloc(static_cast<u32>(lastFreeBytes)));
+      m_pBlockLastFreeSpaceBgnPage =
+          static_cast<u16*>(host->MemAlloc(static_cast<u32>(lastFreeBytes)));
       if (!m_pBlockLastFreeSpaceBgnPage)
         Fail(553, __LINE__, "No enough space for m_pBlockLastFreeSpaceBgnPage");
     }
@@ -304,7 +299,7 @@ int RirEdur::Initialize() {
     switch (m_BBMarkStyle) {
       case BadBlockMgr::BBMARK_DEFAULT:
         host->LogWrite("BBM Use BBMARK_DEFAULT BB mark style\n");
-        if (OptionWord4() & 0x80)
+        if (OptionWord4() & rir_opt::kW4ZeroMarkIsBad)
           host->LogWrite("value 0x00 of BB mark means bad block, otherwise good block\n");
         break;
       case BadBlockMgr::BBMARK_PAGECHECK:
@@ -332,8 +327,9 @@ int RirEdur::Initialize() {
   // 22: what is in force.
   fc_printf("bad block detection is #%d\n", m_BBDetection);
   fc_printf("RirEdur::Initialize DieNumber = #%d\n", Dies());
-  if (OptionWord4() & 0x1000) fc_printf("SUBTRACT_STARTBLK for die block translate = true\n");
-  if (OptionWord4() & 0x4) fc_printf("Force Veltra to use std mode\n");
+  if (OptionWord4() & rir_opt::kW4DieRelative)
+    fc_printf("SUBTRACT_STARTBLK for die block translate = true\n");
+  if (OptionWord4() & rir_opt::kW4StandardPath) fc_printf("Force Veltra to use std mode\n");
   if (m_PageBytes % 4) fc_printf("Warnning, pagesize = #%dB not 4bytes aligned!\n", m_PageBytes);
   if (m_bb_mgr_p->BBMDisturbBlankCheck())
     fc_printf(
@@ -369,7 +365,8 @@ int RirEdur::Initialize() {
     host->LogWrite(why);
     rir_edur_module::ZVDisabled() = true;
   };
-  if (m_bSkipFreePages || m_bSkipLastFreeSpace) disableZV("Disable ZV as Skip Free Pages enabled.\n");
+  if (m_bSkipFreePages || m_bSkipLastFreeSpace)
+    disableZV("Disable ZV as Skip Free Pages enabled.\n");
   const u32 progBlocks = m_bb_mgr_p->NumBlocksProgGet();
   for (u32 i = 0; i < progBlocks; ++i) {
     if (host->BlockSelected(1, static_cast<u32>(i + m_SectorOffset)) &&
@@ -379,7 +376,8 @@ int RirEdur::Initialize() {
     }
   }
   if (Dies() > 1) disableZV("Disable ZV as Multi-Dies not supported yet\n");
-  if (Param(host, "Disable Zel-Vane", v) && v) disableZV("Disable ZV as special feature disabled it\n");
+  if (Param(host, "Disable Zel-Vane", v) && v)
+    disableZV("Disable ZV as special feature disabled it\n");
   if (IsSupported(AlgorithmTypes::ALG_SUPPORT_ZV, nullptr)) {
     host->LogWrite("WARNNING: Zel-Vane can't fully support checking BB mark within data file\n");
     host->LogWrite("Zel-Vane can be disabled via speical feature [Disable Zel-Vane]\n");

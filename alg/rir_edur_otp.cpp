@@ -179,7 +179,7 @@ class OtpRun {
       r_.ChipEnable(true);
       for (u32 k = 0; k < otp.num_cmds; ++k) r_.SendCommand(otp.cmds[k]);
       r_.SendCommand(op_ == OtpOp::Program ? RirEdur::CMD_PROGRAM : RirEdur::CMD_READ);
-      if (r_.OptionWord2() & 0x10000) r_.PulseChipEnable();
+      if (r_.OptionWord2() & rir_opt::kW2PulseAfterCommand) r_.PulseChipEnable();
       r_.SendAddress(dieBlocks, pg.page, pg.column, false);
 
       int result = kOtpPassed;
@@ -217,21 +217,10 @@ class OtpRun {
   // and not failed in every socket, polled up to the program timeout. A socket that fails is a
   // program failure at the page's address.
   int ProgramStatus(const OtpPage& pg) {
-    NANDHardwareAPI& bus = *r_.m_nand_api_p;
-    const u16 expected = static_cast<u16>(r_.m_ReadyBit | 0x80);
-    bus.CompareValueSet(expected);
-    bus.CompareMaskSet(static_cast<u16>(~(r_.m_ReadyBit | 0x80 | 0x01)));
-    const u32 polls = r_.m_dev_parms_p->program_timeout.get();
-    if (polls < 1) return kOtpPassed;
     if (r_.m_uSdelayBusyPoll) RirEdur::LoopWait(r_.m_uSdelayBusyPoll * 10);
-    r_.SendCommand(RirEdur::CMD_STATUS);
-    u16 mismatch = 0;
-    for (u32 i = 0; i < polls; ++i) {
-      if (r_.OptionWord4() & 0x2) r_.SendCommand(RirEdur::CMD_STATUS);
-      mismatch = bus.DataCompareRead();
-      if (!mismatch) return kOtpPassed;
-      RirEdur::LoopWait(10);
-    }
+    const u16 mismatch = r_.PollProgramStatus();
+    if (!mismatch) return kOtpPassed;
+    const u16 expected = r_.ProgramStatusExpected();
     fc_printf("RirEdur::ProgramOTP() program fail, sector #%d\n", pg.index);
     if (!r_.MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, static_cast<u8>(mismatch & 0xFF),
                        pg.Address(), expected))

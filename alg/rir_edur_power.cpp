@@ -20,10 +20,6 @@ constexpr int kPowerUpFailed = 1;
 
 constexpr u32 kPinPowerSequence = 12;
 constexpr u32 kPin179 = 179;
-constexpr u32 kOpt2IdMaskManufacturer = 0x1000000;
-constexpr u32 kOpt3ResetAfterId = 0x2;
-constexpr u32 kOpt4RepeatStatus = 0x2;
-constexpr u32 kOpt4VihFirst = 0x80000000u;
 constexpr const char* kIdLoopPrefix = "RirEdur::IDCheckLoop(): failed on socket(s): ";
 
 bool NoPin179Adapter(u32 adapter) {
@@ -57,17 +53,27 @@ void RirEdur::InitAPIParams(NAND_API_PARMS* p) {
   }
   p->DataWidth = m_DataWidth;
   p->WaitStates = m_ApiOption;
-  p->TwoByteReadCmd = (OptionWord2() & 0x11) ? 1 : 0;
+  p->TwoByteReadCmd = (OptionWord2() & rir_opt::kW2LargePage) ? 1 : 0;
   p->uSdelayBusyPoll = m_uSdelayBusyPoll;
 }
 
 // ---- power-up -----------------------------------------------------------------------------------
 
+void RirEdur::SetUpSequencerAndPins() {
+  if (m_nand_api_p->SpeedUpInstalled()) {
+    NAND_API_PARMS p;
+    InitAPIParams(&p);
+    m_nand_api_p->SetFPGADefaults();
+    m_nand_api_p->SM_InitNandParameters(&p);
+  }
+  m_nand_api_p->InitPins(m_pinCE, m_pinCtl1, m_pinCtl2, m_pinCtl3, m_pinCtl4);
+}
+
 int RirEdur::PowerUp() {
   fc_printf("RirEdur::PowerUp()\n");
   SetUpPrePowerUp();
   FlashProgAPI* host = Host();
-  if (OptionWord4() & kOpt4VihFirst) {
+  if (OptionWord4() & rir_opt::kW4VihFirst) {
     host->VihSet(m_dev_parms_p->voltage_vih, 0);
     host->VccSet(m_dev_parms_p->voltage_vcc, 0);
   } else {
@@ -92,13 +98,7 @@ int RirEdur::SetUpPrePowerUp() {
   if (m_PrimaryBadBlockInfo_p) std::memset(m_PrimaryBadBlockInfo_p, 0, m_DevBlocks);
   if (m_SecondaryBadBlockInfo_p) std::memset(m_SecondaryBadBlockInfo_p, 0, m_DevBlocks);
 
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS p;
-    InitAPIParams(&p);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&p);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinCtl1, m_pinCtl2, m_pinCtl3, m_pinCtl4);
+  SetUpSequencerAndPins();
 
   FlashProgAPI* host = Host();
   if (host->PinUsable(m_pinSE)) host->HostPinSet(m_pinSE, 0, 0, 0);
@@ -239,13 +239,13 @@ bool RirEdur::IDCheckNoDieSwitch(const char* prefix) {
   };
   ChipEnable(true);
   const u16 manufacturer = m_dev_parms_p->manufacturer_id;
-  if (OptionWord4() & kOpt4RepeatStatus) {
+  if (OptionWord4() & rir_opt::kW4RepeatStatus) {
     readIdCommand();
     bus.CompareValueSet(manufacturer);
   }
   readIdCommand();
   bus.CompareValueSet(manufacturer);
-  const bool manufacturerMask = (OptionWord2() & kOpt2IdMaskManufacturer) != 0;
+  const bool manufacturerMask = (OptionWord2() & rir_opt::kW2IdMaskManufacturer) != 0;
   bus.CompareMaskSet(manufacturerMask ? 0xFF00 : m_DefaultMarkMask);
 
   bool ok = true;
@@ -295,7 +295,7 @@ bool RirEdur::IDCheckLoop(int count) {
     SwitchToDie(die, nullptr);
     for (int n = 0; n < count && ok; ++n) {
       ok = IDCheckNoDieSwitch(kIdLoopPrefix);
-      if (OptionWord3() & kOpt3ResetAfterId) {
+      if (OptionWord3() & rir_opt::kW3ResetAfterId) {
         if (ResetDie()) ok = false;
       }
       ChipEnable(false);

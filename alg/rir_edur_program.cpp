@@ -33,32 +33,8 @@ using rir_edur_pages::PendingPage;
 namespace {
 
 constexpr u16 kStatusFail = 0x01;
-constexpr u16 kStatusNotProtected = 0x80;
 
 u32 ProgramPolls(const RirEdur& r) { return r.m_dev_parms_p->program_timeout; }
-
-// Status after a program: ready, not write-protected, not failed.
-u16 ExpectedProgramStatus(const RirEdur& r) {
-  return static_cast<u16>(r.m_ReadyBit | kStatusNotProtected);
-}
-
-// Polls the status of every enabled socket after a page program, up to the program time-out.
-// Returns the sockets whose status still differs (0 when all pass, and at once when the
-// time-out is below 1).
-u16 PollProgramStatus(RirEdur& r) {
-  const u16 expected = ExpectedProgramStatus(r);
-  rir_edur_pages::SetCompare(r, expected, static_cast<u16>(~(expected | kStatusFail)));
-  r.SendCommand(RirEdur::CMD_STATUS);
-  const auto polls = static_cast<s32>(ProgramPolls(r));
-  u16 mismatch = 0;
-  for (s32 i = 0; i < polls; ++i) {
-    mismatch = r.m_nand_api_p->DataCompareRead();
-    if (!mismatch) return 0;
-    if (r.OptionWord4() & 0x2) r.SendCommand(RirEdur::CMD_STATUS);
-    RirEdur::LoopWait(10);
-  }
-  return mismatch;
-}
 
 // Reports the failing sockets of page `page` of image block `block`: 0 when none failed or the
 // host lets the others go on, 6 when it stops the operation.
@@ -66,7 +42,7 @@ int ReportProgramFail(RirEdur& r, u32 block, u32 page, u16 mismatch) {
   if (!mismatch) return 0;
   fc_printf("Program fail, log_blk %d, page %d\n", static_cast<int>(block), static_cast<int>(page));
   return r.MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, static_cast<u8>(mismatch),
-                      RirEdur::DeviceAddrCompute(block, page), ExpectedProgramStatus(r))
+                      RirEdur::DeviceAddrCompute(block, page), r.ProgramStatusExpected())
              ? 0
              : 6;
 }
@@ -233,7 +209,8 @@ void rir_edur_module::ResetFreePageAnalysis() { Analysis() = FreePageAnalysis{};
 // ---- the host operation --------------------------------------------------------------------
 
 bool RirEdur::UseStandardPath() {
-  return (OptionWord4() & 0x4) || !m_nand_api_p || !m_nand_api_p->SpeedUpInstalled();
+  return (OptionWord4() & rir_opt::kW4StandardPath) || !m_nand_api_p ||
+         !m_nand_api_p->SpeedUpInstalled();
 }
 
 int RirEdur::Program(ImagePageInfo& info) {
@@ -301,7 +278,7 @@ int RirEdur::Program_Std(ImagePageInfo& info) {
 
 int RirEdur::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
   CheckBlockFreePages(info, block);
-  const bool statusEachPage = (OptionWord2() & 0x1000) != 0;
+  const bool statusEachPage = (OptionWord2() & rir_opt::kW2StatusEachPage) != 0;
   PendingPage pending;
   int result = rir_edur_pages::ForEachImagePage(
       *this, info, block, m_PagesPerBlock, [&](u32 i) { return SkipPageAsFree(block, i); },
@@ -388,7 +365,7 @@ int RirEdur::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks) {
               BusyWait(static_cast<int>(ProgramPolls(*this)), AlgorithmTypes::DEV_OP_PROGRAM,
                        static_cast<int>(DeviceAddrCompute(block, i)), true))
             r = 6;
-          if (r == 0) r = ReportProgramFail(*this, block, i, PollProgramStatus(*this));
+          if (r == 0) r = ReportProgramFail(*this, block, i, PollProgramStatus());
           api.SM_SetSwitchMask(2, 1);
         }
         bank = !bank;
@@ -402,12 +379,18 @@ int RirEdur::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks) {
 
 // ---- status --------------------------------------------------------------------------------
 
+u16 RirEdur::PollProgramStatus() {
+  const u16 expected = ProgramStatusExpected();
+  return PollStatus(expected, static_cast<u16>(~(expected | kStatusFail)),
+                    static_cast<s32>(ProgramPolls(*this)));
+}
+
 int RirEdur::GetProgResult(u32 block, u32* dieBlocks, u32 page) {
   (void)dieBlocks;
   u16 mismatch = 0;
   if (UseStandardPath()) {
     if (m_uSdelayBusyPoll) LoopWait(m_uSdelayBusyPoll * 10);
-    mismatch = PollProgramStatus(*this);
+    mismatch = PollProgramStatus();
   } else {
     mismatch = m_nand_api_p->SM_ProgData_GetResult();
   }
@@ -415,10 +398,10 @@ int RirEdur::GetProgResult(u32 block, u32* dieBlocks, u32 page) {
 }
 
 int RirEdur::ProgStatusCheck() {
-  const u16 mismatch = PollProgramStatus(*this);
+  const u16 mismatch = PollProgramStatus();
   if (!mismatch) return 0;
   return MisCompare(AlgorithmTypes::DEV_OP_PROGRAM, static_cast<u8>(mismatch), 0,
-                    ExpectedProgramStatus(*this))
+                    ProgramStatusExpected())
              ? 0
              : 6;
 }
@@ -454,7 +437,7 @@ void RirEdur::PageProgramGang(u8* data, u32 words) {
   if (m_DataWidth == 16) {
     // The bus object reads the words as bytes, most significant first.
     api.DataWriteBuff16(reinterpret_cast<const u16*>(data), words);
-  } else if (OptionWord2() & 0x10) {
+  } else if (OptionWord2() & rir_opt::kW2RepeatReadConfirm) {
     [[maybe_unused]] hw::IrqGuard masked;
     api.DataWriteBuff8(data, words);
   } else {
@@ -481,7 +464,7 @@ void RirEdur::WritePerSocketData(u8* const* data, u32 words) {
     }
     for (int s = 0; s < kSockets; ++s) *api.m_dut_data_p[s] = 0;
   };
-  if (OptionWord2() & 0x100) {
+  if (OptionWord2() & rir_opt::kW2DirectAddress) {
     [[maybe_unused]] hw::IrqGuard masked;
     write();
   } else {

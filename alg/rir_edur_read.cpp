@@ -23,10 +23,6 @@ constexpr int kNotBlank = 3;
 constexpr int kBlankResetFailed = 12;
 constexpr int kReadFailed = 12;
 
-bool StandardPath(const RirEdur& r) {
-  return (r.OptionWord4() & 0x4) || !r.m_nand_api_p->SpeedUpInstalled();
-}
-
 // The sockets a scheme that keeps data in some blocks (BBMDisturbBlankCheck) wants checked: page
 // 0 of each block is asked for through a one-block image in host memory, and only the sockets the
 // scheme gives a page for stay on.
@@ -134,7 +130,7 @@ int WalkBlankCheckBlocks(RirEdur& r, BlankCheckSockets& sockets, u64 sectorOffse
 
 int RirEdur::BlankCheck() {
   SwitchToDie(0, nullptr);
-  int result = StandardPath(*this) ? BlankCheck_Std() : BlankCheck_SM();
+  int result = UseStandardPath() ? BlankCheck_Std() : BlankCheck_SM();
   if (result) return result;
   if (m_pOtpInfo) {
     result = BlankCheckOTP();

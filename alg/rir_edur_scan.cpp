@@ -163,8 +163,8 @@ void ScanPageCheckStyle(RirEdur& r) {
   for (u32 die = 0; die < r.Dies(); ++die) {
     r.SwitchToDie(die, nullptr);
     for (u32 b = r.DieFirstBlock(die); b < DieEnd(r, die); ++b) {
-      if (r.OptionWord2() & 0x20000) r.PulseChipEnable();
-      if ((r.OptionWord4() & 0x2) && hits) {
+      if (r.OptionWord2() & rir_opt::kW2PulseBeforeMarkQuery) r.PulseChipEnable();
+      if ((r.OptionWord4() & rir_opt::kW4RepeatStatus) && hits) {
         hits = 0;
       } else if (!r.m_bNoSafetyIDCheck) {
         const std::string prefix = Format(
@@ -220,7 +220,7 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
   const u16* codes = r.MarkCodeList();
   const bool useList = special || codes != nullptr;
   const bool large = r.LargePage();
-  const bool zeroSense = (r.OptionWord4() & 0x80) != 0;
+  const bool zeroSense = (r.OptionWord4() & rir_opt::kW4ZeroMarkIsBad) != 0;
   u16 markMask = r.m_BBMarkCompMask;
   if (r.m_DataWidth == 16 && r.m_bUse8BitBadBlockMarking) markMask = laneLow ? 0xFF00 : 0x00FF;
   std::vector<u8> zeros;
@@ -232,7 +232,7 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
   for (u32 die = 0; die < r.Dies(); ++die) {
     r.SwitchToDie(die, nullptr);
     for (u32 b = r.DieFirstBlock(die); b < DieEnd(r, die); ++b) {
-      if ((r.OptionWord4() & 0x2) && hits) {
+      if ((r.OptionWord4() & rir_opt::kW4RepeatStatus) && hits) {
         hits = 0;
       } else if (!r.m_bNoSafetyIDCheck) {
         const std::string prefix =
@@ -252,7 +252,7 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
         // x16 list is read from the mark offset.
         u32 column = special ? 0 : r.m_BadBlkmarkOffset;
         if (large) column += r.m_PageMainSize;
-        if (r.OptionWord3() & 0x40) {
+        if (r.OptionWord3() & rir_opt::kW3ResetBeforeMarkPage) {
           r.PulseChipEnable();
           r.SendCommand(RirEdur::CMD_RESET);
           if (r.BusyWait(static_cast<int>(r.m_ResetTimeout), AlgorithmTypes::DEV_OP_MISC, 0, true))
@@ -269,7 +269,7 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
         RirEdur::LoopWait(10);
         if (large) {
           r.SendCommand(RirEdur::CMD_READ);
-          if (r.OptionWord2() & 0x10) {
+          if (r.OptionWord2() & rir_opt::kW2RepeatReadConfirm) {
             r.SendCommand(RirEdur::CMD_READ);
             r.SendCommand(RirEdur::CMD_READ_CONFIRM);
           }
@@ -330,7 +330,10 @@ int RirEdur::GetBBMarkPages(int block) {
     const struct {
       u32 bit;
       int page;
-    } kinds[4] = {{0x40, 0}, {0x2000, 1}, {0x20, ppb - 2}, {0x10, ppb - 1}};
+    } kinds[4] = {{rir_opt::kW4MarkFirstPage, 0},
+                      {rir_opt::kW4MarkSecondPage, 1},
+                      {rir_opt::kW4MarkSecondToLastPage, ppb - 2},
+                      {rir_opt::kW4MarkLastPage, ppb - 1}};
     c.count = 0;
     for (const auto& k : kinds)
       if (w4 & k.bit) c.pages[c.count++] = k.page;

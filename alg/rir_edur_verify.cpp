@@ -192,7 +192,7 @@ int RirEdur::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
     Fail(552, __LINE__, "TotallyErrorBitsAllowedInBlock not supported on Quorvel");
   }
   const u32 spare = SpareLeftOut(*this, block);
-  const bool maskIrq = (OptionWord4() & 0x40000000) != 0;
+  const bool maskIrq = (OptionWord4() & rir_opt::kW4VerifyMaskIrq) != 0;
   int result = rir_edur_pages::ForEachImagePage(
       *this, info, block, m_PagesPerBlock, [](u32) { return false; },
       [&](u32 page, ImagePage& p) {
@@ -201,7 +201,7 @@ int RirEdur::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks) {
         return p.common() ? PageVerifyGang(block, page, p.data[0], words)
                           : PageVerifySet(block, page, p.data, words);
       });
-  if ((OptionWord3() & 0x10) && ResetDie() && result == 0) result = 11;
+  if ((OptionWord3() & rir_opt::kW3ResetAfterVerifyBlock) && ResetDie() && result == 0) result = 11;
   return result;
 }
 
@@ -418,7 +418,7 @@ int RirEdur::VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks) {
   for (u32& left : m_pdwErrorBitsAllowLeftInBlock) left = blockAllowance;
   const u32 pages = VerifyPages(*this);
   const u32 spare = SpareLeftOut(*this, block);
-  const bool maskIrq = (OptionWord4() & 0x40000000) != 0;
+  const bool maskIrq = (OptionWord4() & rir_opt::kW4VerifyMaskIrq) != 0;
   bool bank = false;
   PendingPage pending;
   int result = rir_edur_pages::ForEachImagePage(
