@@ -81,7 +81,9 @@ bool Fpga::wait_ready(NandDevice* d) const {
 }
 
 void Fpga::send_address(NandDevice* d, int s, const u32* addr_words, u32 addr_bytes) {
-  for (u32 k = 0; k < addr_bytes; ++k) d->address(static_cast<u8>(addr_words[k] >> (8 * s)));
+  u8 cycles[5];
+  for (u32 k = 0; k < addr_bytes; ++k) cycles[k] = static_cast<u8>(addr_words[k] >> (8 * s));
+  d->address_block(cycles, addr_bytes);
 }
 
 bool Fpga::engine_program(int s, const u8* data, u32 words, bool x16, const u32* addr_words,

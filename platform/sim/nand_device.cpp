@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace sim {
 
@@ -42,21 +46,7 @@ struct Flip {
   bool persistent = false;
 };
 
-bool all_ff(const u8* p, std::size_t n) {
-  // Whole 8-byte words first: this runs once per programmed page.
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    u64 w;
-    std::memcpy(&w, p + i, 8);
-    if (w != ~u64{0}) return false;
-  }
-  for (; i < n; ++i)
-    if (p[i] != 0xFF) return false;
-  return true;
-}
-
-// dst &= src, 16 bytes at a time: a byte loop does not vectorise at -O2 (the two may overlap),
-// and this runs for every page programmed over data.
+// dst &= src, 16 bytes at a time: a byte loop does not vectorise at -O2 (the two may overlap).
 using Chunk = u64 __attribute__((vector_size(16)));
 void and_bytes(u8* dst, const u8* src, std::size_t n) {
   std::size_t i = 0;
@@ -70,10 +60,61 @@ void and_bytes(u8* dst, const u8* src, std::size_t n) {
   for (; i < n; ++i) dst[i] &= src[i];
 }
 
+// The memory of programmed pages. Pages are cut from chunks that grow to 2 MiB, and a page that
+// is erased goes back on a free list for the next program: programming a page costs no heap
+// allocation, and chunks of the full size are offered to the kernel for huge pages, so that
+// a device filled with an image takes few page faults. The pool owns every page it hands out
+// and frees them all with its chunks.
+class PagePool {
+ public:
+  explicit PagePool(std::size_t page_bytes) : bytes_(page_bytes) {}
+
+  u8* take() {
+    if (!free_.empty()) {
+      u8* p = free_.back();
+      free_.pop_back();
+      return p;
+    }
+    if (left_ == 0) grow();
+    u8* p = next_;
+    next_ += bytes_;
+    --left_;
+    return p;
+  }
+  void give(u8* p) { free_.push_back(p); }
+
+ private:
+  static constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  struct Free {
+    void operator()(u8* p) const { std::free(p); }
+  };
+
+  void grow() {
+    const std::size_t size = std::max(chunk_, bytes_);
+    const bool huge = size % kHugePage == 0;
+    u8* c = static_cast<u8*>(huge ? std::aligned_alloc(kHugePage, size) : std::malloc(size));
+    if (!c) throw std::bad_alloc();
+    if (huge) madvise(c, size, MADV_HUGEPAGE);  // a hint: without it the chunk still works
+    chunks_.emplace_back(c);
+    next_ = c;
+    left_ = size / bytes_;
+    chunk_ = std::min(2 * chunk_, kHugePage);
+  }
+
+  std::size_t bytes_;
+  std::size_t chunk_ = kFirstChunk;
+  std::vector<std::unique_ptr<u8, Free>> chunks_;
+  u8* next_ = nullptr;
+  std::size_t left_ = 0;
+  std::vector<u8*> free_;
+};
+
 }  // namespace
 
 struct NandDevice::Impl {
-  using PagePtr = std::unique_ptr<u8[]>;
+  // A programmed page: pbytes bytes from the pool; null while erased.
+  using PagePtr = u8*;
   struct Block {
     std::vector<PagePtr> pages;
   };
@@ -107,8 +148,9 @@ struct NandDevice::Impl {
     u32 read_col = 0;
     bool read_addressed = false;  // a read address came since the last read command
     bool reg_holds_read = false;
-    // The register is to be preset to 0xFF before its next use (0x80 defers the fill, so that a
-    // whole page written from column 0 costs one copy).
+    // The register is all 0xFF but not yet filled: it is preset before its next use (0x80
+    // defers the fill, so that a whole page written from column 0 costs one copy, or none when
+    // all 0xFF, and a program of a register still at its preset leaves the array as it is).
     bool reg_preset = false;
     bool read_otp = false;
     // A once-only bit error loaded into the register, used up when its words are output.
@@ -130,6 +172,7 @@ struct NandDevice::Impl {
   u32 words;    // main + spare words
   u32 pbytes;   // page bytes
   bool large;
+  PagePool pool;  // before the dies, whose pages it holds
   std::vector<Die> dies;
   std::vector<u8> blank;  // an erased page
   std::vector<Die*> active;  // selected dies, refreshed on every pin or power change
@@ -153,6 +196,7 @@ struct NandDevice::Impl {
         words(c.main_words + c.spare_words),
         pbytes(words * ws),
         large(c.large_page.value_or(c.column_cycles >= 2)),
+        pool(pbytes),
         blank(pbytes, 0xFF),
         id(c.id) {
     dies.resize(c.dies);
@@ -193,7 +237,7 @@ struct NandDevice::Impl {
   }
   const u8* find_page(u32 gblock, u32 page) const {
     const auto& b = dies[gblock / cfg.blocks_per_die].blocks[gblock % cfg.blocks_per_die];
-    return b ? b->pages[page].get() : nullptr;
+    return b ? b->pages[page] : nullptr;
   }
   PagePtr& page_slot(u32 gblock, u32 page) { return block_of(gblock, true)->pages[page]; }
 
@@ -207,36 +251,47 @@ struct NandDevice::Impl {
     }
   }
   const u8* out_buf(const Die& d) const { return d.view ? d.view : d.reg.data(); }
+  // A whole page of bytes all 0xFF (libc's compare is the fastest scan at hand).
+  bool blank_page(const u8* p) const { return std::memcmp(p, blank.data(), pbytes) == 0; }
 
-  // The array takes old AND new; a page that stays all 0xFF costs no memory.
+  // A page of memory for an erased slot, all 0xFF or (fill false) left for the caller to fill.
+  void hold(PagePtr& slot, bool fill) {
+    slot = pool.take();
+    if (fill) std::memset(slot, 0xFF, pbytes);
+    stored += pbytes;
+  }
+  void release(PagePtr& slot) {
+    detach_views(slot);
+    pool.give(slot);
+    slot = nullptr;
+    stored -= pbytes;
+  }
+
+  // The array takes old AND new: an erased page takes the data as it is (a page that stays all
+  // 0xFF costs no memory), a programmed one only the bits the data clears.
   void and_into(PagePtr& slot, const u8* data) {
     if (!slot) {
-      if (all_ff(data, pbytes)) return;
-      slot = std::make_unique<u8[]>(pbytes);
-      std::memcpy(slot.get(), data, pbytes);
-      stored += pbytes;
+      if (blank_page(data)) return;
+      hold(slot, false);
+      std::memcpy(slot, data, pbytes);
       return;
     }
-    detach_views(slot.get());
-    and_bytes(slot.get(), data, pbytes);
+    // The same data again leaves the page as it is, and who outputs it from the array may go on
+    // doing so.
+    if (std::memcmp(slot, data, pbytes) == 0) return;
+    detach_views(slot);
+    and_bytes(slot, data, pbytes);
   }
   // Keeps the sparse rule after a word was set directly: an all-0xFF page holds no memory.
   void drop_if_blank(PagePtr& slot) {
-    if (slot && all_ff(slot.get(), pbytes)) {
-      detach_views(slot.get());
-      slot.reset();
-      stored -= pbytes;
-    }
+    if (slot && blank_page(slot)) release(slot);
   }
   void erase_block(u32 gblock) {
     Die& d = dies[gblock / cfg.blocks_per_die];
     auto& b = d.blocks[gblock % cfg.blocks_per_die];
     if (!b) return;
-    for (auto& p : b->pages) {
-      if (!p) continue;
-      detach_views(p.get());
-      stored -= pbytes;
-    }
+    for (auto& p : b->pages)
+      if (p) release(p);
     b.reset();
   }
 
@@ -304,18 +359,20 @@ struct NandDevice::Impl {
   }
 
   Loc decode(const Die& d, u32 row) const {
+    // The device's rows fit 32 bits (the configuration is checked for it).
     Loc l;
-    u64 local = row;
+    u32 local = row;
     if (!cfg.die_relative_rows) {
-      const u64 base = u64{d.index} * cfg.blocks_per_die * cfg.pages_per_block;
+      const u32 base = d.index * cfg.blocks_per_die * cfg.pages_per_block;
       if (local < base) return l;
       local -= base;
     }
-    l.local_row = static_cast<u32>(local);
-    if (local / cfg.pages_per_block >= cfg.blocks_per_die) return l;
+    l.local_row = local;
+    const u32 block = local / cfg.pages_per_block;
+    if (block >= cfg.blocks_per_die) return l;
     l.valid = true;
-    l.block = d.index * cfg.blocks_per_die + static_cast<u32>(local / cfg.pages_per_block);
-    l.page = static_cast<u32>(local % cfg.pages_per_block);
+    l.block = d.index * cfg.blocks_per_die + block;
+    l.page = local - block * cfg.pages_per_block;
     return l;
   }
   bool otp_valid(const Loc& l) const { return l.local_row < cfg.otp_pages; }
@@ -329,7 +386,7 @@ struct NandDevice::Impl {
     if (d.read_otp) {
       auto it = d.otp.find(d.read_loc.local_row);
       if (it != d.otp.end())
-        std::memcpy(d.reg.data(), it->second.get(), pbytes);
+        std::memcpy(d.reg.data(), it->second, pbytes);
       else
         std::memset(d.reg.data(), 0xFF, pbytes);
       return;
@@ -427,7 +484,6 @@ struct NandDevice::Impl {
   void program(Die& d) {
     d.input = false;
     d.phase = Phase::None;
-    if (d.reg_preset) preset(d);
     if (!d.addr_applied || wp) return;
     d.busy = cfg.busy_program;
     d.fail = false;
@@ -437,6 +493,7 @@ struct NandDevice::Impl {
         d.fail = true;
         return;
       }
+      if (d.reg_preset) return;  // all 0xFF: the page stays as it is
       auto& slot = d.otp[l.local_row];
       and_into(slot, d.reg.data());
       if (!slot) d.otp.erase(l.local_row);
@@ -451,7 +508,8 @@ struct NandDevice::Impl {
       if (it->second && bad.insert(l.block).second) write_marks(l.block);
       return;
     }
-    and_into(page_slot(l.block, l.page), d.reg.data());
+    // A register still at its preset is all 0xFF and leaves the page as it is.
+    if (!d.reg_preset) and_into(page_slot(l.block, l.page), d.reg.data());
   }
 
   void erase(Die& d) {
@@ -580,10 +638,20 @@ struct NandDevice::Impl {
     if (!d.input || die_busy(d)) return;
     const std::size_t room = d.ptr < words ? words - d.ptr : 0;
     const std::size_t take = std::min(n, room);
-    if (d.reg_preset && !(d.ptr == 0 && take == words)) preset(d);
-    d.reg_preset = false;
+    const u32 end = d.ptr + static_cast<u32>(take);
+    if (d.reg_preset) {
+      // A whole page from column 0 replaces the preset, unless it is all 0xFF, which leaves the
+      // register as the preset would (the free pages past an image cost no copy).
+      const bool whole = d.ptr == 0 && take == words;
+      if (whole && blank_page(src)) {
+        d.ptr = end;
+        return;
+      }
+      if (!whole) preset(d);
+      d.reg_preset = false;
+    }
     std::memcpy(d.reg.data() + std::size_t{d.ptr} * ws, src, take * ws);
-    d.ptr += static_cast<u32>(n > room ? room : n);
+    d.ptr = end;
   }
 
   u16 status_word(const Die& d) const {
@@ -751,6 +819,16 @@ void NandDevice::address(u8 addr) {
   for (auto* d : m.active) m.address(*d, addr);
 }
 
+// The dies take their cycles one die after the other: a die's address cycles touch nothing
+// another die reads.
+void NandDevice::address_block(const u8* cycles, std::size_t n) {
+  auto& m = *impl_;
+  if (m.active.empty()) return;
+  for (std::size_t i = 0; i < n; ++i) m.record(NandTraceEvent::Address, cycles[i]);
+  for (auto* d : m.active)
+    for (std::size_t i = 0; i < n; ++i) m.address(*d, cycles[i]);
+}
+
 void NandDevice::write_data(u16 word) {
   u8 b[2];
   if (impl_->ws == 1)
@@ -843,7 +921,7 @@ std::vector<u8> NandDevice::otp_page(u32 page, u32 die) const {
   const auto& otp = impl_->dies[die].otp;
   auto it = otp.find(page);
   if (it == otp.end()) return std::vector<u8>(impl_->pbytes, 0xFF);
-  return std::vector<u8>(it->second.get(), it->second.get() + impl_->pbytes);
+  return std::vector<u8>(it->second, it->second + impl_->pbytes);
 }
 
 u64 NandDevice::stored_bytes() const { return impl_->stored; }
@@ -927,13 +1005,9 @@ void NandDevice::poke(u32 block, u32 page, u32 word_offset, u16 value) {
   m.check_block(block, page);
   if (word_offset >= m.words) throw std::out_of_range("NandDevice: word outside the page");
   auto& slot = m.page_slot(block, page);
-  if (!slot) {
-    slot = std::make_unique<u8[]>(m.pbytes);
-    std::memset(slot.get(), 0xFF, m.pbytes);
-    m.stored += m.pbytes;
-  }
-  m.detach_views(slot.get());
-  m.put_word(slot.get(), word_offset, value);
+  if (!slot) m.hold(slot, true);
+  m.detach_views(slot);
+  m.put_word(slot, word_offset, value);
   m.drop_if_blank(slot);
 }
 

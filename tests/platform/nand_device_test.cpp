@@ -172,6 +172,45 @@ TEST(NandArray, StorageIsSparse) {
   EXPECT_TRUE(dev.page_is_erased(2047, 63));
 }
 
+TEST(NandArray, MemoryOfErasedPagesServesLaterPagesAsNew) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  for (u32 p = 0; p < 4; ++p) ASSERT_EQ(bus.program(1, p, pattern(dev.page_bytes(), 50)), kOk);
+  ASSERT_EQ(bus.erase(1), kOk);
+  dev.poke(2, 0, 3, 0x44);  // takes the memory of a page just erased
+  std::vector<u8> want(dev.page_bytes(), 0xFF);
+  want[3] = 0x44;
+  EXPECT_EQ(dev.page(2, 0), want);
+  const auto b = pattern(dev.page_bytes(), 60);
+  ASSERT_EQ(bus.program(2, 1, b), kOk);
+  EXPECT_EQ(dev.page(2, 1), b);
+  EXPECT_EQ(dev.stored_bytes(), 2u * dev.page_bytes());
+}
+
+TEST(NandArray, ARegisterWrittenAll0xFFProgramsNothingAndReadsBackAsWritten) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 70);
+  ASSERT_EQ(bus.program(3, 1, a), kOk);
+  const std::vector<u8> blank(dev.page_bytes(), 0xFF);
+  for (u32 page : {1u, 2u}) {  // over data, and into an erased page
+    ASSERT_EQ(bus.program(3, page, blank), kOk);
+    bus.cmd(0x00);  // back to the data output of the register: what was written
+    EXPECT_EQ(bus.data(dev.page_bytes()), blank);
+  }
+  EXPECT_EQ(dev.page(3, 1), a);
+  EXPECT_TRUE(dev.page_is_erased(3, 2));
+  EXPECT_EQ(dev.stored_bytes(), dev.page_bytes());
+  // Data after a whole blank page, in the same data phase, lands past the page's end (nowhere).
+  bus.cmd(0x80);
+  bus.addr(0, bus.row(3, 3));
+  dev.write_data_block(blank.data(), dev.page_bytes());
+  dev.write_data(0x00);
+  bus.cmd(0x10);
+  bus.wait_ready();
+  EXPECT_TRUE(dev.page_is_erased(3, 3));
+}
+
 TEST(NandArray, PokedWordsShowInAnErasedBlock) {
   NandDevice dev(small_cfg());
   Bus bus(dev);
@@ -323,6 +362,54 @@ TEST(NandRead, ViewsDriveTheSameCyclesAsBlockReads) {
     EXPECT_EQ(viewed.trace(), single.trace());
     Bus again_viewed(viewed), again_single(single);
     EXPECT_EQ(again_viewed.read(1, 2), again_single.read(1, 2));
+  }
+}
+
+// address_block is the same as its address cycles one by one, whatever phase takes them and
+// however many dies are selected.
+TEST(NandRead, AddressBlocksAreTheirSingleCycles) {
+  NandConfig two_dies = small_cfg();
+  two_dies.dies = 2;
+  two_dies.die_ce_pins = {8, 5};
+  two_dies.die_relative_rows = true;
+  NandConfig small_page = small_cfg();
+  small_page.column_cycles = 1;
+  struct Case {
+    const char* name;
+    NandConfig cfg;
+    u8 command;
+    std::vector<u8> cycles;  // more than the command takes, at times
+  };
+  const Case cases[] = {
+      {"read", small_cfg(), 0x00, {3, 0, 6, 0}},
+      {"read on two dies", two_dies, 0x00, {3, 0, 6, 0, 9}},
+      {"small-page read loads at the address", small_page, 0x00, {3, 6, 0}},
+      {"erase takes the row only", small_cfg(), 0x60, {6, 0, 7}},
+      {"id", small_cfg(), 0x90, {0x00, 0x20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NandDevice blocked(c.cfg), single(c.cfg);
+    for (NandDevice* dev : {&blocked, &single}) {
+      Bus bus(*dev);
+      dev->set_chip_enable(5, true);
+      ASSERT_EQ(bus.program(1, 2, pattern(dev->page_bytes(), 43)), kOk);
+      bus.cmd(c.command);
+    }
+    blocked.address_block(c.cycles.data(), c.cycles.size());
+    for (u8 a : c.cycles) single.address(a);
+    for (NandDevice* dev : {&blocked, &single}) {
+      dev->command(0x30);
+      dev->command(0xD0);
+      while (dev->busy()) dev->tick();
+      dev->command(0x00);
+    }
+    std::vector<u8> got(8), want(8);
+    blocked.read_data_block(got.data(), 8);
+    single.read_data_block(want.data(), 8);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(blocked.trace(), single.trace());
+    EXPECT_EQ(blocked.page(1, 2), single.page(1, 2));
   }
 }
 
