@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "bbm/scheme_registration.h"
@@ -62,11 +63,17 @@ TEST(CliTest, ListSchemesShowsEveryRegisteredScheme) {
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_NAME, &name));
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_UNIQUE_ID, &id));
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_FILE_NAME, &file));
-    const std::regex row(std::string(static_cast<const char*>(name)) + " +" +
-                         std::to_string(bbm::QueryItemToId(id)) + " \\(0x[0-9A-F]+\\)  " +
-                         std::regex_replace(static_cast<const char*>(file),
-                                            std::regex(R"([\\.])"), R"(\$&)"));
-    EXPECT_TRUE(std::regex_search(r.out, row)) << static_cast<const char*>(name);
+    // The scheme's row: its name, then its ID in decimal and hex, then its file name.
+    const std::string n = static_cast<const char*>(name);
+    const auto at = r.out.find("\n" + n + " ");
+    ASSERT_NE(at, std::string::npos) << n;
+    const std::string row = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    char ids[32];
+    std::snprintf(ids, sizeof ids, " %d (0x%X)  ", bbm::QueryItemToId(id),
+                  static_cast<unsigned>(bbm::QueryItemToId(id)));
+    EXPECT_NE(row.find(ids), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.size() - std::strlen(static_cast<const char*>(file))),
+              static_cast<const char*>(file));
   }
   EXPECT_NE(r.out.find("Skip Bad Blocks"), std::string::npos);
 }

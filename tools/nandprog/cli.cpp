@@ -71,7 +71,7 @@ void DefineOptions(CLI::App& app, Args& a) {
       ->type_name("N[:SEED]");
   each(app.add_option("-f,--fault", a.faults,
                       Default("inject a fault (repeatable): program:S:BLOCK:PAGE, erase:S:BLOCK, "
-                              "flip:S:BLOCK:PAGE:BITS (bit errors on every read from the first verify or read on), "
+                              "flip:S:BLOCK:PAGE:BITS (bit errors on every read from the program on), "
                               "busy:S, id:S:BYTE (the "
                               "device ID socket S answers), empty:S; blocks are device blocks",
                               "none")))

@@ -284,8 +284,9 @@ TravokAlgorithm* Job::CreateWithOtp() {
                             0, 0, 0, 0, 0, false);
 }
 
-// Bit errors show on the programmed page: they are armed when the job first reads back (verify
-// or read), so the erase and blank check before the program do not see them.
+// Bit errors show on the programmed page: they are armed when the job first programs, verifies
+// or reads, so the blank check before the program does not see them (the engine's interleaved
+// verify does).
 void Job::ArmBitFlips() {
   if (flips_armed_) return;
   flips_armed_ = true;
@@ -436,7 +437,7 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
                                " operation");
     });
 
-  if (op == Op::Verify || op == Op::Read) ArmBitFlips();
+  if (op == Op::Program || op == Op::Verify || op == Op::Read) ArmBitFlips();
 
   // What the devices did during the operation is counted from their command counts.
   const u8 read_confirm = cfg_.geometry.large_page() ? 0x30 : 0x00;
@@ -467,7 +468,8 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
   for (int d = 0; d < 4; ++d) {
     SocketResult& s = result_.sockets[HostSocket(d) - 1];
     if (op == Op::Program) s.pages_programmed += programs[d];
-    if (op == Op::Verify) s.pages_verified += reads[d];
+    // Page reads of a program are the engine's interleaved verify ("Verify After Programming").
+    if (op == Op::Program || op == Op::Verify) s.pages_verified += reads[d];
   }
   if (op == Op::Program || op == Op::Verify) CountBitErrors(log_from, console_from);
   return ok;

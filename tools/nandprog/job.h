@@ -106,7 +106,7 @@ struct SocketResult {
   u32 factory_bad = 0;  // bad blocks the job put into the device
   u32 bad_blocks = 0;   // bad blocks the device has at the end (factory and grown)
   u64 pages_programmed = 0;
-  u64 pages_verified = 0;
+  u64 pages_verified = 0;  // page reads of program (interleaved verify) and verify
   u64 bit_errors = 0;           // bit errors the verify counted
   u32 pages_with_bit_errors = 0;
 };
