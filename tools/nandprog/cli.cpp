@@ -202,13 +202,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   cfg.echo_console = a.verbose;
   if (progress && !a.quiet) {
     cfg.progress = [&err](const Progress& p) {
-      err << "\r" << OpName(p.op) << " " << p.done_blocks << "/" << p.total_blocks << " blocks"
-          << (p.done_blocks == p.total_blocks ? "\r\033[K" : "") << std::flush;
+      err << "\r\033[K" << OpName(p.op);
+      if (p.total_blocks) err << " " << p.done_blocks << "/" << p.total_blocks << " blocks";
+      err << std::flush;
     };
   }
 
   Job job(std::move(cfg));
   JobResult r = job.Run();
+  if (progress && !a.quiet) err << "\r\033[K" << std::flush;
   int status = r.exit_status();
   if (read_out.is_open()) {
     read_out.close();

@@ -438,6 +438,7 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
     });
 
   if (op == Op::Program || op == Op::Verify || op == Op::Read) ArmBitFlips();
+  if (cfg_.progress) cfg_.progress(Progress{op, 0, 0});
 
   // What the devices did during the operation is counted from their command counts.
   const u8 read_confirm = cfg_.geometry.large_page() ? 0x30 : 0x00;

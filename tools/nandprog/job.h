@@ -36,6 +36,7 @@ namespace nandprog {
 constexpr int Dut(u32 host_socket) { return static_cast<int>(4 - host_socket); }
 constexpr u32 HostSocket(int dut) { return static_cast<u32>(4 - dut); }
 
+// An operation starts (total_blocks 0), or a windowed one has handed over done_blocks.
 struct Progress {
   Op op;
   u32 done_blocks;
