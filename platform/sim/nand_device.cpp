@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <stdexcept>
-
-#include <sys/mman.h>
 
 namespace sim {
 
@@ -62,9 +59,9 @@ void and_bytes(u8* dst, const u8* src, std::size_t n) {
 
 // The memory of programmed pages. Pages are cut from chunks that grow to 2 MiB, and a page that
 // is erased goes back on a free list for the next program: programming a page costs no heap
-// allocation, and chunks of the full size are offered to the kernel for huge pages, so that
-// a device filled with an image takes few page faults. The pool owns every page it hands out
-// and frees them all with its chunks.
+// allocation. The pool owns every page it hands out and frees them all with its chunks. (Huge
+// pages for the chunks were tried: the kernel's clearing of each one on first touch cost more
+// than the small pages' faults.)
 class PagePool {
  public:
   explicit PagePool(std::size_t page_bytes) : bytes_(page_bytes) {}
@@ -85,26 +82,19 @@ class PagePool {
 
  private:
   static constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  struct Free {
-    void operator()(u8* p) const { std::free(p); }
-  };
+  static constexpr std::size_t kLastChunk = std::size_t{2} << 20;
 
   void grow() {
     const std::size_t size = std::max(chunk_, bytes_);
-    const bool huge = size % kHugePage == 0;
-    u8* c = static_cast<u8*>(huge ? std::aligned_alloc(kHugePage, size) : std::malloc(size));
-    if (!c) throw std::bad_alloc();
-    if (huge) madvise(c, size, MADV_HUGEPAGE);  // a hint: without it the chunk still works
-    chunks_.emplace_back(c);
-    next_ = c;
+    chunks_.push_back(std::make_unique_for_overwrite<u8[]>(size));
+    next_ = chunks_.back().get();
     left_ = size / bytes_;
-    chunk_ = std::min(2 * chunk_, kHugePage);
+    chunk_ = std::min(2 * chunk_, kLastChunk);
   }
 
   std::size_t bytes_;
   std::size_t chunk_ = kFirstChunk;
-  std::vector<std::unique_ptr<u8, Free>> chunks_;
+  std::vector<std::unique_ptr<u8[]>> chunks_;
   u8* next_ = nullptr;
   std::size_t left_ = 0;
   std::vector<u8*> free_;
@@ -171,6 +161,7 @@ struct NandDevice::Impl {
   u32 ws;       // bytes per bus word
   u32 words;    // main + spare words
   u32 pbytes;   // page bytes
+  u32 cycles_per_address;  // column and row cycles
   bool large;
   PagePool pool;  // before the dies, whose pages it holds
   std::vector<Die> dies;
@@ -195,6 +186,7 @@ struct NandDevice::Impl {
         ws(c.bus_width / 8),
         words(c.main_words + c.spare_words),
         pbytes(words * ws),
+        cycles_per_address(c.column_cycles + c.row_cycles),
         large(c.large_page.value_or(c.column_cycles >= 2)),
         pool(pbytes),
         blank(pbytes, 0xFF),
@@ -211,11 +203,22 @@ struct NandDevice::Impl {
   u32 key(u32 block, u32 page) const { return block * cfg.pages_per_block + page; }
 
   // ---- trace ----
-  void record(NandTraceEvent::Kind k, u32 v) {
-    if (dev.trace_.size() < cfg.trace_limit)
-      dev.trace_.push_back({k, v});
-    else
+  // Every bus cycle records, so the common case inlines into the cycle: the trace grows in steps
+  // out of line and its capacity never exceeds its limit.
+  [[gnu::always_inline]] void record(NandTraceEvent::Kind k, u32 v) {
+    auto& t = dev.trace_;
+    if (t.size() == t.capacity() && !make_room()) [[unlikely]] {
       ++dropped;
+      return;
+    }
+    t.push_back({k, v});
+  }
+  // Room for more events, false at the limit.
+  [[gnu::noinline]] bool make_room() {
+    auto& t = dev.trace_;
+    if (t.size() >= cfg.trace_limit) return false;
+    t.reserve(std::min(cfg.trace_limit, std::max<std::size_t>(2 * t.capacity(), 256)));
+    return true;
   }
   void record_data(NandTraceEvent::Kind k, std::size_t n) {
     auto& t = dev.trace_;
@@ -626,9 +629,9 @@ struct NandDevice::Impl {
   void address(Die& d, u8 a) {
     if (die_busy(d) || d.phase == Phase::None || d.addr_applied) return;
     d.addr[d.naddr++] = a;
-    u32 need = cfg.column_cycles + cfg.row_cycles;
-    if (d.phase == Phase::Erase) need = cfg.row_cycles;
-    if (d.phase == Phase::Id) need = 1;
+    const u32 need = d.phase == Phase::Erase ? cfg.row_cycles
+                     : d.phase == Phase::Id  ? 1
+                                             : cycles_per_address;
     if (d.naddr >= need || d.naddr == d.addr.size()) settle_address(d);
   }
 
