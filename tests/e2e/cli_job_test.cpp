@@ -43,7 +43,8 @@ TEST_P(CliFaultTest, FailsOnlyItsSocketAndDumpsWhatTheDevicesHold) {
     for (u32 b : blocks) list += (list.empty() ? "" : ",") + std::to_string(b);
     if (!list.empty()) args.insert(args.end(), {"-b", std::to_string(s) + ":" + list});
   }
-  args.insert(args.end(), {"--dump", (dir.path / "dump").string(), (dir.path / "job.img").string()});
+  args.insert(args.end(),
+              {"--dump", (dir.path / "dump").string(), (dir.path / "job.img").string()});
   const e2e::CliRun r = e2e::Cli(args);
 
   EXPECT_EQ(r.status, nandprog::kExitSocketFailed) << r.out << r.err;
@@ -81,19 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CliFaultTest,
     ::testing::Values(
         // Socket 2 holds everything up to the failing page; the other sockets the whole image.
-        FaultCase{"ProgramFailure", {"--fault", "program:2:17:3"}, 2, "program at block 17 page 3",
+        FaultCase{"ProgramFailure",
+                  {"--fault", "program:2:17:3"},
+                  2,
+                  "program at block 17 page 3",
                   17 * 8 + 3},
         FaultCase{"EraseFailure", {"-f", "erase:1:7"}, 1, "erase at block 7", 0},
-        FaultCase{"WrongId", {"-f", "id:3:0x00"}, 3, "identification, device ID (expected 0xAC)",
+        FaultCase{
+            "WrongId", {"-f", "id:3:0x00"}, 3, "identification, device ID (expected 0xAC)", 0},
+        FaultCase{"WrongIdTwoSockets",
+                  {"-s", "2,3", "-f", "id:3:0xDC"},
+                  3,
+                  "identification, device ID (expected 0xAC)",
                   0},
-        FaultCase{"WrongIdTwoSockets", {"-s", "2,3", "-f", "id:3:0xDC"}, 3,
-                  "identification, device ID (expected 0xAC)", 0},
-        FaultCase{"EmptySocket", {"-f", "empty:1"}, 1,
-                  "identification, manufacturer ID (expected 0x98)", 0},
-        FaultCase{"StuckBusy", {"-f", "busy:4"}, 4, "busy time-out in power-up at block 0 page 0",
+        FaultCase{"EmptySocket",
+                  {"-f", "empty:1"},
+                  1,
+                  "identification, manufacturer ID (expected 0x98)",
                   0},
+        FaultCase{
+            "StuckBusy", {"-f", "busy:4"}, 4, "busy time-out in power-up at block 0 page 0", 0},
         // Bit errors show on reading; the device holds the whole image.
-        FaultCase{"BitErrorsWithoutAllowance", {"-f", "flip:4:3:5:2"}, 4, "verify at block 3 page 5",
+        FaultCase{"BitErrorsWithoutAllowance",
+                  {"-f", "flip:4:3:5:2"},
+                  4,
+                  "verify at block 3 page 5",
                   kAll}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,26 +123,26 @@ TEST(CliJobTest, StreamedJobWithOtpPagesDumpsAndReadsBack) {
   image.insert(image.end(), otp.begin(), otp.begin() + 2 * g.page_bytes());
   e2e::WriteFile(dir.path / "job.img", image);
 
-  const e2e::CliRun r = e2e::Cli({"--stream", "--fpga", "0xF117", "--otp",
-                                  (dir.path / "otp.txt").string(), "-b", "3:2", "-o",
-                                  "id,erase,blank,program,verify,read", "--read-out",
-                                  (dir.path / "back.bin").string(), "-d",
-                                  (dir.path / "dump").string(), (dir.path / "job.img").string()});
+  const e2e::CliRun r = e2e::Cli(
+      {"--stream", "--fpga", "0xF117", "--otp", (dir.path / "otp.txt").string(), "-b", "3:2", "-o",
+       "id,erase,blank,program,verify,read", "--read-out", (dir.path / "back.bin").string(), "-d",
+       (dir.path / "dump").string(), (dir.path / "job.img").string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("and 2 OTP pages, 16 blocks a call, streamed"), std::string::npos);
   const auto dump3 = e2e::DumpPages(dir.path / "dump" / "socket3.bin", g);
-  EXPECT_EQ(e2e::SkipLayoutMismatch(g, {2}, std::vector<u8>(image.begin(), image.begin() +
-                                                                12 * g.block_bytes()),
-                                    dump3),
-            "");
+  EXPECT_EQ(
+      e2e::SkipLayoutMismatch(
+          g, {2}, std::vector<u8>(image.begin(), image.begin() + 12 * g.block_bytes()), dump3),
+      "");
   for (u32 s = 1; s <= 4; ++s) {
     SCOPED_TRACE("socket " + std::to_string(s));
-    const auto pages = e2e::DumpPages(dir.path / "dump" / ("socket" + std::to_string(s) + ".otp.bin"), g);
+    const auto pages =
+        e2e::DumpPages(dir.path / "dump" / ("socket" + std::to_string(s) + ".otp.bin"), g);
     // OTP pages 2 and 6 hold the two sectors; the rest of the area stays blank.
     const std::vector<u8> blank(g.page_bytes(), 0xFF);
     EXPECT_TRUE(pages(0, 2) == std::vector<u8>(otp.begin(), otp.begin() + g.page_bytes()));
-    EXPECT_TRUE(pages(0, 6) == std::vector<u8>(otp.begin() + g.page_bytes(),
-                                               otp.begin() + 2 * g.page_bytes()));
+    EXPECT_TRUE(pages(0, 6) ==
+                std::vector<u8>(otp.begin() + g.page_bytes(), otp.begin() + 2 * g.page_bytes()));
     EXPECT_TRUE(pages(0, 3) == blank);
   }
   // The read-back file is the image area with the OTP sectors after it: the file as given.

@@ -1,6 +1,7 @@
 #include "e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -94,8 +95,9 @@ std::string SkipLayoutMismatch(const nandprog::Geometry& g, const std::set<u32>&
     for (u32 i = 0; i < pb; ++i) {
       if (got[i] != expected[i]) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X",
-                      block, page, what.c_str(), i, got[i], expected[i]);
+        std::snprintf(buf, sizeof buf,
+                      "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X", block, page,
+                      what.c_str(), i, got[i], expected[i]);
         return buf;
       }
     }
@@ -135,8 +137,10 @@ std::string CliRun::Row(u32 socket) const {
   std::string line;
   bool in_table = false;
   while (std::getline(lines, line)) {
-    if (line.rfind("Socket  Result", 0) == 0) in_table = true;
-    else if (in_table && line.rfind(head, 0) == 0) return line;
+    if (line.rfind("Socket  Result", 0) == 0)
+      in_table = true;
+    else if (in_table && line.rfind(head, 0) == 0)
+      return line;
   }
   return "";
 }
@@ -151,7 +155,8 @@ CliRun Cli(const std::vector<std::string>& args) {
 }
 
 TempDir::TempDir(const std::string& name)
-    : path(std::filesystem::path(::testing::TempDir()) / name) {
+    : path(std::filesystem::path(::testing::TempDir()) /
+           (name + "_" + std::to_string(::getpid()))) {
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
 }
@@ -163,7 +168,8 @@ TempDir::~TempDir() {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<u8>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace e2e

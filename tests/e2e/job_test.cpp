@@ -86,9 +86,10 @@ TEST_P(OtpJobTest, OtpPagesProgramVerifyAndReadBack) {
       EXPECT_TRUE(dev.otp_page(e.otp_page) == want) << "OTP page " << e.otp_page;
     }
     EXPECT_TRUE(dev.otp_page(4) == std::vector<u8>(pb, 0xFF));  // not listed, left alone
-    EXPECT_EQ(e2e::SkipLayoutMismatch(g, job.factory_bad(s), std::vector<u8>(cfg.image.begin(),
-                                          cfg.image.begin() + 10 * g.block_bytes()),
-                                      e2e::DevicePages(dev)),
+    EXPECT_EQ(e2e::SkipLayoutMismatch(
+                  g, job.factory_bad(s),
+                  std::vector<u8>(cfg.image.begin(), cfg.image.begin() + 10 * g.block_bytes()),
+                  e2e::DevicePages(dev)),
               "");
   }
   EXPECT_TRUE(read_back == cfg.image);

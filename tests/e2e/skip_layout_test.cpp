@@ -52,8 +52,10 @@ TEST_P(SkipLayoutTest, ImageLandsInEachSocketsGoodBlocksAndReadsBack) {
   // The streamed job loads the image through the mass-storage unit, at least the blocks the
   // scheme programs for the program and again for the verify.
   const u64 streamed = u64{2} * e2e::SkipBlocks(g) * g.block_bytes() / 512;
-  if (GetParam().stream) EXPECT_GE(job.board().mass_storage().pages_loaded(), streamed);
-  else EXPECT_EQ(job.board().mass_storage().pages_loaded(), 0u);
+  if (GetParam().stream)
+    EXPECT_GE(job.board().mass_storage().pages_loaded(), streamed);
+  else
+    EXPECT_EQ(job.board().mass_storage().pages_loaded(), 0u);
 
   const u64 pages = u64{e2e::SkipBlocks(g)} * g.pages_per_block;
   for (u32 s = 1; s <= 4; ++s) {
@@ -93,8 +95,10 @@ TEST(SkipFreePagesTest, OnlyPagesWithDataAreProgrammed) {
   nandprog::JobConfig cfg = e2e::Config(g, 20, bad);
   u64 with_data = 0;
   for (u64 page = 0; page < u64{20} * g.pages_per_block; ++page) {
-    if (page % 3 == 1) std::memset(&cfg.image[page * g.page_bytes()], 0xFF, g.page_bytes());
-    else ++with_data;
+    if (page % 3 == 1)
+      std::memset(&cfg.image[page * g.page_bytes()], 0xFF, g.page_bytes());
+    else
+      ++with_data;
   }
   cfg.params.push_back({"Skip Free Pages", 1, ""});
 

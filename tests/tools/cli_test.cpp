@@ -3,11 +3,12 @@
 #include "tools/nandprog/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "bbm/scheme_registration.h"
@@ -30,10 +31,10 @@ CliRun Cli(const std::vector<std::string>& args) {
 TEST(CliTest, HelpListsEveryOptionWithItsDefault) {
   const CliRun r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
-  const char* options[] = {"-p,--param",  "-P,--params", "-s,--sockets", "-b,--bad",
-                           "--random-bad", "-f,--fault", "--fpga",       "-o,--ops",
-                           "-d,--dump",    "--read-out", "--list-schemes", "-v,--verbose",
-                           "-q,--quiet",   "--stream",   "--otp",        "IMAGE"};
+  const char* options[] = {"-p,--param",   "-P,--params", "-s,--sockets",   "-b,--bad",
+                           "--random-bad", "-f,--fault",  "--fpga",         "-o,--ops",
+                           "-d,--dump",    "--read-out",  "--list-schemes", "-v,--verbose",
+                           "-q,--quiet",   "--stream",    "--otp",          "IMAGE"};
   for (const char* o : options) {
     SCOPED_TRACE(o);
     const auto at = r.out.find(std::string("  ") + o);
@@ -80,7 +81,8 @@ TEST(CliTest, ListSchemesShowsEveryRegisteredScheme) {
 
 // Bad options exit 64 with a message naming the value, before anything runs.
 TEST(CliTest, BadOptionsAreUsageErrors) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "nandprog_cli_test";
+  const auto dir = std::filesystem::path(::testing::TempDir()) /
+                   ("nandprog_cli_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   // An image one byte larger than the image area (sparse: no disk space used).
   const auto big = dir / "big.img";

@@ -3,6 +3,7 @@
 #include "tools/nandprog/values.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -174,7 +175,8 @@ TEST(ValuesTest, OtpDescriptionListsItsPages) {
 }
 
 TEST(ValuesTest, ParameterFileErrorsNameTheFileAndLine) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "nandprog_values_test";
+  const auto dir = std::filesystem::path(::testing::TempDir()) /
+                   ("nandprog_values_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "job.params";
   std::ofstream(file) << "# ok\nVerify Level=10\nno value here\n";

@@ -1,7 +1,6 @@
 #include "tools/nandprog/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -60,21 +59,22 @@ void DefineOptions(CLI::App& app, Args& a) {
       ->type_name("FILE");
   app.add_option("-s,--sockets", a.sockets, Default("host sockets in use, 1-4", a.sockets))
       ->type_name("LIST");
-  each(app.add_option("-b,--bad", a.bad,
-                      Default("factory bad blocks of socket S, e.g. 2:5,17,200-203 (repeatable)",
-                              "none")))
+  each(app.add_option(
+           "-b,--bad", a.bad,
+           Default("factory bad blocks of socket S, e.g. 2:5,17,200-203 (repeatable)", "none")))
       ->type_name("S:BLOCKS");
   app.add_option("--random-bad", a.random_bad,
                  Default("N random factory bad blocks in each socket in use (never block 0); "
                          "the same SEED gives the same blocks",
                          "0, seed 1"))
       ->type_name("N[:SEED]");
-  each(app.add_option("-f,--fault", a.faults,
-                      Default("inject a fault (repeatable): program:S:BLOCK:PAGE, erase:S:BLOCK, "
-                              "flip:S:BLOCK:PAGE:BITS (bit errors on every read from the program on), "
-                              "busy:S, id:S:BYTE (the "
-                              "device ID socket S answers), empty:S; blocks are device blocks",
-                              "none")))
+  each(app.add_option(
+           "-f,--fault", a.faults,
+           Default("inject a fault (repeatable): program:S:BLOCK:PAGE, erase:S:BLOCK, "
+                   "flip:S:BLOCK:PAGE:BITS (bit errors on every read from the program on), "
+                   "busy:S, id:S:BYTE (the "
+                   "device ID socket S answers), empty:S; blocks are device blocks",
+                   "none")))
       ->type_name("FAULT");
   app.add_option("--fpga", a.fpga, Default("FPGA version of the simulated programmer", a.fpga))
       ->type_name("VERSION");
@@ -159,11 +159,12 @@ const char* DefaultParamsFile() { return NANDPROG_DEFAULT_PARAMS; }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool progress) {
-  CLI::App app("Runs a production job on four simulated sockets: loads the NAND algorithm "
-               "module, initialises it, powers up, runs the operations, powers down and "
-               "unloads it. Exit status: 0 every socket in use passed, 1 a socket failed, 2 "
-               "the job stopped on an error, 64 a usage error.",
-               "nandprog");
+  CLI::App app(
+      "Runs a production job on four simulated sockets: loads the NAND algorithm "
+      "module, initialises it, powers up, runs the operations, powers down and "
+      "unloads it. Exit status: 0 every socket in use passed, 1 a socket failed, 2 "
+      "the job stopped on an error, 64 a usage error.",
+      "nandprog");
   Args a;
   DefineOptions(app, a);
   std::vector<const char*> argv{"nandprog"};
@@ -189,8 +190,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!a.read_out.empty()) {
       read_out.open(a.read_out, std::ios::binary | std::ios::trunc);
       if (!read_out)
-        throw UsageError("cannot write read-back file '" + a.read_out + "': " +
-                         std::strerror(errno));
+        throw UsageError("cannot write read-back file '" + a.read_out +
+                         "': " + std::strerror(errno));
       cfg.read_sink = [&read_out](const u8* data, std::size_t n) {
         read_out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
       };

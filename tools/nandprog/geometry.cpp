@@ -11,11 +11,19 @@ namespace {
 // Column and row address cycles of each address style.
 void AddressCycles(u32 style, u32& column, u32& row) {
   switch (style) {
-    case 0: column = 1, row = 2; break;
-    case 1: column = 1, row = 3; break;
+    case 0:
+      column = 1, row = 2;
+      break;
+    case 1:
+      column = 1, row = 3;
+      break;
     case 2:
-    case 4: column = 2, row = 2; break;
-    default: column = 2, row = 3; break;
+    case 4:
+      column = 2, row = 2;
+      break;
+    default:
+      column = 2, row = 3;
+      break;
   }
 }
 

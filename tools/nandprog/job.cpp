@@ -89,13 +89,12 @@ void ValidateConfig(const JobConfig& cfg) {
       throw UsageError("fault '" + f.text + "' is beyond the device");
   }
   if (cfg.image.size() > ImageAreaBytes(cfg))
-    throw UsageError("image of " + std::to_string(cfg.image.size()) +
-                     " bytes is larger than the image area of " +
-                     std::to_string(ImageAreaBytes(cfg)) + " bytes (" +
-                     std::to_string(g.image_blocks) + " blocks of " +
-                     std::to_string(g.pages_per_block) + " pages of " +
-                     std::to_string(g.page_bytes()) + " bytes" +
-                     (cfg.otp ? " and the OTP pages)" : ")"));
+    throw UsageError(
+        "image of " + std::to_string(cfg.image.size()) +
+        " bytes is larger than the image area of " + std::to_string(ImageAreaBytes(cfg)) +
+        " bytes (" + std::to_string(g.image_blocks) + " blocks of " +
+        std::to_string(g.pages_per_block) + " pages of " + std::to_string(g.page_bytes()) +
+        " bytes" + (cfg.otp ? " and the OTP pages)" : ")"));
   if (cfg.otp) {
     if (cfg.otp->pages.empty()) throw UsageError("no OTP page");
     if (cfg.otp->commands.size() > 14) throw UsageError("more than 14 OTP commands");
@@ -125,11 +124,16 @@ std::string DescribeFailure(const SocketFailure& f) {
                              : "ID byte " + Hex(f.address);
       return "identification, " + what + " (expected " + Hex(f.data) + ")";
     }
-    case AlgorithmTypes::DEV_OP_BLANK_CHECK: return "blank check at " + BlockPage(f.address);
-    case AlgorithmTypes::DEV_OP_ERASE: return "erase at block " + std::to_string(f.address >> 12);
-    case AlgorithmTypes::DEV_OP_PROGRAM: return "program at " + BlockPage(f.address);
-    case AlgorithmTypes::DEV_OP_PROTECT: return "protect at " + BlockPage(f.address);
-    case AlgorithmTypes::DEV_OP_VERIFY: return "verify at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_BLANK_CHECK:
+      return "blank check at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_ERASE:
+      return "erase at block " + std::to_string(f.address >> 12);
+    case AlgorithmTypes::DEV_OP_PROGRAM:
+      return "program at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_PROTECT:
+      return "protect at " + BlockPage(f.address);
+    case AlgorithmTypes::DEV_OP_VERIFY:
+      return "verify at " + BlockPage(f.address);
     case AlgorithmTypes::DEV_OP_MISC:
       // The same operation code reports busy time-outs and the bad-block checks of power-up
       // and power-down; the step and the data tell them apart.
@@ -138,8 +142,10 @@ std::string DescribeFailure(const SocketFailure& f) {
       if (f.address == 0 && f.data == 0 && f.step == "power-down")
         return "bad blocks changed during the job (see the event log)";
       return "busy time-out in " + f.step + " at " + BlockPage(f.address);
-    case AlgorithmTypes::DEV_OP_TABLE_STYLE: return "bad-block table scan";
-    default: return "operation " + std::to_string(f.op) + " at " + Hex(f.address);
+    case AlgorithmTypes::DEV_OP_TABLE_STYLE:
+      return "bad-block table scan";
+    default:
+      return "operation " + std::to_string(f.op) + " at " + Hex(f.address);
   }
 }
 
@@ -193,9 +199,12 @@ void Job::SetUpBoard() {
       const std::vector<u8>& image = host_.image();
       const u64 pos = host_.stream.position;
       const u64 area = ImageAreaBytes(cfg_);
-      const std::size_t got = pos < area ? static_cast<std::size_t>(std::min<u64>(n, area - pos)) : 0;
+      const std::size_t got =
+          pos < area ? static_cast<std::size_t>(std::min<u64>(n, area - pos)) : 0;
       const std::size_t have =
-          pos < image.size() ? std::min<std::size_t>(got, image.size() - static_cast<std::size_t>(pos)) : 0;
+          pos < image.size()
+              ? std::min<std::size_t>(got, image.size() - static_cast<std::size_t>(pos))
+              : 0;
       if (have) std::memcpy(dst, image.data() + pos, have);
       std::memset(dst + have, 0xFF, got - have);
       host_.stream.position = pos + n;
@@ -207,12 +216,23 @@ void Job::SetUpBoard() {
     sim::NandDevice* dev = board_.device(dut);
     if (!dev) continue;  // an earlier fault emptied the socket
     switch (f.kind) {
-      case Fault::Kind::Program: dev->fail_program(f.block, f.page); break;
-      case Fault::Kind::Erase: dev->fail_erase(f.block); break;
-      case Fault::Kind::Flip: break;  // armed when the job reads its pages back
-      case Fault::Kind::Busy: dev->set_stuck_busy(true); break;
-      case Fault::Kind::Id: dev->set_id_word(1, static_cast<u16>(f.value)); break;
-      case Fault::Kind::Empty: board_.remove(dut); break;
+      case Fault::Kind::Program:
+        dev->fail_program(f.block, f.page);
+        break;
+      case Fault::Kind::Erase:
+        dev->fail_erase(f.block);
+        break;
+      case Fault::Kind::Flip:
+        break;  // armed when the job reads its pages back
+      case Fault::Kind::Busy:
+        dev->set_stuck_busy(true);
+        break;
+      case Fault::Kind::Id:
+        dev->set_id_word(1, static_cast<u16>(f.value));
+        break;
+      case Fault::Kind::Empty:
+        board_.remove(dut);
+        break;
     }
   }
 }
@@ -220,8 +240,10 @@ void Job::SetUpBoard() {
 void Job::SetUpHost() {
   host_.attach_hardware(&board_);
   for (const Param& p : cfg_.params) {
-    if (p.number) host_.set_param(p.name, *p.number);
-    else host_.set_param_text(p.name, p.text);
+    if (p.number)
+      host_.set_param(p.name, *p.number);
+    else
+      host_.set_param_text(p.name, p.text);
   }
   for (u32 s = 1; s <= 4; ++s) host_.set_socket_in_use(s, IsUsed(cfg_, s));
   // The image moves into the host's image memory; windows past its end are filled with 0xFF,
@@ -280,8 +302,8 @@ void Job::SetUpOtp() {
 TravokAlgorithm* Job::CreateWithOtp() {
   Job& job = *g_creating;
   return RirEdur::CreateObj(&device::_parms, &device::_pins, &job.groups_, &device::alg_params,
-                            &job.otp_info_, nullptr, nullptr, AlgorithmTypes::ALGO_TYPE_RIREDUR,
-                            0, 0, 0, 0, 0, false);
+                            &job.otp_info_, nullptr, nullptr, AlgorithmTypes::ALGO_TYPE_RIREDUR, 0,
+                            0, 0, 0, 0, false);
 }
 
 // Bit errors show on the programmed page: they are armed when the job first programs, verifies
@@ -383,8 +405,8 @@ int Job::Windowed(Op op, AlgImagePaging& paging) {
   const u64 block = cfg_.geometry.block_bytes();
   for (u32 first = 0; first < total; first += w) {
     const u32 count = std::min(w, total - first);
-    if (const int r = Call(op, paging, first, count, u64{first} * block, u64{count} * block,
-                           cfg_.stream))
+    if (const int r =
+            Call(op, paging, first, count, u64{first} * block, u64{count} * block, cfg_.stream))
       return r;
     if (result_.skipped_for_no_socket) return 0;
     if (cfg_.progress) cfg_.progress(Progress{op, first + count, total});
@@ -414,13 +436,20 @@ int Job::Call(Op op, AlgImagePaging& paging, u32 first, u32 count, u64 offset, u
     info.imageKind = 4;
     info.streamPos = offset;
   }
-  window_note_ = " (blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1) + ")";
+  window_note_ =
+      " (blocks " + std::to_string(first) + "-" + std::to_string(first + count - 1) + ")";
   ++calls_;
   int r = 0;
   switch (op) {
-    case Op::Program: r = paging.Program(info); break;
-    case Op::Verify: r = paging.Verify(info); break;
-    default: r = paging.Read(info); break;
+    case Op::Program:
+      r = paging.Program(info);
+      break;
+    case Op::Verify:
+      r = paging.Verify(info);
+      break;
+    default:
+      r = paging.Read(info);
+      break;
   }
   if (r == 0 && op == Op::Read && cfg_.read_sink)
     cfg_.read_sink(info.data, static_cast<std::size_t>(info.dataEnd - info.data) + 1);
@@ -433,8 +462,7 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
   const char* name = OpName(op);
   if (!flash || (!paging && (op == Op::Program || op == Op::Verify || op == Op::Read)))
     return Step(name, [name]() -> int {
-      throw std::runtime_error(std::string("the module's algorithm has no ") + name +
-                               " operation");
+      throw std::runtime_error(std::string("the module's algorithm has no ") + name + " operation");
     });
 
   if (op == Op::Program || op == Op::Verify || op == Op::Read) ArmBitFlips();
@@ -458,10 +486,19 @@ bool Job::RunOp(Op op, TravokAlgorithm* alg) {
 
   bool ok = false;
   switch (op) {
-    case Op::Id: ok = Step(name, [&] { return flash->IDCheck(); }, false); break;
-    case Op::Erase: ok = Step(name, [&] { return flash->Erase(); }); break;
-    case Op::Blank: ok = Step(name, [&] { return flash->BlankCheck(); }); break;
-    default: ok = Step(name, [&] { return Windowed(op, *paging); }); break;
+    case Op::Id:
+      ok = Step(
+          name, [&] { return flash->IDCheck(); }, false);
+      break;
+    case Op::Erase:
+      ok = Step(name, [&] { return flash->Erase(); });
+      break;
+    case Op::Blank:
+      ok = Step(name, [&] { return flash->BlankCheck(); });
+      break;
+    default:
+      ok = Step(name, [&] { return Windowed(op, *paging); });
+      break;
   }
 
   count(0x10, programs, true);
@@ -546,7 +583,8 @@ JobResult Job::Run() {
     TravokAlgorithm* alg = session.Handshake();
     g_creating = nullptr;
     if (!alg) {
-      Step("load", [] () -> int { throw std::runtime_error("the module did not answer the handshake"); });
+      Step("load",
+           []() -> int { throw std::runtime_error("the module did not answer the handshake"); });
     } else {
       bool ok = Step("initialize", [&] {
         alg->Initialize();
@@ -563,7 +601,9 @@ JobResult Job::Run() {
       }
       if (power) Step("power-down", [&] { return alg->PowerDown(); });
       if (!session.Unload())
-        Step("unload", [] () -> int { throw std::runtime_error("the module did not acknowledge the unload"); });
+        Step("unload", []() -> int {
+          throw std::runtime_error("the module did not acknowledge the unload");
+        });
     }
   }
   Collect();

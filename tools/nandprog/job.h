@@ -45,7 +45,7 @@ struct Progress {
 
 struct JobConfig {
   Geometry geometry = DeviceGeometry();
-  std::vector<Param> params;             // set on the host in order; a later name wins
+  std::vector<Param> params;                // set on the host in order; a later name wins
   std::vector<u32> sockets = {1, 2, 3, 4};  // host sockets in use
   std::map<u32, std::set<u32>> bad_blocks;  // host socket -> factory bad blocks
   RandomBad random_bad;
@@ -108,7 +108,7 @@ struct SocketResult {
   u32 bad_blocks = 0;   // bad blocks the device has at the end (factory and grown)
   u64 pages_programmed = 0;
   u64 pages_verified = 0;  // page reads of program (interleaved verify) and verify
-  u64 bit_errors = 0;           // bit errors the verify counted
+  u64 bit_errors = 0;      // bit errors the verify counted
   u32 pages_with_bit_errors = 0;
 };
 

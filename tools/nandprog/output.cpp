@@ -52,9 +52,8 @@ void PrintTable(const JobResult& r, std::ostream& out) {
   out << "Socket  Result  Bad blocks  Programmed    Verified  Bit errors  Where it failed\n";
   for (const SocketResult& s : r.sockets) {
     if (!s.used) continue;
-    out << Format("%6u  %-6s  %10u  %10llu  %10llu  %10llu  %s\n", s.socket,
-                  SocketVerdict(r, s), s.bad_blocks,
-                  static_cast<unsigned long long>(s.pages_programmed),
+    out << Format("%6u  %-6s  %10u  %10llu  %10llu  %10llu  %s\n", s.socket, SocketVerdict(r, s),
+                  s.bad_blocks, static_cast<unsigned long long>(s.pages_programmed),
                   static_cast<unsigned long long>(s.pages_verified),
                   static_cast<unsigned long long>(s.bit_errors),
                   s.first_failure ? DescribeFailure(*s.first_failure).c_str() : "-");
@@ -68,20 +67,19 @@ void PrintFigures(const JobConfig& cfg, const JobResult& r, std::ostream& out) {
   const u64 blocks = (r.image_bytes + g.block_bytes() - 1) / g.block_bytes();
   const std::string otp =
       cfg.otp ? Format(" and %zu OTP pages", cfg.otp->pages.size()) : std::string();
-  out << Format("Image: %llu bytes (%llu blocks) in an image area of %u blocks%s, %u blocks a "
-                "call%s\n",
-                static_cast<unsigned long long>(r.image_bytes),
-                static_cast<unsigned long long>(blocks), g.image_blocks, otp.c_str(),
-                cfg.window_blocks, cfg.stream ? ", streamed" : "");
+  out << Format(
+      "Image: %llu bytes (%llu blocks) in an image area of %u blocks%s, %u blocks a "
+      "call%s\n",
+      static_cast<unsigned long long>(r.image_bytes), static_cast<unsigned long long>(blocks),
+      g.image_blocks, otp.c_str(), cfg.window_blocks, cfg.stream ? ", streamed" : "");
   for (const SocketResult& s : r.sockets) {
     if (!s.used) continue;
-    out << Format("Socket %u: %u factory bad blocks, %u bad at the end; %llu pages programmed, "
-                  "%llu verified; %llu bit errors in %u pages; %u failure reports\n",
-                  s.socket, s.factory_bad, s.bad_blocks,
-                  static_cast<unsigned long long>(s.pages_programmed),
-                  static_cast<unsigned long long>(s.pages_verified),
-                  static_cast<unsigned long long>(s.bit_errors), s.pages_with_bit_errors,
-                  s.failure_reports);
+    out << Format(
+        "Socket %u: %u factory bad blocks, %u bad at the end; %llu pages programmed, "
+        "%llu verified; %llu bit errors in %u pages; %u failure reports\n",
+        s.socket, s.factory_bad, s.bad_blocks, static_cast<unsigned long long>(s.pages_programmed),
+        static_cast<unsigned long long>(s.pages_verified),
+        static_cast<unsigned long long>(s.bit_errors), s.pages_with_bit_errors, s.failure_reports);
   }
   std::string times;
   for (const OpResult& step : r.steps) {
@@ -96,8 +94,10 @@ void PrintSummary(const JobResult& r, std::ostream& out) {
   for (const SocketResult& s : r.sockets)
     if (s.used) (s.failed ? failed : passed).push_back(s.socket);
   std::string text;
-  if (r.stopped) text = "STOPPED: " + r.stop_reason;
-  else text = failed.empty() ? "PASSED" : "FAILED";
+  if (r.stopped)
+    text = "STOPPED: " + r.stop_reason;
+  else
+    text = failed.empty() ? "PASSED" : "FAILED";
   if (!failed.empty()) text += "; socket(s) " + SocketList(failed) + " failed";
   if (!r.stopped)
     text += passed.empty() ? "; no socket passed" : "; socket(s) " + SocketList(passed) + " passed";
@@ -141,7 +141,8 @@ std::string WriteDumps(Job& job, const std::filesystem::path& dir) {
     std::ofstream otp(otp_path, std::ios::binary | std::ios::trunc);
     for (u32 p = 0; p < dev->config().otp_pages; ++p) {
       const std::vector<u8> page = dev->otp_page(p);
-      otp.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+      otp.write(reinterpret_cast<const char*>(page.data()),
+                static_cast<std::streamsize>(page.size()));
     }
     otp.close();
     if (!otp) return "cannot write '" + otp_path.string() + "'";

@@ -1,7 +1,6 @@
 // nandprog_sample: writes a sample image for the built-in device (pseudo-random pages whose
 // bad-block mark bytes are 0xFF), the image the README's job programs.
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 
@@ -10,9 +9,10 @@
 #include "tools/nandprog/values.h"
 
 int main(int argc, char** argv) {
-  CLI::App app("Writes a sample image for the built-in device: BLOCKS blocks of pseudo-random "
-               "pages whose bad-block mark bytes are 0xFF.",
-               "nandprog_sample");
+  CLI::App app(
+      "Writes a sample image for the built-in device: BLOCKS blocks of pseudo-random "
+      "pages whose bad-block mark bytes are 0xFF.",
+      "nandprog_sample");
   std::string out_path;
   std::string blocks_text = "64";
   std::string seed_text = "1";
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     const u32 seed = nandprog::RequireNumber(seed_text, "seed");
     const auto image = nandprog::SampleImage(g, blocks, seed);
     std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) throw nandprog::UsageError("cannot write '" + out_path + "'");
   } catch (const nandprog::UsageError& e) {

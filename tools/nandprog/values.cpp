@@ -48,12 +48,18 @@ u32 Below(std::string_view text, u32 limit, std::string_view what) {
 
 const char* OpName(Op op) {
   switch (op) {
-    case Op::Id: return "id";
-    case Op::Erase: return "erase";
-    case Op::Blank: return "blank";
-    case Op::Program: return "program";
-    case Op::Verify: return "verify";
-    case Op::Read: return "read";
+    case Op::Id:
+      return "id";
+    case Op::Erase:
+      return "erase";
+    case Op::Blank:
+      return "blank";
+    case Op::Program:
+      return "program";
+    case Op::Verify:
+      return "verify";
+    case Op::Read:
+      return "read";
   }
   return "?";
 }
@@ -71,10 +77,14 @@ std::optional<u32> ParseNumber(std::string_view text) {
   u64 v = 0;
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     v = v * base + d;
     if (v > 0xFFFFFFFFull) throw UsageError("number " + Quote(text) + " does not fit 32 bits");
   }
@@ -210,7 +220,8 @@ std::vector<Op> ParseOps(std::string_view text) {
 
 Param ParseParam(std::string_view text) {
   const auto eq = text.find('=');
-  if (eq == std::string_view::npos) throw UsageError("parameter " + Quote(text) + " is not NAME=VALUE");
+  if (eq == std::string_view::npos)
+    throw UsageError("parameter " + Quote(text) + " is not NAME=VALUE");
   Param p;
   p.name = std::string(Trim(text.substr(0, eq)));
   if (p.name.empty()) throw UsageError("parameter " + Quote(text) + " has no name");
@@ -294,7 +305,8 @@ OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geome
         page.page = RequireNumber(parts[1], "OTP page");
         if (page.page >= g.pages_per_block)
           throw UsageError("OTP page " + Quote(parts[1]) + " is beyond the block");
-        if (parts.size() == 3) page.column = Below(parts[2], g.main_words + g.spare_words, "OTP column");
+        if (parts.size() == 3)
+          page.column = Below(parts[2], g.main_words + g.spare_words, "OTP column");
         otp.pages.push_back(page);
       } else {
         throw UsageError("unknown setting " + Quote(p.name) +

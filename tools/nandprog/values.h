@@ -43,7 +43,7 @@ struct Fault {
   u32 socket = 0;  // host socket 1-4
   u32 block = 0;
   u32 page = 0;
-  u32 value = 0;  // flip: bit errors; id: the device ID the socket answers
+  u32 value = 0;     // flip: bit errors; id: the device ID the socket answers
   std::string text;  // as given, for messages
 };
 
