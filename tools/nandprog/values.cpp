@@ -46,23 +46,15 @@ u32 Below(std::string_view text, u32 limit, std::string_view what) {
 
 }  // namespace
 
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::Id:
-      return "id";
-    case Op::Erase:
-      return "erase";
-    case Op::Blank:
-      return "blank";
-    case Op::Program:
-      return "program";
-    case Op::Verify:
-      return "verify";
-    case Op::Read:
-      return "read";
-  }
-  return "?";
-}
+namespace {
+// Every operation with its name, in the order of the enumeration.
+constexpr std::pair<Op, const char*> kOps[] = {
+    {Op::Id, "id"},           {Op::Erase, "erase"},   {Op::Blank, "blank"},
+    {Op::Program, "program"}, {Op::Verify, "verify"}, {Op::Read, "read"},
+};
+}  // namespace
+
+const char* OpName(Op op) { return kOps[static_cast<int>(op)].second; }
 
 std::vector<Op> DefaultOps() { return {Op::Id, Op::Erase, Op::Blank, Op::Program, Op::Verify}; }
 
@@ -201,12 +193,11 @@ Fault ParseFault(std::string_view text, const Geometry& g) {
 }
 
 std::vector<Op> ParseOps(std::string_view text) {
-  static const Op kAll[] = {Op::Id, Op::Erase, Op::Blank, Op::Program, Op::Verify, Op::Read};
   std::vector<Op> ops;
   for (auto item : Split(text, ',')) {
     bool found = false;
-    for (Op op : kAll) {
-      if (item == OpName(op)) {
+    for (const auto& [op, name] : kOps) {
+      if (item == name) {
         ops.push_back(op);
         found = true;
       }
