@@ -288,10 +288,10 @@ OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geome
       } else if (p.name == "post-data") {
         otp.post_data = byte(p.name, written(p));
       } else if (p.name == "page") {
-        const std::string spec = p.number ? std::to_string(*p.number) : p.text;  // "0" is a number
-        const auto parts = Split(spec, ':');
+        const std::string where = p.number ? std::to_string(*p.number) : p.text;  // "0" is a number
+        const auto parts = Split(where, ':');
         if (parts.size() < 2 || parts.size() > 3)
-          throw UsageError("page " + Quote(spec) + " is not BLOCK:PAGE[:COLUMN]");
+          throw UsageError("page " + Quote(where) + " is not BLOCK:PAGE[:COLUMN]");
         OtpArea::Page page;
         page.block = Below(parts[0], g.blocks, "OTP block");
         page.page = RequireNumber(parts[1], "OTP page");
