@@ -11,20 +11,21 @@ void BusRouter::map(u32 base, u32 size, BusDevice* dev, std::string name) {
   // Smaller windows first, so a device mapped inside another one's window takes precedence.
   std::stable_sort(ranges_.begin(), ranges_.end(),
                    [](const Range& x, const Range& y) { return x.size < y.size; });
-  last_ = nullptr;
+  forget_last();
 }
 
 void BusRouter::unmap(BusDevice* dev) {
   std::erase_if(ranges_, [dev](const Range& r) { return r.dev == dev; });
-  last_ = nullptr;
+  forget_last();
 }
 
-BusDevice& BusRouter::find(u32 a, unsigned width, const char* what) {
-  ++accesses_;
-  if (last_ && a - last_->base < last_->size) return *last_->dev;
+BusDevice& BusRouter::find_range(u32 a, unsigned width, const char* what) {
   for (const Range& r : ranges_) {
     if (a - r.base < r.size) {
       last_ = &r;
+      last_base_ = r.base;
+      last_size_ = r.size;
+      last_dev_ = r.dev;
       return *r.dev;
     }
   }

@@ -42,11 +42,24 @@ class BusRouter : public hw::IBus {
     BusDevice* dev;
     std::string name;
   };
-  BusDevice& find(u32 a, unsigned width, const char* what);
+  // The device of the last access is checked first: register code runs in one window at a time.
+  BusDevice& find(u32 a, unsigned width, const char* what) {
+    ++accesses_;
+    if (a - last_base_ < last_size_) return *last_dev_;
+    return find_range(a, width, what);
+  }
+  BusDevice& find_range(u32 a, unsigned width, const char* what);
+  void forget_last() {
+    last_ = nullptr;
+    last_base_ = last_size_ = 0;
+    last_dev_ = nullptr;
+  }
   // The device that holds both addresses (or the whole range), or null when they lie apart.
   BusDevice* find_both(u32 a, u32 b, const char* what);
   std::vector<Range> ranges_;
   const Range* last_ = nullptr;
+  u32 last_base_ = 0, last_size_ = 0;  // last_'s window; size 0 while last_ is null
+  BusDevice* last_dev_ = nullptr;
   u64 accesses_ = 0;
 };
 

@@ -207,18 +207,18 @@ struct NandDevice::Impl {
   // out of line and its capacity never exceeds its limit.
   [[gnu::always_inline]] void record(NandTraceEvent::Kind k, u32 v) {
     auto& t = dev.trace_;
-    if (t.size() == t.capacity() && !make_room()) [[unlikely]] {
-      ++dropped;
-      return;
+    if (t.size() == t.capacity()) [[unlikely]] {
+      if (t.size() >= cfg.trace_limit) {
+        ++dropped;
+        return;
+      }
+      make_room();
     }
     t.push_back({k, v});
   }
-  // Room for more events, false at the limit.
-  [[gnu::noinline]] bool make_room() {
+  [[gnu::noinline]] void make_room() {
     auto& t = dev.trace_;
-    if (t.size() >= cfg.trace_limit) return false;
     t.reserve(std::min(cfg.trace_limit, std::max<std::size_t>(2 * t.capacity(), 256)));
-    return true;
   }
   void record_data(NandTraceEvent::Kind k, std::size_t n) {
     auto& t = dev.trace_;
