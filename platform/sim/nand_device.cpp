@@ -216,6 +216,14 @@ struct NandDevice::Impl {
     }
     t.push_back({k, v});
   }
+  // n events at once, as n record() calls.
+  void record_run(const NandTraceEvent* events, std::size_t n) {
+    auto& t = dev.trace_;
+    if (t.capacity() - t.size() >= n) [[likely]]
+      t.insert(t.end(), events, events + n);
+    else
+      for (std::size_t i = 0; i < n; ++i) record(events[i].kind, events[i].value);
+  }
   [[gnu::noinline]] void make_room() {
     auto& t = dev.trace_;
     t.reserve(std::min(cfg.trace_limit, std::max<std::size_t>(2 * t.capacity(), 256)));
@@ -626,13 +634,18 @@ struct NandDevice::Impl {
     }
   }
 
-  void address(Die& d, u8 a) {
+
+  // A run of address cycles, the same as one address() call each: the die takes cycles until its
+  // command has its count, and none after that.
+  void address_run(Die& d, const u8* cycles, std::size_t n) {
     if (die_busy(d) || d.phase == Phase::None || d.addr_applied) return;
-    d.addr[d.naddr++] = a;
     const u32 need = d.phase == Phase::Erase ? cfg.row_cycles
                      : d.phase == Phase::Id  ? 1
                                              : cycles_per_address;
-    if (d.naddr >= need || d.naddr == d.addr.size()) settle_address(d);
+    for (std::size_t i = 0; i < n; ++i) {
+      d.addr[d.naddr++] = cycles[i];
+      if (d.naddr >= need || d.naddr == d.addr.size()) return settle_address(d);
+    }
   }
 
   // n data-in cycles from `src` (page byte order), x8 one byte per word.
@@ -776,6 +789,9 @@ void validate(const NandConfig& c) {
 NandDevice::NandDevice(NandConfig cfg) : cfg_(std::move(cfg)) {
   validate(cfg_);
   impl_ = std::make_unique<Impl>(*this, cfg_);
+  // Room for the whole trace (up to 8 MiB) at once, so it never moves while it grows: until
+  // events are written into it this is address space, not memory.
+  trace_.reserve(std::min(cfg_.trace_limit, std::size_t{1} << 20));
 }
 
 NandDevice::~NandDevice() = default;
@@ -819,7 +835,7 @@ void NandDevice::address(u8 addr) {
   auto& m = *impl_;
   if (m.active.empty()) return;
   m.record(NandTraceEvent::Address, addr);
-  for (auto* d : m.active) m.address(*d, addr);
+  for (auto* d : m.active) m.address_run(*d, &addr, 1);
 }
 
 // The dies take their cycles one die after the other: a die's address cycles touch nothing
@@ -827,9 +843,13 @@ void NandDevice::address(u8 addr) {
 void NandDevice::address_block(const u8* cycles, std::size_t n) {
   auto& m = *impl_;
   if (m.active.empty()) return;
-  for (std::size_t i = 0; i < n; ++i) m.record(NandTraceEvent::Address, cycles[i]);
-  for (auto* d : m.active)
-    for (std::size_t i = 0; i < n; ++i) m.address(*d, cycles[i]);
+  std::array<NandTraceEvent, 8> events;
+  for (std::size_t done = 0; done < n; done += events.size()) {
+    const std::size_t c = std::min(events.size(), n - done);
+    for (std::size_t i = 0; i < c; ++i) events[i] = {NandTraceEvent::Address, cycles[done + i]};
+    m.record_run(events.data(), c);
+  }
+  for (auto* d : m.active) m.address_run(*d, cycles, n);
 }
 
 void NandDevice::write_data(u16 word) {
