@@ -135,7 +135,8 @@ void BM_EnginePath(benchmark::State& state) {
 }
 
 // The device cycles of both paths without the FPGA: what any bus model has to spend in the
-// simulated devices (program the page, read it back, compare) on four sockets.
+// simulated devices (program the page, read it back, compare where the device holds it, as the
+// FPGA's compares do) on four sockets.
 void BM_DevicesOnly(benchmark::State& state) {
   const std::vector<u8> page = Pattern();
   std::vector<u8> got(kPage);
@@ -159,8 +160,7 @@ void BM_DevicesOnly(benchmark::State& state) {
       address(d, 3 * kPagesPerBlock);
       d.command(0x30);
       while (d.busy()) d.tick();
-      d.read_data_block(got.data(), kPage);
-      diff |= std::memcmp(got.data(), page.data(), kPage);
+      diff |= std::memcmp(d.read_data_view(got.data(), kPage), page.data(), kPage);
     }
   }
   benchmark::DoNotOptimize(diff);
