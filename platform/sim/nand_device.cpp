@@ -4,7 +4,10 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace sim {
 
@@ -59,9 +62,10 @@ void and_bytes(u8* dst, const u8* src, std::size_t n) {
 
 // The memory of programmed pages. Pages are cut from chunks that grow to 2 MiB, and a page that
 // is erased goes back on a free list for the next program: programming a page costs no heap
-// allocation. The pool owns every page it hands out and frees them all with its chunks. (Huge
-// pages for the chunks were tried: the kernel's clearing of each one on first touch cost more
-// than the small pages' faults.)
+// allocation. Each chunk is mapped with its memory in place at once, which costs much less than
+// a page fault for every 4 KiB of a device filled with an image (huge pages were tried too: the
+// kernel's clearing of each one cost more than it saved). The pool owns every page it hands out
+// and unmaps them all with its chunks.
 class PagePool {
  public:
   explicit PagePool(std::size_t page_bytes) : bytes_(page_bytes) {}
@@ -84,17 +88,34 @@ class PagePool {
   static constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
   static constexpr std::size_t kLastChunk = std::size_t{2} << 20;
 
+  class Chunk {
+   public:
+    explicit Chunk(std::size_t size) : n_(size) {
+      p_ = mmap(nullptr, n_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                -1, 0);
+      if (p_ == MAP_FAILED) throw std::bad_alloc();
+    }
+    ~Chunk() { munmap(p_, n_); }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    u8* bytes() const { return static_cast<u8*>(p_); }
+
+   private:
+    void* p_;
+    std::size_t n_;
+  };
+
   void grow() {
     const std::size_t size = std::max(chunk_, bytes_);
-    chunks_.push_back(std::make_unique_for_overwrite<u8[]>(size));
-    next_ = chunks_.back().get();
+    chunks_.push_back(std::make_unique<Chunk>(size));
+    next_ = chunks_.back()->bytes();
     left_ = size / bytes_;
     chunk_ = std::min(2 * chunk_, kLastChunk);
   }
 
   std::size_t bytes_;
   std::size_t chunk_ = kFirstChunk;
-  std::vector<std::unique_ptr<u8[]>> chunks_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
   u8* next_ = nullptr;
   std::size_t left_ = 0;
   std::vector<u8*> free_;
@@ -216,13 +237,14 @@ struct NandDevice::Impl {
     }
     t.push_back({k, v});
   }
-  // n events at once, as n record() calls.
-  void record_run(const NandTraceEvent* events, std::size_t n) {
+  // n address events, as n record() calls.
+  void record_addresses(const u8* cycles, std::size_t n) {
     auto& t = dev.trace_;
-    if (t.capacity() - t.size() >= n) [[likely]]
-      t.insert(t.end(), events, events + n);
-    else
-      for (std::size_t i = 0; i < n; ++i) record(events[i].kind, events[i].value);
+    if (t.size() >= cfg.trace_limit) {
+      dropped += n;
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) record(NandTraceEvent::Address, cycles[i]);
   }
   [[gnu::noinline]] void make_room() {
     auto& t = dev.trace_;
@@ -261,7 +283,13 @@ struct NandDevice::Impl {
       d.view = nullptr;
     }
   }
-  const u8* out_buf(const Die& d) const { return d.view ? d.view : d.reg.data(); }
+  // What a data read outputs: the array page in view, else the register, filled now when its
+  // preset was deferred.
+  const u8* out_buf(Die& d) {
+    if (d.view) return d.view;
+    if (d.reg_preset) preset(d);
+    return d.reg.data();
+  }
   // A whole page of bytes all 0xFF (libc's compare is the fastest scan at hand).
   bool blank_page(const u8* p) const { return std::memcmp(p, blank.data(), pbytes) == 0; }
 
@@ -434,7 +462,9 @@ struct NandDevice::Impl {
   // Decodes the address cycles once the command's count has arrived (or, short of that, at the
   // next cycle of another kind).
   void settle_address(Die& d) {
-    if (d.addr_applied || d.naddr == 0) return;
+    if (!d.addr_applied && d.naddr != 0) apply_address(d);
+  }
+  void apply_address(Die& d) {
     d.addr_applied = true;
     const u32 ncol = d.phase == Phase::Erase || d.phase == Phase::Id ? 0 : cfg.column_cycles;
     u32 col = 0, row = 0;
@@ -579,7 +609,6 @@ struct NandDevice::Impl {
         start_phase(d, Phase::Read);
         d.read_addressed = false;
         if (!large) d.area = c == 0x50 ? cfg.main_words : (c == 0x01 ? 256 : 0);
-        if (d.reg_preset) preset(d);
         d.out = Output::Data;
         break;
       case 0x30:
@@ -644,7 +673,7 @@ struct NandDevice::Impl {
                                              : cycles_per_address;
     for (std::size_t i = 0; i < n; ++i) {
       d.addr[d.naddr++] = cycles[i];
-      if (d.naddr >= need || d.naddr == d.addr.size()) return settle_address(d);
+      if (d.naddr >= need || d.naddr == d.addr.size()) return apply_address(d);
     }
   }
 
@@ -843,12 +872,7 @@ void NandDevice::address(u8 addr) {
 void NandDevice::address_block(const u8* cycles, std::size_t n) {
   auto& m = *impl_;
   if (m.active.empty()) return;
-  std::array<NandTraceEvent, 8> events;
-  for (std::size_t done = 0; done < n; done += events.size()) {
-    const std::size_t c = std::min(events.size(), n - done);
-    for (std::size_t i = 0; i < c; ++i) events[i] = {NandTraceEvent::Address, cycles[done + i]};
-    m.record_run(events.data(), c);
-  }
+  m.record_addresses(cycles, n);
   for (auto* d : m.active) m.address_run(*d, cycles, n);
 }
 
