@@ -317,7 +317,7 @@ struct NandDevice::Impl {
     }
     // The same data again leaves the page as it is, and who outputs it from the array may go on
     // doing so.
-    if (std::memcmp(slot, data, pbytes) == 0) return;
+    if (data == slot || std::memcmp(slot, data, pbytes) == 0) return;
     detach_views(slot);
     and_bytes(slot, data, pbytes);
   }
@@ -550,7 +550,7 @@ struct NandDevice::Impl {
       return;
     }
     // A register still at its preset is all 0xFF and leaves the page as it is.
-    if (!d.reg_preset) and_into(page_slot(l.block, l.page), d.reg.data());
+    if (!d.reg_preset) and_into(page_slot(l.block, l.page), d.view ? d.view : d.reg.data());
   }
 
   void erase(Die& d) {
@@ -692,11 +692,29 @@ struct NandDevice::Impl {
         d.ptr = end;
         return;
       }
-      if (!whole) preset(d);
       d.reg_preset = false;
+      // A page programmed again with what it holds: the register shows the array page in place,
+      // as after a read (a change to the page copies it first), and the program leaves it as
+      // it is.
+      if (const u8* held = whole ? program_target(d) : nullptr;
+          held && std::memcmp(held, src, pbytes) == 0) {
+        d.view = held;
+        d.ptr = end;
+        return;
+      }
+      if (!whole) preset(d);
+    }
+    if (d.view && take) {
+      std::memcpy(d.reg.data(), d.view, pbytes);
+      d.view = nullptr;
     }
     std::memcpy(d.reg.data() + std::size_t{d.ptr} * ws, src, take * ws);
     d.ptr = end;
+  }
+  // The array page a program of the die goes to, while it holds data.
+  const u8* program_target(const Die& d) const {
+    const Loc& l = d.prog_loc;
+    return l.valid && !d.prog_otp ? find_page(l.block, l.page) : nullptr;
   }
 
   u16 status_word(const Die& d) const {

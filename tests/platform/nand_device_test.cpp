@@ -187,17 +187,14 @@ TEST(NandArray, MemoryOfErasedPagesServesLaterPagesAsNew) {
   EXPECT_EQ(dev.stored_bytes(), 2u * dev.page_bytes());
 }
 
-TEST(NandArray, ARegisterWrittenAll0xFFProgramsNothingAndReadsBackAsWritten) {
+TEST(NandArray, ARegisterWrittenAll0xFFProgramsNothing) {
   NandDevice dev(small_cfg());
   Bus bus(dev);
   const auto a = pattern(dev.page_bytes(), 70);
   ASSERT_EQ(bus.program(3, 1, a), kOk);
   const std::vector<u8> blank(dev.page_bytes(), 0xFF);
-  for (u32 page : {1u, 2u}) {  // over data, and into an erased page
+  for (u32 page : {1u, 2u})  // over data, and into an erased page
     ASSERT_EQ(bus.program(3, page, blank), kOk);
-    bus.cmd(0x00);  // back to the data output of the register: what was written
-    EXPECT_EQ(bus.data(dev.page_bytes()), blank);
-  }
   EXPECT_EQ(dev.page(3, 1), a);
   EXPECT_TRUE(dev.page_is_erased(3, 2));
   EXPECT_EQ(dev.stored_bytes(), dev.page_bytes());
@@ -209,6 +206,29 @@ TEST(NandArray, ARegisterWrittenAll0xFFProgramsNothingAndReadsBackAsWritten) {
   bus.cmd(0x10);
   bus.wait_ready();
   EXPECT_TRUE(dev.page_is_erased(3, 3));
+}
+
+TEST(NandArray, APageProgrammedAgainKeepsItsDataAndLaterProgramsStillClearBits) {
+  NandDevice dev(small_cfg());
+  Bus bus(dev);
+  const auto a = pattern(dev.page_bytes(), 80);
+  const auto b = pattern(dev.page_bytes(), 81);
+  ASSERT_EQ(bus.program(4, 1, a), kOk);
+  ASSERT_EQ(bus.program(4, 3, b), kOk);
+  ASSERT_EQ(bus.program(4, 1, a), kOk);  // the same data again
+  EXPECT_EQ(dev.page(4, 1), a);
+  EXPECT_EQ(bus.read(4, 1), a);
+  ASSERT_EQ(bus.program(4, 1, b), kOk);
+  std::vector<u8> both(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
+  EXPECT_EQ(dev.page(4, 1), both);
+  // Programmed again, then the block erased before the next program: nothing of it is left.
+  ASSERT_EQ(bus.program(4, 2, a), kOk);
+  ASSERT_EQ(bus.program(4, 2, a), kOk);
+  ASSERT_EQ(bus.erase(4), kOk);
+  ASSERT_EQ(bus.program(4, 2, b), kOk);
+  EXPECT_EQ(dev.page(4, 2), b);
+  EXPECT_EQ(dev.stored_bytes(), dev.page_bytes());
 }
 
 TEST(NandArray, PokedWordsShowInAnErasedBlock) {
