@@ -120,6 +120,13 @@ std::size_t bit_diff(const std::vector<u8>& a, const std::vector<u8>& b) {
   return n;
 }
 
+// What programming b over a leaves.
+std::vector<u8> anded(const std::vector<u8>& a, const std::vector<u8>& b) {
+  std::vector<u8> both(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
+  return both;
+}
+
 constexpr u8 kOk = 0x40 | 0x80;  // ready, not write-protected, not failed
 
 // ---- array behaviour ----
@@ -131,10 +138,8 @@ TEST(NandArray, ProgramOnlyClearsBitsAndEraseRestoresTheWholeBlock) {
   const auto b = pattern(dev.page_bytes(), 90);
   ASSERT_EQ(bus.program(2, 1, a), kOk);
   ASSERT_EQ(bus.program(2, 1, b), kOk);  // a second program without erase
-  std::vector<u8> both(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
-  EXPECT_EQ(dev.page(2, 1), both);
-  EXPECT_EQ(bus.read(2, 1), both);
+  EXPECT_EQ(dev.page(2, 1), anded(a, b));
+  EXPECT_EQ(bus.read(2, 1), anded(a, b));
 
   // A partial program: the page register starts as 0xFF, so the rest of the page is kept.
   ASSERT_EQ(bus.program(2, 2, {0x12, 0x34, 0x00}, 10), kOk);
@@ -219,9 +224,7 @@ TEST(NandArray, APageProgrammedAgainKeepsItsDataAndLaterProgramsStillClearBits) 
   EXPECT_EQ(dev.page(4, 1), a);
   EXPECT_EQ(bus.read(4, 1), a);
   ASSERT_EQ(bus.program(4, 1, b), kOk);
-  std::vector<u8> both(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
-  EXPECT_EQ(dev.page(4, 1), both);
+  EXPECT_EQ(dev.page(4, 1), anded(a, b));
   // Programmed again, then the block erased before the next program: nothing of it is left.
   ASSERT_EQ(bus.program(4, 2, a), kOk);
   ASSERT_EQ(bus.program(4, 2, a), kOk);
