@@ -1,13 +1,13 @@
 #include "platform/sim/nand_device.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-#include <sys/mman.h>
 
 namespace sim {
 
@@ -91,8 +91,8 @@ class PagePool {
   class Chunk {
    public:
     explicit Chunk(std::size_t size) : n_(size) {
-      p_ = mmap(nullptr, n_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                -1, 0);
+      p_ = mmap(nullptr, n_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1,
+                0);
       if (p_ == MAP_FAILED) throw std::bad_alloc();
     }
     ~Chunk() { munmap(p_, n_); }
@@ -182,9 +182,11 @@ struct NandDevice::Impl {
   u32 ws;       // bytes per bus word
   u32 words;    // main + spare words
   u32 pbytes;   // page bytes
-  u32 cycles_per_address;  // column and row cycles
+  // Column and row cycles of an address.
+  u32 cycles_per_address;
   bool large;
-  PagePool pool;  // before the dies, whose pages it holds
+  // Before the dies, whose pages it holds.
+  PagePool pool;
   std::vector<Die> dies;
   std::vector<u8> blank;  // an erased page
   std::vector<Die*> active;  // selected dies, refreshed on every pin or power change
@@ -662,7 +664,6 @@ struct NandDevice::Impl {
       d.otp_mode = true;
     }
   }
-
 
   // A run of address cycles, the same as one address() call each: the die takes cycles until its
   // command has its count, and none after that.

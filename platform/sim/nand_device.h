@@ -120,7 +120,8 @@ class NandDevice {
   // the lowest-numbered one's output.
   void command(u8 cmd);
   void address(u8 addr);
-  void address_block(const u8* cycles, std::size_t n);  // the same as n address() cycles
+  // The same as n address() cycles.
+  void address_block(const u8* cycles, std::size_t n);
   void write_data(u16 word);  // x8: the low byte
   u16 read_data();            // x8: 0xFF in the high byte
   // The same as n single write_data/read_data cycles.
