@@ -452,25 +452,27 @@ u16 NANDHardwareAPI::DataCompareBuff16(const u16* data, u32 n) {
                                                         reinterpret_cast<const u8*>(data), n));
 }
 
-namespace {
-
-// The counting compare of both widths. `item(i)` is the expected bus word of item i and `bits`
-// the item's width mask; the compare mask's set bits are not counted.
-template <class Item>
-u16 CountingCompare(NANDHardwareAPI& api, u32 n, int allowed, u32* counts, int* totals, u16 bits,
-                    Item item) {
-  const u16 counted = static_cast<u16>(bits & ~api.CompareMaskGet());
+// The counting compare of both widths: `bits` is the item's width mask; the compare mask's set
+// bits are not counted.
+u16 NANDHardwareAPI::CountingCompare(const u8* items, u32 n, unsigned item_bytes, int allowed,
+                                     u32* counts, int* totals, u16 bits) {
+  // Only the item's own bits outside the compare mask count as errors.
+  const u16 counted = static_cast<u16>(bits & ~CompareMaskGet());
+  const hw::Addr latched[4] = {m_dut_read_p[0].addr(), m_dut_read_p[1].addr(),
+                               m_dut_read_p[2].addr(), m_dut_read_p[3].addr()};
+  m_cmp_flags.resize(n);
+  m_cmp_values.resize(4 * static_cast<std::size_t>(n));
+  const u16 flags = static_cast<u16>(hw::bus().compare_capture(
+      m_cmp_port.addr(), m_gang_port.addr(), latched, items, n, item_bytes, m_cmp_flags.data(),
+      m_cmp_values.data()));
   int count[4] = {};
-  u16 flags = 0;
-  for (u32 i = 0; i < n; ++i) {
-    const u16 expected = item(i);
-    *api.m_cmp_port = expected;
-    const u16 f = *api.m_gang_port;
-    flags = static_cast<u16>(flags | f);
+  for (u32 i = 0; flags && i < n; ++i) {
+    const u16 f = m_cmp_flags[i];
     if (!f) continue;
+    const u16 expected = item_bytes == 2 ? load_be16(items + 2 * i) : items[i];
     for (int s = 0; s < 4; ++s) {
       if (!(f & (1u << s)) || count[s] > allowed) continue;
-      const u16 got = *api.m_dut_read_p[s];
+      const u16 got = m_cmp_values[4 * static_cast<std::size_t>(i) + s];
       count[s] += std::popcount(static_cast<u16>((got ^ expected) & counted));
       // The count field is 8 bits wide: a larger count is stored as 255.
       if (count[s] > allowed && counts)
@@ -482,18 +484,14 @@ u16 CountingCompare(NANDHardwareAPI& api, u32 n, int allowed, u32* counts, int* 
   return flags;
 }
 
-}  // namespace
-
 u16 NANDHardwareAPI::DataCompareBuff8(const u8* data, u32 n, int allowed, u32* counts,
                                       int* totals) {
-  return CountingCompare(*this, n, allowed, counts, totals, 0x00FF,
-                         [data](u32 i) -> u16 { return data[i]; });
+  return CountingCompare(data, n, 1, allowed, counts, totals, 0x00FF);
 }
 
 u16 NANDHardwareAPI::DataCompareBuff16(const u16* data, u32 n, int allowed, u32* counts) {
-  const u8* bytes = reinterpret_cast<const u8*>(data);
-  return CountingCompare(*this, n, allowed, counts, nullptr, 0xFFFF,
-                         [bytes](u32 i) -> u16 { return load_be16(bytes + 2 * i); });
+  return CountingCompare(reinterpret_cast<const u8*>(data), n, 2, allowed, counts, nullptr,
+                         0xFFFF);
 }
 
 // ---- speed-up engine --------------------------------------------------------------------------

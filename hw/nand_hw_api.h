@@ -10,6 +10,8 @@
 // significant byte first. 32-bit block-RAM words are big-endian in the same way.
 #pragma once
 
+#include <vector>
+
 #include "alg/algorithm_types.h"
 #include "alg/prog_api.h"
 #include "hw/reg.h"
@@ -255,5 +257,12 @@ class NANDHardwareAPI {
   // With `contain`, an error of one step is reported on the debug console and the next runs.
   void RestoreSteps(bool contain);
   int BramWindowTest(hw::RegPtr<u32> window, u32 bytes, const u8* pattern, int code);
+  // The counting compares over `n` items of `item_bytes` bytes each.
+  u16 CountingCompare(const u8* items, u32 n, unsigned item_bytes, int allowed, u32* counts,
+                      int* totals, u16 bits);
   bool m_initialized = false;
+  // What the counting compares' loop showed: the flags of each item and, for the items that
+  // differ, each socket's read-back value (kept between calls to spare an allocation a page).
+  std::vector<u16> m_cmp_flags;
+  std::vector<u16> m_cmp_values;
 };

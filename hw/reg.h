@@ -64,6 +64,24 @@ class IBus {
     }
     return r;
   }
+  // A compare loop that keeps what each item showed: for each item (a byte of src, or a
+  // big-endian 16-bit word when item_bytes is 2), one 16-bit write of it to `cmp` and one read of
+  // `port` into flags[i]; for each item whose flags are nonzero, a read of each of the four
+  // registers `latched` into values[4 * i + k] (left untouched for the other items). Returns the
+  // OR of the flags.
+  virtual u32 compare_capture(Addr cmp, Addr port, const Addr latched[4], const u8* src,
+                              std::size_t n, unsigned item_bytes, u16* flags, u16* values) {
+    u32 r = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      write(cmp, item_bytes == 2 ? load_be16(src + 2 * i) : src[i], 2);
+      const u16 f = static_cast<u16>(read(port, 2));
+      flags[i] = f;
+      r |= f;
+      if (f)
+        for (int k = 0; k < 4; ++k) values[4 * i + k] = static_cast<u16>(read(latched[k], 2));
+    }
+    return r;
+  }
   // Memory copies of `words` consecutive 32-bit words from address a on, big-endian in
   // controller memory.
   virtual void write_words_be(Addr a, const u8* src, std::size_t words) {

@@ -73,6 +73,15 @@ u32 BusRouter::compare_repeat16_be(hw::Addr cmp, hw::Addr port, const u8* src, s
     return dev->compare_repeat16_be(cmp, port, src, n);
   return IBus::compare_repeat16_be(cmp, port, src, n);
 }
+u32 BusRouter::compare_capture(hw::Addr cmp, hw::Addr port, const hw::Addr latched[4],
+                               const u8* src, std::size_t n, unsigned item_bytes, u16* flags,
+                               u16* values) {
+  BusDevice* dev = find_both(cmp, port, "write");
+  for (int k = 0; dev && k < 4; ++k)
+    if (find_both(cmp, latched[k], "read") != dev) dev = nullptr;
+  if (dev) return dev->compare_capture(cmp, port, latched, src, n, item_bytes, flags, values);
+  return IBus::compare_capture(cmp, port, latched, src, n, item_bytes, flags, values);
+}
 void BusRouter::write_words_be(hw::Addr a, const u8* src, std::size_t words) {
   if (words == 0) return;
   if (BusDevice* dev = find_both(a, static_cast<u32>(a + 4 * words - 1), "write"))

@@ -30,6 +30,8 @@ class BusRouter : public hw::IBus {
   u32 compare_repeat8(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n,
                       unsigned width) override;
   u32 compare_repeat16_be(hw::Addr cmp, hw::Addr port, const u8* src, std::size_t n) override;
+  u32 compare_capture(hw::Addr cmp, hw::Addr port, const hw::Addr latched[4], const u8* src,
+                      std::size_t n, unsigned item_bytes, u16* flags, u16* values) override;
   void write_words_be(hw::Addr a, const u8* src, std::size_t words) override;
   void read_words_be(hw::Addr a, u8* dst, std::size_t words) override;
 

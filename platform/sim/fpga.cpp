@@ -523,6 +523,87 @@ u32 Fpga::compare_repeat16_be(u32 cmp, u32 port, const u8* src, std::size_t n) {
   return flags;
 }
 
+// The counting compare's loop: the flags of every item and, for the items that differ anywhere,
+// what each socket's read-back register latched. A socket whose data equals the items in every
+// compared bit needs no copy: its word at any item is the item itself (with the 0xFF upper byte
+// of an 8-bit device).
+u32 Fpga::compare_capture(u32 cmp, u32 port, const u32 latched[4], const u8* src, std::size_t n,
+                          unsigned item_bytes, u16* flags, u16* values) {
+  bool latched_regs = true;
+  for (int k = 0; k < 4; ++k) latched_regs = latched_regs && latched[k] == map::kDutRead0 + 2 * k;
+  if (cmp - map::kFpgaBase != oCmp || port - map::kFpgaBase != oGang || !latched_regs ||
+      !fast_data_path() || n == 0 || (item_bytes != 1 && item_bytes != 2))
+    return IBus::compare_capture(cmp, port, latched, src, n, item_bytes, flags, values);
+  auto item = [&](std::size_t i) -> u16 {
+    return item_bytes == 1 ? src[i] : load_be16(src + 2 * i);
+  };
+  store(oCmp, item(n - 1), 2);
+  const u16 mask = static_cast<u16>(load(oCmpMask, 2));
+  enum class Kind { Off, Same, Words } kind[4];
+  u16 held[4] = {};
+  for (int s = 0; s < 4; ++s) {
+    held[s] = static_cast<u16>(load(oDutRead + 2 * s, 2));
+    if (!dut_on(s)) {
+      kind[s] = Kind::Off;
+      continue;
+    }
+    std::vector<u16>& w = capture_words_[s];
+    w.resize(n);
+    NandDevice* d = dev_[s];
+    const bool x16 = d && d->config().bus_width == 16;
+    if (!d) {
+      std::fill(w.begin(), w.end(), kFloating);
+      kind[s] = Kind::Words;
+    } else if ((item_bytes == 2) == x16) {
+      const u8* got = socket_data_view(s, n, item_bytes);
+      const bool upper_ignored = item_bytes == 2 || (0xFF00 & ~mask) == 0;
+      const bool exact = item_bytes == 2 ? mask == 0 : static_cast<u8>(mask) == 0;
+      if (upper_ignored && exact && std::memcmp(got, src, n * item_bytes) == 0) {
+        kind[s] = Kind::Same;
+      } else {
+        for (std::size_t i = 0; i < n; ++i)
+          w[i] = item_bytes == 1 ? static_cast<u16>(0xFF00 | got[i]) : load_be16(got + 2 * i);
+        kind[s] = Kind::Words;
+      }
+    } else {
+      d->read_data_block16(w.data(), n);
+      kind[s] = Kind::Words;
+    }
+  }
+  auto word = [&](int s, std::size_t i) -> u16 {
+    switch (kind[s]) {
+      case Kind::Off:
+        return held[s];
+      case Kind::Same:
+        return item_bytes == 1 ? static_cast<u16>(0xFF00 | src[i]) : item(i);
+      case Kind::Words:
+        break;
+    }
+    return capture_words_[s][i];
+  };
+  u32 all = 0;
+  const bool any_words = kind[0] == Kind::Words || kind[1] == Kind::Words ||
+                         kind[2] == Kind::Words || kind[3] == Kind::Words;
+  if (!any_words) {
+    std::fill(flags, flags + n, u16{0});
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const u16 e = item(i);
+      u16 f = 0;
+      for (int s = 0; s < 4; ++s)
+        if (kind[s] == Kind::Words && ((capture_words_[s][i] ^ e) & ~mask))
+          f = static_cast<u16>(f | (1u << s));
+      flags[i] = f;
+      all |= f;
+      if (f)
+        for (int k = 0; k < 4; ++k) values[4 * i + k] = word(k, i);
+    }
+  }
+  for (int s = 0; s < 4; ++s)
+    if (kind[s] != Kind::Off) latch(s, word(s, n - 1));
+  return all;
+}
+
 // Memory copies: the block RAM holds big-endian words, so the bytes copy as they are.
 void Fpga::write_words_be(u32 a, const u8* src, std::size_t words) {
   const u32 o = a - map::kFpgaBase;

@@ -96,6 +96,8 @@ class Fpga : public BusDevice {
   void read_repeat16_be(u32 a, u8* dst, std::size_t n) override;
   u32 compare_repeat8(u32 cmp, u32 port, const u8* src, std::size_t n, unsigned width) override;
   u32 compare_repeat16_be(u32 cmp, u32 port, const u8* src, std::size_t n) override;
+  u32 compare_capture(u32 cmp, u32 port, const u32 latched[4], const u8* src, std::size_t n,
+                      unsigned item_bytes, u16* flags, u16* values) override;
   void write_words_be(u32 a, const u8* src, std::size_t words) override;
   void read_words_be(u32 a, u8* dst, std::size_t words) override;
 
@@ -175,6 +177,7 @@ class Fpga : public BusDevice {
   std::array<std::vector<BitErr>, 4> bit_errs_;
   std::vector<u8> scratch_, page_;
   std::vector<u16> scratch16_;
+  std::vector<u16> capture_words_[4];  // compare_capture: the words of a differing socket
 };
 
 }  // namespace sim

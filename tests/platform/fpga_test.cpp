@@ -169,6 +169,40 @@ RunFn Compare(u32 n, std::function<u32(sim::Board&, const Data&)> bulk, ItemFn i
   };
 }
 
+// n compare cycles that keep, for each item that differs, the four read-back registers; a hash
+// of the flags and those values.
+RunFn Capture(u32 n, unsigned item_bytes, std::function<Data(const Data&)> items) {
+  return [=](sim::Board& b, bool fast, const Data& d) -> u32 {
+    const Data src = items(d);
+    const hw::Addr latched[4] = {kDutRead0, kDutRead0 + 2, kDutRead0 + 4, kDutRead0 + 6};
+    std::vector<u16> flags(n, 0xDEAD), values(4 * n, 0xBEEF);
+    u32 all = 0;
+    if (fast) {
+      all = b.router().compare_capture(kComparePort, kGangPort, latched, src.data(), n,
+                                       item_bytes, flags.data(), values.data());
+    } else {
+      for (u32 i = 0; i < n; ++i) {
+        b.router().write(kComparePort, item_bytes == 2 ? load_be16(&src[2 * i]) : src[i], 2);
+        flags[i] = static_cast<u16>(b.router().read(kGangPort, 2));
+        all |= flags[i];
+        if (flags[i])
+          for (int k = 0; k < 4; ++k)
+            values[4 * i + k] = static_cast<u16>(b.router().read(latched[k], 2));
+      }
+    }
+    Data bytes;
+    for (u16 f : flags) bytes.insert(bytes.end(), {static_cast<u8>(f >> 8), static_cast<u8>(f)});
+    for (u16 v : values) bytes.insert(bytes.end(), {static_cast<u8>(v >> 8), static_cast<u8>(v)});
+    return Hash(bytes) ^ all;
+  };
+}
+Data LowBytes(const Data& d) {
+  Data low(d.size() / 2);
+  for (std::size_t i = 0; i < low.size(); ++i) low[i] = d[2 * i + 1];
+  return low;
+}
+Data Same(const Data& d) { return d; }
+
 // n reads of DUT `dut` through the single port, `bytes` bytes each; a hash of what came.
 RunFn Read(u32 n, int dut, unsigned bytes, std::function<void(sim::Board&, u8*)> bulk) {
   return [=](sim::Board& b, bool fast, const Data&) -> u32 {
@@ -239,6 +273,10 @@ const Transfer kTransfers[] = {
            return b.router().compare_repeat8(kComparePort, kGangPort, d.data(), 1056, 2);
          },
          Byte)},
+    {"capture8_x8", 8, true, Capture(2112, 1, LowBytes)},
+    {"capture8_x8_equal", 8, false, Capture(2112, 1, LowBytes)},
+    {"capture16be_x16", 16, true, Capture(1056, 2, Same)},
+    {"capture8_x16", 16, true, Capture(1056, 1, Same)},
     {"read8_x8", 8, true,
      Read(2112, 2, 1,
           [](sim::Board& b, u8* got) { b.router().read_repeat8(kSinglePort, got, 2112, 2); })},
