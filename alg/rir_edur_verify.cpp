@@ -216,20 +216,13 @@ int RirEdur::PageVerifyGang(u32 block, u32 page, u8* data, u32 words) {
     sockets = x16 ? api.DataCompareBuff16(reinterpret_cast<const u16*>(data), words)
                   : api.DataCompareBuff8(data, words);
   } else {
-    if (x16) {
-      // The 16-bit counting compare of the bus object gives no counts of sockets that stay
-      // within the allowance; the same compare is run here with them.
-      CountingCompare(*this, words, bc, [&](u32 w, u16* expected) -> u16 {
-        const u16 e = BusWord(data, w, true);
-        std::fill(expected, expected + kSockets, e);
-        *api.m_cmp_port = e;
-        return *api.m_gang_port;
-      });
-    } else {
-      u32 counts[kSockets] = {};
+    u32 counts[kSockets] = {};
+    if (x16)
+      api.DataCompareBuff16(reinterpret_cast<const u16*>(data), words, PageAllowance(*this), counts,
+                            bc.count);
+    else
       api.DataCompareBuff8(data, words, PageAllowance(*this), counts, bc.count);
-      for (int s = 0; s < kSockets; ++s) bc.word[s] = counts[s] & 0x00FFFFFF;
-    }
+    for (int s = 0; s < kSockets; ++s) bc.word[s] = counts[s] & 0x00FFFFFF;
     sockets = ProcessVerifyBitFail(block, page, 0, bc.count);
   }
   if (!sockets) return 0;

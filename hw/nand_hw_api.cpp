@@ -489,8 +489,9 @@ u16 NANDHardwareAPI::DataCompareBuff8(const u8* data, u32 n, int allowed, u32* c
   return CountingCompare(data, n, 1, allowed, counts, totals, 0x00FF);
 }
 
-u16 NANDHardwareAPI::DataCompareBuff16(const u16* data, u32 n, int allowed, u32* counts) {
-  return CountingCompare(reinterpret_cast<const u8*>(data), n, 2, allowed, counts, nullptr,
+u16 NANDHardwareAPI::DataCompareBuff16(const u16* data, u32 n, int allowed, u32* counts,
+                                       int* totals) {
+  return CountingCompare(reinterpret_cast<const u8*>(data), n, 2, allowed, counts, totals,
                          0xFFFF);
 }
 

@@ -138,7 +138,7 @@ class NANDHardwareAPI {
   // not exceed `allowed`; when it first exceeds it, counts[s] = item offset + (count << 24)
   // (count capped at 255). `totals` (may be null) receives each socket's count.
   u16 DataCompareBuff8(const u8* data, u32 n, int allowed, u32* counts, int* totals);
-  u16 DataCompareBuff16(const u16* data, u32 n, int allowed, u32* counts);
+  u16 DataCompareBuff16(const u16* data, u32 n, int allowed, u32* counts, int* totals = nullptr);
 
   // ---- speed-up engine ----
   void SetFPGADefaults();
