@@ -41,7 +41,12 @@ RirRig::RirRig(const sim::NandConfig& cfg)
 }
 
 RirRig::~RirRig() {
+  const bool had_algorithm = alg_ != nullptr;
   Destroy();
+  // Whatever the algorithm took from the host's memory it gives back when it is destroyed.
+  if (had_algorithm) {
+    EXPECT_EQ(host.outstanding_allocations(), 0u) << "host memory not given back";
+  }
   LM_Phapi::ResetModuleState();
   RirEdur::ResetModuleState();
   board.uninstall();
