@@ -6,6 +6,7 @@
 #   scripts/job.sh ARGS...   nandprog with these arguments instead (scripts/job.sh --help)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 4)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs" --target nandprog nandprog_sample

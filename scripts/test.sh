@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh
 dir=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNANDALG_WERROR=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
