@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "entry/device_definition.h"
 #include "platform/host/module_session.h"
@@ -24,12 +26,22 @@ class LmEntryTest : public BoardTest {
     BoardTest::TearDown();
   }
   std::vector<std::string> Console() const { return ose::console_lines(); }
+  // The module's process prints after it sends its reply, so a line it prints then may still be
+  // on its way when the reply arrives.
+  bool WaitForConsole(const std::string& text) const {
+    for (int i = 0; i < 2500; ++i) {
+      if (ConsoleHas(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
 };
 
 TEST_F(LmEntryTest, HandshakeHandsOverAWorkingAlgorithmAndUnloadDestroysIt) {
   host::ModuleSession session(host, lm_alg_main);
   TravokAlgorithm* alg = session.Handshake();
   ASSERT_NE(alg, nullptr);
+  ASSERT_TRUE(WaitForConsole("LmAlgInit():  Sent ptr to TravokAlgorithm.\n"));
   EXPECT_EQ(alg->AlgoTypeGet(), static_cast<u32>(AlgorithmTypes::ALGO_TYPE_RIREDUR));
   EXPECT_EQ(alg->GetDevParms(), &device::_parms);
   EXPECT_EQ(LM_Phapi::m_flashapi_p, &host);  // ProgApiPtrSet registered the host
