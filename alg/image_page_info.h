@@ -18,6 +18,12 @@ struct ImagePageInfo {
   u32 imageKind = 0;          // 4: the image can be streamed by the mass-storage path
   u64 streamPos = ~u64{0};    // stream position of the window; all ones when not given
 
+  // The window is the `bytes` bytes from `first` on; dataEnd is the last of them (data itself for
+  // an empty window).
+  void SetWindow(u8* first, u64 bytes) {
+    data = first;
+    dataEnd = bytes ? first + (bytes - 1) : first;
+  }
   u64 ImageOffset() const { return (u64{imgOffsetHigh} << 32) | imgOffset; }
   void SetImageOffset(u64 off) {
     imgOffset = static_cast<u32>(off);

@@ -527,8 +527,7 @@ int RirEdur::PreProgVeriBlocks() {
       !buf.Alloc(Host(), static_cast<u32>(blockBytes)))
     Fail(553, __LINE__, "No Enough Memory!");
   ImagePageInfo one;
-  one.data = buf.get();
-  one.dataEnd = buf.get() + (buf.bytes() - 1);
+  one.SetWindow(buf.get(), buf.bytes());
   one.blockCount = 1;
 
   int result = 0;

@@ -32,8 +32,7 @@ class BlankCheckSockets {
     if (!r.m_bb_mgr_p->BBMDisturbBlankCheck()) return;
     if (!buf_.Alloc(r.Host(), 2 * r.m_PageBytes)) r.Fail(553, __LINE__, "No Enough Memory!");
     buf_.FillBytes(0xFF);
-    info_.data = buf_.get();
-    info_.dataEnd = buf_.get() + buf_.size() - 1;
+    info_.SetWindow(buf_.get(), buf_.size());
     info_.blockCount = 1;
   }
   BlankCheckSockets(const BlankCheckSockets&) = delete;

@@ -412,8 +412,7 @@ void RirEdur::CreatePseudoImagePageInfo(ImagePageInfo& info, int block, int page
   }
   std::memset(buf, kSentinel, m_PageBytes);
   info = ImagePageInfo{};
-  info.data = buf;
-  info.dataEnd = buf + m_PageBytes - 1;
+  info.SetWindow(buf, m_PageBytes);
   info.SetImageOffset(offset);
   info.firstBlock = static_cast<u32>(block);
   info.blockCount = 1;

@@ -110,9 +110,6 @@ TEST(RirEdurScan, X16MarkWordsAndByteLanes) {
     cfg.main_words = 2048;
     cfg.spare_words = 64;
     RirRig rig(cfg);
-    rig.parms.data_width = 16;
-    rig.params.main_size = 2048;
-    rig.params.spare_size = 64;
     rig.host.set_option(8, c.laneLow);
     if (c.markMask) rig.host.set_param("BB: mark mask", *c.markMask);
     ASSERT_NE(rig.Create(), nullptr);

@@ -143,9 +143,6 @@ TEST_P(X16Test, ImageLandsAndBitErrorsAreCounted) {
   cfg.main_words = 2048;
   cfg.spare_words = 128;
   RirRig rig(cfg);
-  rig.parms.data_width = 16;
-  rig.params.main_size = 2048;
-  rig.params.spare_size = 128;
   SelectPath(rig, GetParam());
   rig.host.set_param("Error bits allowed in one page", 2);
   rig.AddBadBlocks(2, {1});

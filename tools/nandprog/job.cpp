@@ -384,8 +384,7 @@ void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, u64 offset, u64
     data = window_.data();
   }
   info = ImagePageInfo{};
-  info.data = data;
-  info.dataEnd = data + bytes - 1;
+  info.SetWindow(data, bytes);
   info.SetImageOffset(offset);
   info.firstBlock = first;
   info.blockCount = count;

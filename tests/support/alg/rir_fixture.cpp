@@ -34,6 +34,11 @@ void SetBuiltInParams(host::SimHost& host) {
 RirRig::RirRig(const sim::NandConfig& cfg)
     : parms(device::_parms), pins(device::_pins), sects(device::_sects),
       params(device::alg_params) {
+  // The records describe the devices in the sockets: their page geometry and bus width.
+  parms.data_width = static_cast<u8>(cfg.bus_width);
+  params.main_size = cfg.main_words;
+  params.spare_size = cfg.spare_words;
+  params.pages_per_block = cfg.pages_per_block;
   board.install();
   board.insert_all(cfg);
   host.attach_hardware(&board);
@@ -89,8 +94,7 @@ void RirRig::AddBadBlocks(int socket, std::initializer_list<u32> blocks) {
 ImagePageInfo RirRig::Window(std::vector<u8>& bytes, u64 offset, u32 firstBlock,
                              u32 blockCount) {
   ImagePageInfo info;
-  info.data = bytes.data();
-  info.dataEnd = bytes.empty() ? bytes.data() : bytes.data() + bytes.size() - 1;
+  info.SetWindow(bytes.data(), bytes.size());
   info.SetImageOffset(offset);
   info.firstBlock = firstBlock;
   info.blockCount = blockCount;

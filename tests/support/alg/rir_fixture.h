@@ -61,7 +61,8 @@ OpResult RunOp(F&& op) {
 class RirRig {
  public:
   // Installs the board (four devices of `cfg`), attaches the host and sets the default
-  // parameters. The algorithm is not created yet, so tests can change the records first.
+  // parameters. The records take the page geometry and bus width of `cfg`. The algorithm is not
+  // created yet, so tests can change the records first.
   explicit RirRig(const sim::NandConfig& cfg = BuiltInNandConfig());
   ~RirRig();  // destroys the algorithm and returns the module-wide state to its state at load
   RirRig(const RirRig&) = delete;
