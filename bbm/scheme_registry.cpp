@@ -132,20 +132,7 @@ BadBlockMgr* SchemeRegistry::Construct(BadBlockMgr::BB_SCHEME_PARAMS* params,
   return ctor(params);
 }
 
-void PrintListingPiece(const std::string& piece) {
-  // The debug console takes at most a few hundred characters per call; hand it whole lines.
-  constexpr std::size_t kChunk = 512;
-  std::size_t pos = 0;
-  while (pos < piece.size()) {
-    std::size_t end = std::min(piece.size(), pos + kChunk);
-    if (end < piece.size()) {
-      const std::size_t nl = piece.rfind('\n', end - 1);
-      if (nl != std::string::npos && nl >= pos) end = nl + 1;
-    }
-    LM_Phapi::fc_printf("%s", piece.substr(pos, end - pos).c_str());
-    pos = end;
-  }
-}
+void PrintListingPiece(const std::string& piece) { LM_Phapi::fc_puts(piece.c_str()); }
 
 }  // namespace bbm
 

@@ -358,8 +358,12 @@ void LM_Phapi::Post2EvtLog(const char* text) {
 void LM_Phapi::fc_vprintf(const char* format, va_list ap) {
   static char buf[1000];
   std::vsnprintf(buf, sizeof buf, format, ap);
-  if (m_initialized && theLM_Phapi.m_debug_to_log) theLM_Phapi.Post2EvtLog(buf);
-  else ose::dbg_puts(buf);
+  fc_puts(buf);
+}
+
+void LM_Phapi::fc_puts(const char* text) {
+  if (m_initialized && theLM_Phapi.m_debug_to_log) theLM_Phapi.Post2EvtLog(text);
+  else ose::dbg_puts(text);
 }
 
 void LM_Phapi::fc_printf(const char* format, ...) {

@@ -76,6 +76,8 @@ class LM_Phapi {
   void Post2EvtLog(const char* text);
   static void fc_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static void fc_vprintf(const char* format, va_list ap);
+  // Text as it stands, of any length, to where fc_printf writes.
+  static void fc_puts(const char* text);
   u32 ClockMS();
 
   // Returns every piece of module-wide state (statics, pool, records, callbacks) to its state at
