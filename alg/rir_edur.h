@@ -25,10 +25,10 @@
 
 #include <cstddef>
 
-#include "alg/device_records.h"
-#include "alg/image_page_info.h"
 #include "alg/travok_algorithm.h"
 #include "bbm/BadBlockMgr.h"
+#include "hostif/device_records.h"
+#include "hostif/image_page_info.h"
 #include "hw/nand_hw_api.h"
 
 // Source file name that RirEdur's errors and logged failures carry.
@@ -40,14 +40,14 @@ namespace rir_opt {
 constexpr u32 kW1MarkOffsetGiven = 0x8000;  // bits 0-14 hold the bad-block mark offset
 constexpr u32 kW1MarkOffsetMask = 0x7FFF;
 // Option word 2.
-constexpr u32 kW2LargePage = 0x11;               // either bit: 0x00 / address / 0x30 reads
-constexpr u32 kW2RepeatReadConfirm = 0x10;       // 0x00 0x30 again after a read became ready
-constexpr u32 kW2DirectAddress = 0x100;          // address cycles straight to the registers
-constexpr u32 kW2StatusEachPage = 0x1000;        // wait for each page program
-constexpr u32 kW2PulseAfterCommand = 0x10000;    // chip-enable pulse after a first command
-constexpr u32 kW2PulseBeforeMarkQuery = 0x20000; // chip-enable pulse before a page-check block
-constexpr u32 kW2ReadyBitGiven = 1u << 23;       // bits 20-22 give the ready bit's position
-constexpr u32 kW2IdMaskManufacturer = 0x1000000; // the manufacturer byte compared with 0xFF00
+constexpr u32 kW2LargePage = 0x11;                // either bit: 0x00 / address / 0x30 reads
+constexpr u32 kW2RepeatReadConfirm = 0x10;        // 0x00 0x30 again after a read became ready
+constexpr u32 kW2DirectAddress = 0x100;           // address cycles straight to the registers
+constexpr u32 kW2StatusEachPage = 0x1000;         // wait for each page program
+constexpr u32 kW2PulseAfterCommand = 0x10000;     // chip-enable pulse after a first command
+constexpr u32 kW2PulseBeforeMarkQuery = 0x20000;  // chip-enable pulse before a page-check block
+constexpr u32 kW2ReadyBitGiven = 1u << 23;        // bits 20-22 give the ready bit's position
+constexpr u32 kW2IdMaskManufacturer = 0x1000000;  // the manufacturer byte compared with 0xFF00
 // Option word 3.
 constexpr u32 kW3ResetBeforeProgram = 0x1;
 constexpr u32 kW3ResetAfterId = 0x2;
@@ -57,17 +57,17 @@ constexpr u32 kW3ResetAfterVerifyBlock = 0x10;
 constexpr u32 kW3DataBeforeSocketChange = 0x20;
 constexpr u32 kW3ResetBeforeMarkPage = 0x40;
 // Option word 4.
-constexpr u32 kW4SchemeErase = 0x1;              // erase through the scheme's blocks
-constexpr u32 kW4RepeatStatus = 0x2;             // 0x70 again before every status poll
-constexpr u32 kW4StandardPath = 0x4;             // never the hardware sequencer
+constexpr u32 kW4SchemeErase = 0x1;   // erase through the scheme's blocks
+constexpr u32 kW4RepeatStatus = 0x2;  // 0x70 again before every status poll
+constexpr u32 kW4StandardPath = 0x4;  // never the hardware sequencer
 constexpr u32 kW4MarkLastPage = 0x10;
 constexpr u32 kW4MarkSecondToLastPage = 0x20;
 constexpr u32 kW4MarkFirstPage = 0x40;
-constexpr u32 kW4ZeroMarkIsBad = 0x80;           // only a 0x00 mark means bad
-constexpr u32 kW4DieRelative = 0x1000;           // die-relative block numbers
+constexpr u32 kW4ZeroMarkIsBad = 0x80;  // only a 0x00 mark means bad
+constexpr u32 kW4DieRelative = 0x1000;  // die-relative block numbers
 constexpr u32 kW4MarkSecondPage = 0x2000;
-constexpr u32 kW4VerifyMaskIrq = 0x40000000;     // large-page verify address phase unmasked
-constexpr u32 kW4VihFirst = 0x80000000u;         // Vih before Vcc at power-up
+constexpr u32 kW4VerifyMaskIrq = 0x40000000;  // large-page verify address phase unmasked
+constexpr u32 kW4VihFirst = 0x80000000u;      // Vih before Vcc at power-up
 }  // namespace rir_opt
 
 // The number of 512-byte units in `bytes`, rounded up.
@@ -79,14 +79,14 @@ class RirEdur : public FlashAlg64 {
   static constexpr u32 kAllSockets = 0xFF;
 
   // Adapter numbers: configuration data of the programmer's socket adapters.
-  static constexpr u32 kKelvoAdapter = 54;           // m_pinSE must be 0xA9 on it
+  static constexpr u32 kKelvoAdapter = 54;  // m_pinSE must be 0xA9 on it
   static constexpr u32 kNoPin179Adapters[2] = {71, 72};
-  static constexpr u32 kDefaultPinAdapters[26] = {
-      30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-      43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 56};
+  static constexpr u32 kDefaultPinAdapters[26] = {30, 31, 32, 33, 34, 35, 36, 37, 38,
+                                                  39, 40, 41, 42, 43, 44, 45, 46, 47,
+                                                  48, 49, 50, 51, 52, 53, 55, 56};
 
   // NAND command bytes.
-  static constexpr u8 CMD_READ = 0x00;          // "READ_MAIN_ARRAY"
+  static constexpr u8 CMD_READ = 0x00;  // "READ_MAIN_ARRAY"
   static constexpr u8 CMD_READ_CONFIRM = 0x30;
   static constexpr u8 CMD_READ_SPARE = 0x50;
   static constexpr u8 CMD_ERASE = 0x60;
@@ -130,8 +130,8 @@ class RirEdur : public FlashAlg64 {
           NAND_OTP_Info* otp, u32 dieAreaStart, u32 dieImgStart, u32 dieAreaEnd, u32 dieImgEnd,
           u32 wholeMaxSize, bool use8BitMarking);
   RirEdur(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, RirEdurParamsPins* params,
-          NAND_OTP_Info* otp, NandDieInfo* dies, u32 dieAreaStart, u32 dieImgStart,
-          u32 dieAreaEnd, u32 dieImgEnd, u32 wholeMaxSize, bool use8BitMarking);
+          NAND_OTP_Info* otp, NandDieInfo* dies, u32 dieAreaStart, u32 dieImgStart, u32 dieAreaEnd,
+          u32 dieImgEnd, u32 wholeMaxSize, bool use8BitMarking);
   RirEdur(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, RirEdurParamsPins* params,
           NAND_OTP_Info* otp, NandDieInfo* dies, DEVPARMS_64* parms64,
           AlgorithmTypes::ALGO_TYPE_E type, u64 dieAreaStart, u64 dieImgStart, u64 dieAreaEnd,
@@ -148,11 +148,11 @@ class RirEdur : public FlashAlg64 {
   // ---- host operations through the TravokAlgorithm / FlashAlg view ----------------------------
   int Initialize() override;  // rir_edur_init.cpp
   u32 AlgoTypeGet() override;
-  int PowerUp() override;    // rir_edur_power.cpp
-  int PowerDown() override;  // rir_edur_power.cpp
-  int IDCheck() override;    // rir_edur_power.cpp
-  int BlankCheck() override; // rir_edur_read.cpp
-  int Erase() override;      // rir_edur_erase.cpp
+  int PowerUp() override;     // rir_edur_power.cpp
+  int PowerDown() override;   // rir_edur_power.cpp
+  int IDCheck() override;     // rir_edur_power.cpp
+  int BlankCheck() override;  // rir_edur_read.cpp
+  int Erase() override;       // rir_edur_erase.cpp
   int Protect() override;
 
   // ---- virtual operations, in slot order of the primary table ---------------------------------
@@ -163,17 +163,17 @@ class RirEdur : public FlashAlg64 {
   int Read(ImagePageInfo& info) override;  // rir_edur_read.cpp
   bool IsSupported(AlgorithmTypes::ALG_SUPPORT_QUERY_E query, void** out) override;
   int ReadSecProt() override;
-  virtual bool IDCheckNoDieSwitch(const char* prefix);  // rir_edur_power.cpp
-  virtual int SetUpPrePowerUp();                        // rir_edur_power.cpp
-  virtual int SetUpPostPowerUp();                       // rir_edur_power.cpp
-  virtual int ProgStatusCheck();                        // rir_edur_program.cpp
-  virtual int GetProgResult(u32 block, u32* dieBlocks, u32 page);  // rir_edur_program.cpp
+  virtual bool IDCheckNoDieSwitch(const char* prefix);                   // rir_edur_power.cpp
+  virtual int SetUpPrePowerUp();                                         // rir_edur_power.cpp
+  virtual int SetUpPostPowerUp();                                        // rir_edur_power.cpp
+  virtual int ProgStatusCheck();                                         // rir_edur_program.cpp
+  virtual int GetProgResult(u32 block, u32* dieBlocks, u32 page);        // rir_edur_program.cpp
   virtual int EraseBlock(u32 block, u32* dieBlocks, u32* schemeBlocks);  // rir_edur_erase.cpp
   virtual int ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks);
   virtual int ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks);
   virtual int VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlocks);
   virtual int VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlocks);
-  virtual int PreProgVeriBlocks();             // rir_edur_program.cpp
+  virtual int PreProgVeriBlocks();              // rir_edur_program.cpp
   virtual void PreProgVeriBlocksFlagRestore();  // rir_edur_program.cpp
   virtual int BlankCheckOTP();                  // rir_edur_otp.cpp
   virtual int ProgramOTP(ImagePageInfo& info);  // rir_edur_otp.cpp
@@ -371,9 +371,9 @@ class RirEdur : public FlashAlg64 {
   u8* m_SecondaryBadBlockInfo_p = nullptr;  // host memory, one byte per block
   hw::RegPtr<u16> m_pSocketDataReg[kSockets];
   int m_MarkBadResult = 2;
-  int* m_pMarkBadCount = nullptr;   // four counts
-  u32** m_pMarkBadList = nullptr;   // four lists
-  u8* m_pMarkPageBuf = nullptr;     // host memory of m_PageBytes
+  int* m_pMarkBadCount = nullptr;  // four counts
+  u32** m_pMarkBadList = nullptr;  // four lists
+  u8* m_pMarkPageBuf = nullptr;    // host memory of m_PageBytes
   int m_MarkPageCount = 0;
   u8* m_pInitialBadBlocks = nullptr;
   u32 m_DisabledSockets = 0;
@@ -381,8 +381,8 @@ class RirEdur : public FlashAlg64 {
   u8 m_FirstCall = 0xFF;  // bit 0: Program not yet run; bit 1: Verify not yet run
   u32 m_BBHandlingType = 1;
   bool m_bFill00InitialBB = false;
-  u8* m_pPageFreeStatus = nullptr;               // host memory, one bit per image page
-  u16* m_pBlockLastFreeSpaceBgnPage = nullptr;   // host memory, one entry per host block
+  u8* m_pPageFreeStatus = nullptr;              // host memory, one bit per image page
+  u16* m_pBlockLastFreeSpaceBgnPage = nullptr;  // host memory, one entry per host block
   bool m_bSkipFreePages = false;
   bool m_bSkipLastFreeSpace = false;
   u32 m_uSdelayBusyPoll = 0;
@@ -397,10 +397,10 @@ class RirEdur : public FlashAlg64 {
   u32 m_SpecialBBFlag = 0;
 
   // Internal state.
-  bool m_bOwnDieInfo = false;      // m_pDieInfo is the built-in one-die table
-  u32 m_PreProgCount = 0;          // entries of m_pPreProgDone
-  u32 m_FreePageBits = 0;          // bits of m_pPageFreeStatus
-  u16 m_CompareMask = 0;           // the compare mask last set
+  bool m_bOwnDieInfo = false;  // m_pDieInfo is the built-in one-die table
+  u32 m_PreProgCount = 0;      // entries of m_pPreProgDone
+  u32 m_FreePageBits = 0;      // bits of m_pPageFreeStatus
+  u16 m_CompareMask = 0;       // the compare mask last set
   // A construction error found before a host was registered; raised at Initialize.
   u32 m_CtorError = 0;
   u32 m_CtorErrorLine = 0;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "alg/rir_edur.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
-using bbm::kit::Format;
+using hostif::Format;
 
 namespace {
 

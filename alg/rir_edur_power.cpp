@@ -7,11 +7,11 @@
 #include <string>
 
 #include "alg/rir_edur.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 
-using bbm::kit::Format;
+using hostif::Format;
 
 namespace {
 
@@ -134,8 +134,8 @@ int RirEdur::SetUpPostPowerUp() {
   if (BadBlockMemUpdate(m_PrimaryBadBlockInfo_p))
     return failed("Unknown error calling BadBlockMemUpdate, line %d, File %s\n", __LINE__);
 
-  m_MarkBadResult = m_bb_mgr_p->GetBlocksToMarkBad(m_pMarkBadCount, m_pMarkBadList,
-                                                   m_pMarkPageBuf, &m_MarkPageCount);
+  m_MarkBadResult = m_bb_mgr_p->GetBlocksToMarkBad(m_pMarkBadCount, m_pMarkBadList, m_pMarkPageBuf,
+                                                   &m_MarkPageCount);
   if (m_MarkBadResult != 2) {
     if (m_pInitialBadBlocks) Fail(553, __LINE__, "Memory Leak Detected");
     m_pInitialBadBlocks = new u8[m_DevBlocks];
@@ -270,8 +270,8 @@ bool RirEdur::IDCheckNoDieSwitch(const char* prefix) {
     for (u32 i = 0; i < m_ExtraIDCount && i < 10; ++i) {
       bus.CompareValueSet(m_ExtraID[i]);
       const u16 extra = bus.DataCompareRead() & 0xFFu;
-      if (extra && !MisCompare(AlgorithmTypes::DEV_OP_ID_CHECK, static_cast<u8>(extra),
-                               0xED00 + i, m_ExtraID[i])) {
+      if (extra && !MisCompare(AlgorithmTypes::DEV_OP_ID_CHECK, static_cast<u8>(extra), 0xED00 + i,
+                               m_ExtraID[i])) {
         ok = false;
         break;
       }

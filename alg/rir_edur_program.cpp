@@ -20,12 +20,12 @@
 
 #include "alg/rir_edur.h"
 #include "alg/rir_edur_page_io.h"
-#include "bbm/kit/host_mem.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
+#include "hostif/host_mem.h"
 #include "hw/lm_phapi.h"
 
-using bbm::kit::Format;
-using bbm::kit::HostArray;
+using hostif::Format;
+using hostif::HostArray;
 using rir_edur_pages::FetchImagePage;
 using rir_edur_pages::ImagePage;
 using rir_edur_pages::PendingPage;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "alg/rir_edur.h"
-#include "bbm/kit/host_mem.h"
+#include "hostif/host_mem.h"
 #include "hw/lm_phapi.h"
 
-using bbm::kit::HostArray;
+using hostif::HostArray;
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "alg/rir_edur.h"
-#include "bbm/kit/host_mem.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
+#include "hostif/host_mem.h"
 #include "hw/lm_phapi.h"
 
-using bbm::kit::Format;
-using bbm::kit::HostArray;
+using hostif::Format;
+using hostif::HostArray;
 
 namespace {
 
@@ -331,9 +331,9 @@ int RirEdur::GetBBMarkPages(int block) {
       u32 bit;
       int page;
     } kinds[4] = {{rir_opt::kW4MarkFirstPage, 0},
-                      {rir_opt::kW4MarkSecondPage, 1},
-                      {rir_opt::kW4MarkSecondToLastPage, ppb - 2},
-                      {rir_opt::kW4MarkLastPage, ppb - 1}};
+                  {rir_opt::kW4MarkSecondPage, 1},
+                  {rir_opt::kW4MarkSecondToLastPage, ppb - 2},
+                  {rir_opt::kW4MarkLastPage, ppb - 1}};
     c.count = 0;
     for (const auto& k : kinds)
       if (w4 & k.bit) c.pages[c.count++] = k.page;

@@ -18,10 +18,10 @@
 
 #include "alg/rir_edur.h"
 #include "alg/rir_edur_page_io.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
-using bbm::kit::Format;
+using hostif::Format;
 using rir_edur_pages::ImagePage;
 using rir_edur_pages::PendingPage;
 

@@ -7,10 +7,10 @@
 // order the host relies on.
 #pragma once
 
-#include "alg/algorithm_types.h"
-#include "alg/device_records.h"
-#include "alg/image_page_info.h"
-#include "alg/prog_api.h"
+#include "hostif/algorithm_types.h"
+#include "hostif/device_records.h"
+#include "hostif/image_page_info.h"
+#include "hostif/prog_api.h"
 
 class TravokAlgorithm {
  public:

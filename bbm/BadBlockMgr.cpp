@@ -8,7 +8,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/socket_fail.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
 const char* BadBlockMgr::m_spec_func_RBA_start = "RBA area: Start block";
@@ -25,13 +25,20 @@ namespace {
 
 const char* SpareAreaSettingName(u32 v) {
   switch (v) {
-    case 0: return "unused";
-    case 1: return "enabled";
-    case 2: return "ecc";
-    case 3: return "ecc linux";
-    case 4: return "update ecc field";
-    case 5: return "ecc imx31";
-    default: return "unkonw option";
+    case 0:
+      return "unused";
+    case 1:
+      return "enabled";
+    case 2:
+      return "ecc";
+    case 3:
+      return "ecc linux";
+    case 4:
+      return "update ecc field";
+    case 5:
+      return "ecc imx31";
+    default:
+      return "unkonw option";
   }
 }
 
@@ -191,16 +198,16 @@ void BadBlockMgr::PostBadBlockInfo() {
   constexpr std::size_t kMaxLine = 85;
   const u32 active = ActiveSockets();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    std::string line = bbm::kit::Format("Skt%d bad blocks= ", AsInt(bbm::kit::SktNumber(s)));
+    std::string line = hostif::Format("Skt%d bad blocks= ", AsInt(bbm::kit::SktNumber(s)));
     if (active & (1u << s)) {
-      line += bbm::kit::Format("<%2d>", AsInt(m_bb_found[s]));
+      line += hostif::Format("<%2d>", AsInt(m_bb_found[s]));
       if (m_bb_count[s] < m_bb_found[s])
-        line += bbm::kit::Format(" found(only %2d listed)", AsInt(m_bb_count[s]));
+        line += hostif::Format(" found(only %2d listed)", AsInt(m_bb_count[s]));
     } else {
       line += "<disabled> ";
     }
     for (const auto& e : bbm::kit::BadList::Of(*this, s)) {
-      const std::string item = bbm::kit::Format(" %d,", AsInt(e.blockNum));
+      const std::string item = hostif::Format(" %d,", AsInt(e.blockNum));
       if (line.size() + item.size() > kMaxLine) {
         m_api_p->LogWrite(line.c_str());
         line.clear();
@@ -217,18 +224,18 @@ bool BadBlockMgr::BadBlocksReadNotify() {
     const int skt = AsInt(bbm::kit::SktNumber(s));
     std::string text;
     if (m_bb_count[s] > m_blk_bad_max) {
-      text = bbm::kit::Format("To many bad blocks on Skt%d, need:%d blocks", skt,
-                              AsInt(u64{m_bb_count[s]} + 1));
+      text = hostif::Format("To many bad blocks on Skt%d, need:%d blocks", skt,
+                            AsInt(u64{m_bb_count[s]} + 1));
       m_bb_count[s] = m_blk_bad_max;
     } else {
       const u64 area_end = u64{m_needed_good_start} + m_needed_good_size;
       for (const auto& e : bbm::kit::BadList::Of(*this, s)) {
         if (e.blockNum == 0) {
-          text = bbm::kit::Format("Block 0 is bad on Skt%d", skt);
+          text = hostif::Format("Block 0 is bad on Skt%d", skt);
           break;
         }
         if (e.blockNum >= m_needed_good_start && e.blockNum < area_end) {
-          text = bbm::kit::Format("Bad block in Required good block area on Skt%d", skt);
+          text = hostif::Format("Bad block in Required good block area on Skt%d", skt);
           break;
         }
       }
@@ -254,8 +261,7 @@ u32 BadBlockMgr::GetBadBlockTable(u32 socket, u32** list) {
 
 // ---- page data ------------------------------------------------------------------------------
 
-int BadBlockMgr::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
-                             ImagePageInfo& info) {
+int BadBlockMgr::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   mode = common;
   const u64 offset = (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes;
   const u64 image_bytes = u64{m_img_blocks} * m_pages_per_block * m_page_sz_bytes;
@@ -327,8 +333,8 @@ u32 BadBlockMgr::UserDataSizeCheck(u64 limit) {
     }
   }
   if (what) {
-    const std::string text = bbm::kit::Format("%s (%d bytes provided, %d bytes max)", what,
-                                              AsInt(provided), AsInt(max));
+    const std::string text =
+        hostif::Format("%s (%d bytes provided, %d bytes max)", what, AsInt(provided), AsInt(max));
     Raise(41, __LINE__, kBadBlockMgrFile, text.c_str());
   }
   return static_cast<u32>(image);
@@ -336,7 +342,7 @@ u32 BadBlockMgr::UserDataSizeCheck(u64 limit) {
 
 bool BadBlockMgr::SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file) {
   if (!m_api_p->ParamValueGet(name, value)) {
-    const std::string text = bbm::kit::Format("Missing parameter: %s", name ? name : "");
+    const std::string text = hostif::Format("Missing parameter: %s", name ? name : "");
     Raise(553, line, file, text.c_str());
   }
   return true;

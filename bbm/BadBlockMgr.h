@@ -36,18 +36,18 @@
 
 #include <cstddef>
 
-#include "alg/algorithm_types.h"
-#include "alg/image_page_info.h"
-#include "alg/prog_api.h"
-#include "hw/types.h"
+#include "hostif/algorithm_types.h"
+#include "hostif/image_page_info.h"
+#include "hostif/prog_api.h"
+#include "hostif/types.h"
 
 // The fourteen constructor values every scheme takes, in order, and the same names as arguments.
 // A scheme constructor is written `X(BBM_CTOR_PARAMS) : Base(BBM_CTOR_ARGS) { ... }`.
-#define BBM_CTOR_PARAMS                                                                        \
-  u32 numDevBlocks, u32 numImgBlocks, u32 pagesPerBlock, u32 maxBadBlocks, u32 mainWords,     \
+#define BBM_CTOR_PARAMS                                                                      \
+  u32 numDevBlocks, u32 numImgBlocks, u32 pagesPerBlock, u32 maxBadBlocks, u32 mainWords,    \
       u32 spareWords, FlashProgAPI *progApi, u8 busWidth, u32 dieAreaStart, u32 dieImgStart, \
       u32 dieAreaEnd, u32 dieImgEnd, u32 wholeMaxSize, u32 bbMarkOffset
-#define BBM_CTOR_ARGS                                                                  \
+#define BBM_CTOR_ARGS                                                                      \
   numDevBlocks, numImgBlocks, pagesPerBlock, maxBadBlocks, mainWords, spareWords, progApi, \
       busWidth, dieAreaStart, dieImgStart, dieAreaEnd, dieImgEnd, wholeMaxSize, bbMarkOffset
 
@@ -56,26 +56,26 @@ inline constexpr const char* kBadBlockMgrFile = "..\\BadBlockMgr";
 
 class BadBlockMgr {
  public:
-  static constexpr int MAX_SOCKET_NUM = 4;
+  static constexpr int MAX_SOCKET_NUM = kMaxSockets;
   static constexpr int kMaxSchemes = 256;  // registry capacity
 
   // ---- types ---------------------------------------------------------------------------------
 
   // The thirteen construction values of every scheme, in constructor order.
   struct BB_SCHEME_PARAMS {
-    u32 numDevBlocks;          // blocks of the device (or die)
-    u32 numImgBlocks;          // blocks the image may occupy
-    u32 pagesPerBlock;         // pages per block
-    u32 maxBadBlocks;          // bad blocks a device may have
-    u32 mainWords;             // main-area size of a page in bus words
-    u32 spareWords;            // spare-area size of a page in bus words
-    FlashProgAPI* progApi;     // host interface
-    u8 busWidth;               // data bus width in bits: 8 or 16
-    u32 dieAreaStart;          // die split: first byte of the die's available area
-    u32 dieImgStart;           // die split: first byte of the image slice for this die
-    u32 dieAreaEnd;            // die split: end of the die's available area
-    u32 dieImgEnd;             // die split: end of the image slice for this die
-    u32 wholeMaxSize;          // die split: most user data of the whole device; 0 = no split
+    u32 numDevBlocks;       // blocks of the device (or die)
+    u32 numImgBlocks;       // blocks the image may occupy
+    u32 pagesPerBlock;      // pages per block
+    u32 maxBadBlocks;       // bad blocks a device may have
+    u32 mainWords;          // main-area size of a page in bus words
+    u32 spareWords;         // spare-area size of a page in bus words
+    FlashProgAPI* progApi;  // host interface
+    u8 busWidth;            // data bus width in bits: 8 or 16
+    u32 dieAreaStart;       // die split: first byte of the die's available area
+    u32 dieImgStart;        // die split: first byte of the image slice for this die
+    u32 dieAreaEnd;         // die split: end of the die's available area
+    u32 dieImgEnd;          // die split: end of the image slice for this die
+    u32 wholeMaxSize;       // die split: most user data of the whole device; 0 = no split
   };
 
   // How PageDataGet hands out a page.
@@ -323,12 +323,13 @@ class BadBlockMgr {
   static const char* m_spec_func_BB_type;                // "Bad block handling type"
   static const char* m_spec_func_spare_area_type;        // "Spare area"
   static const char* m_spec_func_needed_good_blk_start;  // "Required good block area: Start block"
-  static const char* m_spec_func_needed_good_blk_size;   // "Required good block area: Number of blocks"
+  static const char*
+      m_spec_func_needed_good_blk_size;  // "Required good block area: Number of blocks"
 
   // ---- data members, in declaration order ----------------------------------------------------
-  u32 m_dev_blocks;        // blocks of the device (or die)
-  u32 m_img_blocks;        // blocks the image may occupy
-  u32 m_die_area_start;    // die split values (used by UserDataSizeCheck)
+  u32 m_dev_blocks;      // blocks of the device (or die)
+  u32 m_img_blocks;      // blocks the image may occupy
+  u32 m_die_area_start;  // die split values (used by UserDataSizeCheck)
   u32 m_die_img_start;
   u32 m_whole_max_size;
   u32 m_die_area_end;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "bbm/kit/text.h"
 #include "bbm/scheme_registration.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
 namespace bbm {
@@ -81,10 +81,10 @@ int SchemeRegistry::List(FlashProgAPI* api,
     int id = 0;
     void* file = nullptr;
     BadBlockMgr::ConstructFn ctor = nullptr;
-    if (QueryName(fn, &name) && QueryId(fn, &id) &&
-        fn(BadBlockMgr::BB_QUERY_FILE_NAME, &file) && QueryCtor(fn, &ctor)) {
-      text += kit::Format("    %-30s\tID=0x%2X  FileName=%-20s\n", name ? name : "(null)", id,
-                          file ? static_cast<const char*>(file) : "(null)");
+    if (QueryName(fn, &name) && QueryId(fn, &id) && fn(BadBlockMgr::BB_QUERY_FILE_NAME, &file) &&
+        QueryCtor(fn, &ctor)) {
+      text += hostif::Format("    %-30s\tID=0x%2X  FileName=%-20s\n", name ? name : "(null)", id,
+                             file ? static_cast<const char*>(file) : "(null)");
     } else {
       text += "Error querying BadBlocking Scheme\n";
     }
@@ -113,12 +113,12 @@ BadBlockMgr* SchemeRegistry::Construct(BadBlockMgr::BB_SCHEME_PARAMS* params,
 
   u32 id = 0;
   if (!api->ParamValueGet(param, &id))
-    RaiseVia(api, 553, __LINE__, kit::Format("Missing parameter: %s", param).c_str());
+    RaiseVia(api, 553, __LINE__, hostif::Format("Missing parameter: %s", param).c_str());
 
   QueryFn fn = Find(static_cast<int>(id));
   if (!fn) {
     const std::string head = std::string("Unsupported ") + param;
-    RaiseVia(api, 553, __LINE__, kit::Format("%s ID=0x%2X", head.c_str(), id).c_str());
+    RaiseVia(api, 553, __LINE__, hostif::Format("%s ID=0x%2X", head.c_str(), id).c_str());
   }
 
   const char* name = nullptr;

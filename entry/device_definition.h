@@ -1,7 +1,7 @@
 // The device this load module is built for: the XT61M4G8D2TA in a BGA162 package.
 #pragma once
 
-#include "alg/device_records.h"
+#include "hostif/device_records.h"
 
 namespace device {
 extern DEVPARMS _parms;

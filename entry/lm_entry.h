@@ -5,7 +5,7 @@
 #include <array>
 
 #include "alg/travok_algorithm.h"
-#include "hw/types.h"
+#include "hostif/types.h"
 
 inline constexpr std::size_t kLmConfigurationSize = 4164;
 inline constexpr std::size_t kAlgoSignatureSize = 1040;

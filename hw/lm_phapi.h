@@ -8,8 +8,8 @@
 
 #include <cstdarg>
 
-#include "alg/algorithm_types.h"
-#include "alg/prog_api.h"
+#include "hostif/algorithm_types.h"
+#include "hostif/prog_api.h"
 #include "hw/reg.h"
 
 class BadBlockMgr;

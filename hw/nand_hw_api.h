@@ -12,10 +12,10 @@
 
 #include <vector>
 
-#include "alg/algorithm_types.h"
-#include "alg/prog_api.h"
+#include "hostif/algorithm_types.h"
+#include "hostif/prog_api.h"
+#include "hostif/types.h"
 #include "hw/reg.h"
-#include "hw/types.h"
 
 // Parameters of the speed-up engine for one device (filled by the algorithm).
 struct NAND_API_PARMS {

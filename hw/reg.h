@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace hw {
 

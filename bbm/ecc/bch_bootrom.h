@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 class BCH {
  public:

@@ -15,7 +15,7 @@
 // written then.
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 // The 528-byte codeword of the m = 14 code with t = 1..40: k = 4224 - 14t message bits,
 // dataLen = k / 8 data bytes read, eccLen = 528 - dataLen parity bytes written to ecc. eccLen is

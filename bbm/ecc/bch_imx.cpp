@@ -4,8 +4,9 @@
 #include <initializer_list>
 #include <new>
 
-#include "alg/prog_api.h"
 #include "bbm/ecc/bch_lfsr.h"
+#include "hostif/host_mem.h"
+#include "hostif/prog_api.h"
 
 namespace {
 
@@ -15,28 +16,8 @@ constexpr const char* kInitFailed = "init_bch failed!.";
 constexpr const char* kRegisterFailed = "encode_bch(): memory allocation failed.\n";
 
 // Default primitive polynomials for m = 5..15.
-constexpr u32 kDefaultPoly[11] = {0x25,  0x43,  0x83,   0x11d,  0x211, 0x409,
+constexpr u32 kDefaultPoly[11] = {0x25,  0x43,   0x83,   0x11d,  0x211, 0x409,
                                   0x805, 0x1053, 0x201b, 0x402b, 0x8003};
-
-// Host memory released when the scope ends, also when an error is raised.
-class HostBuffer {
- public:
-  HostBuffer(FlashProgAPI* api, u32 size) : api_(api), p_(api->MemAlloc(size)) {}
-  ~HostBuffer() {
-    if (p_) api_->MemFree(p_);
-  }
-  HostBuffer(const HostBuffer&) = delete;
-  HostBuffer& operator=(const HostBuffer&) = delete;
-  explicit operator bool() const { return p_ != nullptr; }
-  template <class T>
-  T* as() const {
-    return static_cast<T*>(p_);
-  }
-
- private:
-  FlashProgAPI* api_;
-  void* p_;
-};
 
 }  // namespace
 
@@ -49,11 +30,11 @@ void BCH_ECC_IMX::BCHx_ECCx(const u8* data, u32 dataLen, u32 eccLen, u8* ecc) {
   u8 parity[512] = {};  // the register starts from these (zero) bytes
   if (dataLen > 0xFFFFFFFCu) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
   const u32 padded = (dataLen + 3) & ~3u;
-  HostBuffer copy(m_api_p, padded);
-  if (!copy) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
+  hostif::HostArray<u8> copy;
+  if (!copy.Alloc(m_api_p, padded)) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
 
   // Every 4-byte group reversed; a short last group is completed with zero bytes first.
-  u8* c = copy.as<u8>();
+  u8* c = copy.get();
   const u32 whole = dataLen / 4;
   for (u32 i = 0; i < whole; ++i) store_be32(c + 4 * i, load_le32(data + 4 * i));
   if (dataLen % 4) {
@@ -190,11 +171,13 @@ bool BCH_ECC_IMX::compute_generator_polynomial(bch_control* bch, u32* gen_low) {
 void BCH_ECC_IMX::encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   if (!bch) return;
   const u32 words = register_words(bch);
-  HostBuffer work(m_api_p, words * 4);
-  if (!work) m_api_p->ErrorRaise(553, __LINE__, kFile, kRegisterFailed);
-  u32* reg = work.as<u32>();
-  if (ecc) load_ecc8(bch, reg, ecc);
-  else std::memset(reg, 0, words * 4);
+  hostif::HostArray<u32> work;
+  if (!work.Alloc(m_api_p, words)) m_api_p->ErrorRaise(553, __LINE__, kFile, kRegisterFailed);
+  u32* reg = work.get();
+  if (ecc)
+    load_ecc8(bch, reg, ecc);
+  else
+    std::memset(reg, 0, words * 4);
 
   // A prepared group read big-endian holds the data bytes in reverse order; with the bits of
   // every byte reversed as well (the word's 32 bits reversed), bit 31 is bit 0 of the group's
@@ -210,8 +193,10 @@ void BCH_ECC_IMX::encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* 
     for (u32 j = 0; j < rest; ++j) tail[j] = static_cast<u8>(w >> (24 - 8 * j));
     encode_bch_unaligned(bch, tail, rest, reg);
   }
-  if (ecc) store_ecc8(bch, ecc, reg);
-  else std::memcpy(bch->ecc_buf, reg, words * 4);
+  if (ecc)
+    store_ecc8(bch, ecc, reg);
+  else
+    std::memcpy(bch->ecc_buf, reg, words * 4);
 }
 
 void BCH_ECC_IMX::encode_bch_unaligned(const bch_control* bch, const u8* data, u32 len, u32* reg) {

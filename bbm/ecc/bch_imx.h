@@ -16,17 +16,17 @@
 // is deleted, the code's field and remainder tables. Failures raise host error 553.
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 class FlashProgAPI;
 
 // Codec state of one (m, t) code.
 struct bch_control {
-  u32 m;          // field degree, 5..15
-  u32 n;          // 2^m - 1
-  u32 t;          // correctable bits
-  u32 ecc_bits;   // parity bits: the degree of g(x)
-  u32 ecc_bytes;  // ceil(m * t / 8)
+  u32 m;           // field degree, 5..15
+  u32 n;           // 2^m - 1
+  u32 t;           // correctable bits
+  u32 ecc_bits;    // parity bits: the degree of g(x)
+  u32 ecc_bytes;   // ceil(m * t / 8)
   u16* a_pow_tab;  // n + 1 entries: alpha^i; entry n is 1
   u16* a_log_tab;  // n + 1 entries: log of v; entry 0 is 0
   u32* mod8_tab;   // 4 lanes x 256 rows of ceil(m * t / 32) words: remainder tables

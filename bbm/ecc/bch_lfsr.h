@@ -11,7 +11,7 @@
 
 #include <utility>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace bch_lfsr {
 
@@ -77,11 +77,11 @@ void feed_words_fixed(u32* io, const u32* tables, const u8* data, u32 count, Loa
 }
 
 template <class Load, u32... W>
-bool feed_words_dispatch(std::integer_sequence<u32, W...>, u32* reg, u32 words,
-                         const u32* tables, const u8* data, u32 count, Load load) {
-  return ((words == W + 1 ? (feed_words_fixed<W + 1>(reg, tables, data, count, load), true)
-                          : false) ||
-          ...);
+bool feed_words_dispatch(std::integer_sequence<u32, W...>, u32* reg, u32 words, const u32* tables,
+                         const u8* data, u32 count, Load load) {
+  return (
+      (words == W + 1 ? (feed_words_fixed<W + 1>(reg, tables, data, count, load), true) : false) ||
+      ...);
 }
 
 }  // namespace detail

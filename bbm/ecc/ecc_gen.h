@@ -15,7 +15,7 @@
 // in the shared ecc_gen (callers copy it at once).
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 // Result of EccGen3 and make_ecc_512; overwritten by each call.
 extern u8 ecc_gen[3];

@@ -2,7 +2,7 @@
 // placement of BlockSelectDone; these only issue the BlockSelect calls of one range.
 #pragma once
 
-#include "alg/prog_api.h"
+#include "hostif/prog_api.h"
 
 namespace bbm::kit {
 

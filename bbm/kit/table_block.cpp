@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "bbm/kit/socket_fail.h"
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 
 namespace bbm::kit {
 
@@ -27,8 +27,8 @@ int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableForm
 }
 
 std::string TableOverflowText(int socket) {
-  return Format("Too many bad blocks for the bad block table page on Skt%d",
-                static_cast<int>(SktNumber(static_cast<u32>(socket))));
+  return hostif::Format("Too many bad blocks for the bad block table page on Skt%d",
+                        static_cast<int>(SktNumber(static_cast<u32>(socket))));
 }
 
 bool TablePageData(TablePages& pages, u32 k, u32 n, u32 blk, BadBlockMgr::DATA_MODE_E& mode,

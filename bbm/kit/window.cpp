@@ -1,6 +1,6 @@
 #include "bbm/kit/window.h"
 
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 
 namespace bbm::kit {
 
@@ -24,7 +24,7 @@ u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end)
 
 NumberedNames::NumberedNames(const char* format, u32 first, u32 count) {
   names_.reserve(count);
-  for (u32 i = 0; i < count; ++i) names_.push_back(Format(format, first + i));
+  for (u32 i = 0; i < count; ++i) names_.push_back(hostif::Format(format, first + i));
 }
 
 }  // namespace bbm::kit

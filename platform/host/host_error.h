@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace host {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "alg/prog_api.h"
+#include "hostif/prog_api.h"
 #include "platform/host/host_error.h"
 
 namespace host {
@@ -164,8 +164,8 @@ class SimHost : public FlashProgAPI {
   // Image stream of the mass-storage path (SpeedUpControl).
   struct Stream {
     u64 position = 0;
-    u32 state = 1;             // answered by request 1
-    bool refuse_seek = false;  // request 3 answers failure
+    u32 state = 1;                        // answered by request 1
+    bool refuse_seek = false;             // request 3 answers failure
     std::vector<u64> reported_positions;  // request 2
     std::vector<u64> seeks;               // request 3
   } stream;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace ose {
 

@@ -5,7 +5,7 @@
 // block RAM, the scope register) lies in the same 64 KB window B and the window above it.
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace sim::map {
 

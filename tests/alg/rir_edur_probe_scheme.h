@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "bbm/BBMgr_Skip.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 #include "platform/host/sim_host.h"
 
 namespace probe {

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "bbm/BBMgr_MODE4.h"
-#include "bbm/BBMgr_Skip.h"
 #include "bbm/scheme_registration.h"
+#include "bbm/schemes/BBMgr_MODE4.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 #include "rir_edur_pv_helpers.h"
 
 // The Skip layout with a scheme allowance of 4 bit errors per page and 5 per block.

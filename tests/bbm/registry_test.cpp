@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "bbm/BBMgr_None.h"
-#include "bbm/BBMgr_Skip.h"
 #include "bbm/scheme_registration.h"
-#include "bbm/kit/text.h"
 #include "bbm/scheme_registry.h"
+#include "bbm/schemes/BBMgr_None.h"
+#include "bbm/schemes/BBMgr_Skip.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
@@ -65,7 +65,8 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
     SCOPED_TRACE(e.name);
     h.host().clear_log();
     BadBlockMgr& x = h.Construct(static_cast<u32>(e.id));
-    EXPECT_EQ(h.host().log(), std::vector<std::string>{std::string("Bad blocking scheme = ") + e.name});
+    EXPECT_EQ(h.host().log(),
+              std::vector<std::string>{std::string("Bad blocking scheme = ") + e.name});
     EXPECT_EQ(x.m_dev_blocks, h.geometry().dev_blocks);
     EXPECT_EQ(x.m_bb_mark_offset, 0u);
     h.Destroy();
@@ -166,8 +167,8 @@ TEST(LocalRegistry, ListingLines) {
   std::vector<std::string> pieces;
   EXPECT_EQ(r.List(nullptr, [&](const std::string& p) { pieces.push_back(p); }), 3);
   ASSERT_EQ(pieces.size(), 1u);
-  const std::string line1 = "    Scheme 1" + std::string(22, ' ') + "\tID=0x 1  FileName=..\\Unit_1" +
-                            std::string(11, ' ') + "\n";
+  const std::string line1 = "    Scheme 1" + std::string(22, ' ') +
+                            "\tID=0x 1  FileName=..\\Unit_1" + std::string(11, ' ') + "\n";
   const std::string line3 = "    Scheme 171" + std::string(20, ' ') +
                             "\tID=0xAB  FileName=..\\Unit_171" + std::string(9, ' ') + "\n";
   EXPECT_EQ(pieces[0], "Registered Bad Blocking schemes are:\n" + line1 +
@@ -186,8 +187,8 @@ TEST(LocalRegistry, LongListingComesInPiecesOfWholeLines) {
   for (int i = 0; i < 40; ++i) {
     const std::string id = std::to_string(i);
     std::string line = "    Scheme " + id + std::string(30 - 7 - id.size(), ' ') + "\tID=0x" +
-                       (i < 16 ? " " : "") + bbm::kit::Format("%X", i) + "  FileName=..\\Unit_" +
-                       id + std::string(20 - 8 - id.size(), ' ') + "\n";
+                       (i < 16 ? " " : "") + hostif::Format("%X", i) + "  FileName=..\\Unit_" + id +
+                       std::string(20 - 8 - id.size(), ' ') + "\n";
     whole += line;
     since += line.size();
     if (since >= 1024) {

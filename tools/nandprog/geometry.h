@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 #include "platform/sim/nand_device.h"
 
 namespace nandprog {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 #include "tools/nandprog/geometry.h"
 
 namespace nandprog {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 namespace ecc_ref {
 

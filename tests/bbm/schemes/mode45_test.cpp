@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/BBMgr_MODE4.h"
-#include "bbm/BBMgr_MODE5.h"
+#include "bbm/schemes/BBMgr_MODE4.h"
+#include "bbm/schemes/BBMgr_MODE5.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -46,10 +46,10 @@ TEST_P(TableScheme, EmptyListGivesTheBareHeader) {
   ASSERT_FALSE(h.Scan({}));
   const auto dev = h.Program();
   const std::vector<u8>& page = dev[0].at({0, 0});
-  const std::vector<u8> head4 = {'N', 'A', 'N', 'D', '1', '2', '8', 'M', 'M', 'O', 'D', 'E',
-                                 '4', 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0xFF};
-  const std::vector<u8> head5 = {'N', 'A', 'N', 'D', '0', '0', '2', 'G', 'M', 'O', 'D', 'E',
-                                 '5', 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0xFF};
+  const std::vector<u8> head4 = {'N', 'A', 'N', 'D',  '1',  '2',  '8',  'M',  'M',  'O',
+                                 'D', 'E', '4', 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0xFF};
+  const std::vector<u8> head5 = {'N', 'A', 'N',  'D',  '0',  '0',  '2',  'G',  'M',  'O', 'D',
+                                 'E', '5', 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0xFF};
   const auto& head = GetParam() == kMode4 ? head4 : head5;
   ASSERT_EQ(page.size(), 528u);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), page.begin()));
@@ -76,8 +76,12 @@ TEST_P(TableScheme, EverySocketGetsItsOwnTableInEveryPageOfItsFirstGoodBlock) {
 
 TEST_P(TableScheme, SixteenBitBusFillsTheWholeBuffer) {
   // 256 + 8 words: the table takes 264 bytes of the 528-byte buffer; the rest is 0xFF too.
-  SchemeHarness h({.dev_blocks = 64, .img_blocks = 8, .max_bad = 4, .main_words = 256,
-                   .spare_words = 8, .bus_width = 16});
+  SchemeHarness h({.dev_blocks = 64,
+                   .img_blocks = 8,
+                   .max_bad = 4,
+                   .main_words = 256,
+                   .spare_words = 8,
+                   .bus_width = 16});
   h.Create(GetParam());
   ASSERT_FALSE(h.Scan({{{9, 0x20}, {}, {}, {}}}));
   const auto dev = h.Program();
@@ -86,8 +90,8 @@ TEST_P(TableScheme, SixteenBitBusFillsTheWholeBuffer) {
 
 TEST_P(TableScheme, TableTooLargeForThePageIsRefused) {
   // 16 + 8 bytes: room for two listed blocks, not three.
-  SchemeHarness h({.dev_blocks = 64, .img_blocks = 8, .max_bad = 4, .main_words = 16,
-                   .spare_words = 8});
+  SchemeHarness h(
+      {.dev_blocks = 64, .img_blocks = 8, .max_bad = 4, .main_words = 16, .spare_words = 8});
   h.Create(GetParam());
   ASSERT_FALSE(h.Scan({{{}, {}, {5, 6}, {}}}));
   const auto e = CatchHostError([&] { h.Scan({{{}, {}, {5, 6, 7}, {}}}); });
@@ -152,7 +156,7 @@ TEST_P(TableScheme, DestructorLines) {
 
 struct LayoutCase {
   u32 id;
-  u32 k;    // "device blocks offset"
+  u32 k;  // "device blocks offset"
   u32 img;
   u32 prog, read;
   std::vector<u32> phys0;  // socket 0 (bad blocks 1 and 2): logical 0 .. 2 and the last block

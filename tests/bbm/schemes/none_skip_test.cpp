@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bbm/BBMgr_None.h"
-#include "bbm/BBMgr_Skip.h"
+#include "bbm/schemes/BBMgr_None.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -74,8 +74,8 @@ TEST(SkipScheme, BlockCounts) {
   struct Case {
     u32 dev, img, max, prog;
   };
-  for (const Case c : {Case{2048, 5000, 40, 2008}, Case{2048, 100, 40, 100},
-                       Case{2048, 2008, 40, 2008}}) {
+  for (const Case c :
+       {Case{2048, 5000, 40, 2008}, Case{2048, 100, 40, 100}, Case{2048, 2008, 40, 2008}}) {
     SchemeHarness h({.dev_blocks = c.dev, .img_blocks = c.img, .max_bad = c.max});
     auto& x = h.Construct(1);
     EXPECT_EQ(x.NumBlocksProgGet(), c.prog);
@@ -102,7 +102,7 @@ TEST(SkipScheme, SubclassesChangeTheWalkThroughTheTable) {
             p.spareWords, p.progApi, p.busWidth, 0, 0, 0, 0, 0, 0);
   x.Initialize();
   x.NewDevicesNotify();
-  x.ReportBadBlock(0x1, 5);   // below the walk's first block: no effect
+  x.ReportBadBlock(0x1, 5);  // below the walk's first block: no effect
   x.ReportBadBlock(0x1, 10);
   u32 phys[4] = {};
   BadBlockMgr& base = x;

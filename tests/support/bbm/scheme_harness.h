@@ -116,7 +116,8 @@ class SchemeHarness {
 // Runs `fn` and returns the host error it raised; a test failure when it raised none.
 host::HostError CatchHostError(const std::function<void()>& fn);
 
-// The registered schemes the module must hold, in one place; every scheme issue adds its rows.
+// The registered schemes the module must hold; each family of schemes keeps its rows in a file
+// of its own under support/bbm/expected/.
 struct ExpectedScheme {
   const char* name;
   int id;

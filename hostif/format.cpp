@@ -1,9 +1,9 @@
-#include "bbm/kit/text.h"
+#include "hostif/format.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace bbm::kit {
+namespace hostif {
 
 std::string Format(const char* format, ...) {
   va_list ap;
@@ -21,4 +21,4 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-}  // namespace bbm::kit
+}  // namespace hostif

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 // Device parameters: 84 bytes, big-endian.
 struct DEVPARMS {
@@ -79,20 +79,20 @@ struct DEVPARMS_64 {
 // NAND parameter set of the current form (with pins). Native layout: the scheme name is a
 // pointer, which does not fit the controller's 32-bit slot.
 struct RirEdurParamsPins {
-  u32 blocks;          // blocks per device, all dies together
-  u32 image_blocks;    // blocks the image may occupy
+  u32 blocks;        // blocks per device, all dies together
+  u32 image_blocks;  // blocks the image may occupy
   u32 pages_per_block;
   u32 max_bad_blocks;
-  u32 main_size;       // main-area bus words per page
-  u32 spare_size;      // spare-area bus words per page
-  u32 address_style;   // 0 to 7
-  u32 read_timeout;    // busy polls allowed for a page read
-  u32 reset_timeout;   // busy polls allowed after a reset
-  u32 pinCtl1;         // second to fifth pin given to InitPins
+  u32 main_size;      // main-area bus words per page
+  u32 spare_size;     // spare-area bus words per page
+  u32 address_style;  // 0 to 7
+  u32 read_timeout;   // busy polls allowed for a page read
+  u32 reset_timeout;  // busy polls allowed after a reset
+  u32 pinCtl1;        // second to fifth pin given to InitPins
   u32 pinCtl2;
   u32 pinCtl3;
   u32 pinCtl4;
-  u32 pinCE;           // chip-enable pin (first pin given to InitPins)
+  u32 pinCE;  // chip-enable pin (first pin given to InitPins)
   u32 pinSE;
   const char* scheme_name;  // may be null
   u32 sector_offset;
@@ -130,14 +130,14 @@ static_assert(sizeof(NAND_OTP_Entry) == 16);
 // big-endian as on the controller; the controller's 32-bit pointer slot at offset 36 cannot hold
 // a native pointer, so the entry table is reached through `entries` after the record.
 struct NAND_OTP_Info {
-  be32 num_entries;     // 0
-  u8 num_cmds;          // 4: n, at most 14
-  u8 cmds[14];          // 5: entry command bytes
-  u8 flags;             // 19: bit 0 send the post-address byte, bit 1 the post-data byte
-  u8 post_addr_cmd;     // 20
-  u8 post_data_cmd;     // 21
-  u8 reserved_22[14];   // 22
-  be32 entries_slot;    // 36: the controller's pointer slot, not used on this host
+  be32 num_entries;    // 0
+  u8 num_cmds;         // 4: n, at most 14
+  u8 cmds[14];         // 5: entry command bytes
+  u8 flags;            // 19: bit 0 send the post-address byte, bit 1 the post-data byte
+  u8 post_addr_cmd;    // 20
+  u8 post_data_cmd;    // 21
+  u8 reserved_22[14];  // 22
+  be32 entries_slot;   // 36: the controller's pointer slot, not used on this host
   const NAND_OTP_Entry* entries = nullptr;  // native pointer to the entry table
 };
 static_assert(offsetof(NAND_OTP_Info, flags) == 19 && offsetof(NAND_OTP_Info, entries_slot) == 36);

@@ -1,4 +1,4 @@
-#include "bbm/BBMgr_MODE5.h"
+#include "bbm/schemes/BBMgr_MODE5.h"
 
 #include <algorithm>
 
@@ -45,8 +45,7 @@ u32 BBMgr_MODE5::NumBlocksReadGet() {
   return std::min(m_img_blocks, bbm::kit::TableLayoutAvailable(*this, m_blocksOffset));
 }
 
-int BBMgr_MODE5::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
-                             ImagePageInfo& info) {
+int BBMgr_MODE5::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   const u32 n = NumBlocksProgGet();
   if (n < blk || m_pages_per_block < page) Raise(40, __LINE__, kFile);
   if (bbm::kit::TablePageData(m_tablePage, m_blocksOffset, n, blk, mode, data)) return 0;

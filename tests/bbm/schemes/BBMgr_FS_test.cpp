@@ -1,11 +1,12 @@
 // The file-system-style scheme: replacements from the reserved area, the map in page 0 of
 // block 0, translation and the geometry checks.
+#include "bbm/schemes/BBMgr_FS.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bbm/BBMgr_FS.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
@@ -28,8 +29,10 @@ std::vector<u8> ExpectedPage0(const std::vector<u8>& image_page,
   auto put = [&](u32 x) {
     const u8 lo = static_cast<u8>(x & 0xFF);
     const u8 hi = static_cast<u8>((x >> 8) & 0xFF);
-    if (big_endian) v.insert(v.end(), {hi, lo});
-    else v.insert(v.end(), {lo, hi});
+    if (big_endian)
+      v.insert(v.end(), {hi, lo});
+    else
+      v.insert(v.end(), {lo, hi});
   };
   for (auto [bad, repl] : pairs) {
     put(bad);
@@ -43,11 +46,10 @@ TEST(FsScheme, InitializeLogsTheAreas) {
   SchemeHarness h(kGeo);
   h.host().set_image_size(1000);
   auto& x = h.Create(kFS);
-  EXPECT_EQ(h.host().log(),
-            (std::vector<std::string>{"Bad blocking scheme = File System style",
-                                      "No image page get.\n",
-                                      "m_usRBAStartNo=60, m_usRBABlkAmount=4", "m_usUBAStartNo=0",
-                                      "Max user data size = 126720 bytes"}));
+  EXPECT_EQ(h.host().log(), (std::vector<std::string>{
+                                "Bad blocking scheme = File System style", "No image page get.\n",
+                                "m_usRBAStartNo=60, m_usRBABlkAmount=4", "m_usUBAStartNo=0",
+                                "Max user data size = 126720 bytes"}));
   EXPECT_EQ(x.NumBlocksProgGet(), 60u);
   EXPECT_EQ(x.NumBlocksReadGet(), 60u);
   EXPECT_EQ(x.m_needed_good_start, 0u);
@@ -104,8 +106,12 @@ TEST(FsScheme, MapPageAndTranslationPerSocket) {
 TEST(FsScheme, SixteenBitNumbersFollowTheHostsLaneOrder) {
   for (bool option : {false, true}) {
     SCOPED_TRACE(option);
-    SchemeHarness h({.dev_blocks = 600, .img_blocks = 4, .max_bad = 4, .main_words = 256,
-                     .spare_words = 8, .bus_width = 16});
+    SchemeHarness h({.dev_blocks = 600,
+                     .img_blocks = 4,
+                     .max_bad = 4,
+                     .main_words = 256,
+                     .spare_words = 8,
+                     .bus_width = 16});
     h.host().set_option(8, option);
     h.Create(kFS);
     ASSERT_FALSE(h.Scan({{{0x123}, {}, {}, {}}}));
@@ -155,8 +161,8 @@ TEST(FsScheme, ReplacementsRunningPastTheDeviceFailTheSocket) {
 
 TEST(FsScheme, MapThatDoesNotFitPageZeroFailsTheSocket) {
   // 16-byte pages hold the image's 8 bytes and two map entries.
-  SchemeHarness h({.dev_blocks = 64, .img_blocks = 8, .max_bad = 4, .main_words = 12,
-                   .spare_words = 4});
+  SchemeHarness h(
+      {.dev_blocks = 64, .img_blocks = 8, .max_bad = 4, .main_words = 12, .spare_words = 4});
   h.Create(kFS);
   EXPECT_FALSE(h.Scan({{{3, 4}, {3, 4, 5}, {}, {}}}));
   EXPECT_EQ(h.host().socket_fails(),

@@ -1,4 +1,4 @@
-#include "bbm/BBMgr_Skip.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "bbm/BBMgr_FS.h"
+#include "bbm/schemes/BBMgr_FS.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/replacement.h"
 #include "bbm/kit/socket_fail.h"
-#include "bbm/kit/text.h"
 #include "bbm/scheme_registration.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
 namespace {
@@ -48,11 +48,11 @@ u32 BBMgrFS::Initialize() {
   for (auto& c : m_bb_count) c = 0;
 
   m_usRBAStartNo = m_dev_blocks - m_usRBABlkAmount;
-  m_api_p->LogWrite(bbm::kit::Format("m_usRBAStartNo=%d, m_usRBABlkAmount=%d",
-                                     static_cast<int>(m_usRBAStartNo),
-                                     static_cast<int>(m_usRBABlkAmount))
+  m_api_p->LogWrite(hostif::Format("m_usRBAStartNo=%d, m_usRBABlkAmount=%d",
+                                   static_cast<int>(m_usRBAStartNo),
+                                   static_cast<int>(m_usRBABlkAmount))
                         .c_str());
-  m_api_p->LogWrite(bbm::kit::Format("m_usUBAStartNo=%d", 0).c_str());
+  m_api_p->LogWrite(hostif::Format("m_usUBAStartNo=%d", 0).c_str());
 
   if (m_img_blocks > m_dev_blocks) Raise(553, __LINE__, kFile, "Image blks exceed device blks");
   if (m_dev_blocks == 0) Raise(553, __LINE__, kFile, "UBA area exceeds device size.");
@@ -63,7 +63,7 @@ u32 BBMgrFS::Initialize() {
 
   const u64 max_user = u64{m_bufBytes} * (m_dev_blocks - m_usRBABlkAmount) * m_pages_per_block;
   m_api_p->LogWrite(
-      bbm::kit::Format("Max user data size = %llu bytes", static_cast<unsigned long long>(max_user))
+      hostif::Format("Max user data size = %llu bytes", static_cast<unsigned long long>(max_user))
           .c_str());
   return UserDataSizeCheck(max_user);
 }
@@ -115,9 +115,9 @@ bool BBMgrFS::BMPBufferGenerate() {
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     const u32 count = m_bb_count[s];
     const auto too_many = [&](u32 need) {
-      m_api_p->LogWrite(bbm::kit::Format("Reserved block array too small, too many bad blocks, "
-                                         "need:%d blocks on DUT%d \n",
-                                         static_cast<int>(need), static_cast<int>(s + 1))
+      m_api_p->LogWrite(hostif::Format("Reserved block array too small, too many bad blocks, "
+                                       "need:%d blocks on DUT%d \n",
+                                       static_cast<int>(need), static_cast<int>(s + 1))
                             .c_str());
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
     };
@@ -128,7 +128,7 @@ bool BBMgrFS::BMPBufferGenerate() {
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     if (list.Contains(0)) {
       m_api_p->LogWrite(
-          bbm::kit::Format("Block 0 for map table is bad on DUT%d.", static_cast<int>(s + 1))
+          hostif::Format("Block 0 for map table is bad on DUT%d.", static_cast<int>(s + 1))
               .c_str());
       const bool go_on = m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0, 0);
       if ((static_cast<u32>(go_on) & 0xFF) == 0) stop = true;
@@ -138,8 +138,7 @@ bool BBMgrFS::BMPBufferGenerate() {
     // listed too and receive replacements of their own.
     bbm::kit::ReplacementArea rba(list, m_usRBAStartNo, m_dev_blocks - 1);
     bool fits = true;
-    for (u32 j = 0; j < count && fits; ++j)
-      fits = rba.TakeBottom(&m_bb_table_p[s][j].replBlock);
+    for (u32 j = 0; j < count && fits; ++j) fits = rba.TakeBottom(&m_bb_table_p[s][j].replBlock);
     if (!fits) {
       // The replacements would run past the device.
       too_many(count + list.CountInRange(m_usRBAStartNo, 0xFFFFFFFFu));

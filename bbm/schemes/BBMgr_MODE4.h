@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "bbm/BBMgr_Skip.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 
 class BBMgr_MODE4 : public BBMgr_Skip {
  public:

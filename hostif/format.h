@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace bbm::kit {
+namespace hostif {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace bbm::kit
+}  // namespace hostif

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "bbm/BBMgr_Skip.h"
+#include "bbm/schemes/BBMgr_Skip.h"
 
 class BBMgr_MODE5 : public BBMgr_Skip {
  public:

@@ -4,8 +4,11 @@
 // algorithm calls it only through the virtual operations below, in this table order.
 #pragma once
 
-#include "alg/algorithm_types.h"
-#include "hw/types.h"
+#include "hostif/algorithm_types.h"
+#include "hostif/types.h"
+
+// Sockets of the programmer; bit s of a socket mask is socket s.
+inline constexpr int kMaxSockets = 4;
 
 class ProgAPI {
  public:
@@ -41,8 +44,7 @@ class FlashProgAPI : public ProgAPI {
   // 16: pin group (group, WE, OE, ALE, CLE).
   virtual void PinGroupSet(u32 group, u32 we, u32 oe, u32 ale, u32 cle) = 0;
   // 17: socket failure report; false means the operation must stop.
-  virtual bool SocketFail(AlgorithmTypes::DEV_OP_E op, u32 socket_mask, u32 address,
-                          u32 data) = 0;
+  virtual bool SocketFail(AlgorithmTypes::DEV_OP_E op, u32 socket_mask, u32 address, u32 data) = 0;
   // 18, 19: host block selection; kind 0 erase, kind 1 program, verify, read, blank check.
   virtual bool BlockSelected(u32 kind, u32 block) = 0;
   virtual void BlockSelect(u32 kind, u32 block, u32 selected) = 0;
@@ -60,8 +62,7 @@ class FlashProgAPI : public ProgAPI {
   // 26
   virtual bool PinUsable(u32 pin) = 0;
   // 27: raises an error toward the host; does not return.
-  [[noreturn]] virtual void ErrorRaise(u32 error, u32 line, const char* file,
-                                       const char* text) = 0;
+  [[noreturn]] virtual void ErrorRaise(u32 error, u32 line, const char* file, const char* text) = 0;
   // 28: state 4 off, 1 on; host socket number 1-4.
   virtual void SocketStateSet(u32 state, u32 socket) = 0;
   // 29: the operation code of the running job.

@@ -1,4 +1,4 @@
-#include "bbm/BBMgr_None.h"
+#include "bbm/schemes/BBMgr_None.h"
 
 #include <algorithm>
 
@@ -12,7 +12,8 @@ constexpr const char* kFile = "..\\BBMgr_None";
 BBMgr_None::BBMgr_None(BBM_CTOR_PARAMS) : BadBlockMgr(BBM_CTOR_ARGS) {
   u32 offset = 0;
   if (m_api_p && m_api_p->ParamValueGet("Bad Block Marker Offset", &offset) && offset == 1) {
-    if (m_page_size != 2048) Raise(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
+    if (m_page_size != 2048)
+      Raise(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
     m_bb_mark_offset = 48;
   }
 }

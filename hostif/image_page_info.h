@@ -1,7 +1,7 @@
 // The host's description of an image window and of the block range of one call.
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 struct ImagePageInfo {
   u8* data = nullptr;     // first byte of the image window
@@ -14,9 +14,9 @@ struct ImagePageInfo {
   u8 hostFlag2 = 0;
   u16 hostWord0 = 0;
   u16 hostWord1 = 0;
-  u32 imgOffsetHigh = 0;      // high word of the image byte offset
-  u32 imageKind = 0;          // 4: the image can be streamed by the mass-storage path
-  u64 streamPos = ~u64{0};    // stream position of the window; all ones when not given
+  u32 imgOffsetHigh = 0;    // high word of the image byte offset
+  u32 imageKind = 0;        // 4: the image can be streamed by the mass-storage path
+  u64 streamPos = ~u64{0};  // stream position of the window; all ones when not given
 
   // The window is the `bytes` bytes from `first` on; dataEnd is the last of them (data itself for
   // an empty window).

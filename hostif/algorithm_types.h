@@ -1,18 +1,18 @@
 // Enumerations shared by the algorithm, the host interface and the schemes.
 #pragma once
 
-#include "hw/types.h"
+#include "hostif/types.h"
 
 struct AlgorithmTypes {
   // Algorithm type held in TravokAlgorithm::m_algo_type (bit 31 marks an object that lives in
   // the LM_Phapi aligned buffer).
   enum ALGO_TYPE_E : u32 {
     ALGO_TYPE_NONE = 0,
-    ALGO_TYPE_TRAVOK = 1,     // two-argument TravokAlgorithm constructor
-    ALGO_TYPE_FLASH = 2,      // FlashAlg
+    ALGO_TYPE_TRAVOK = 1,  // two-argument TravokAlgorithm constructor
+    ALGO_TYPE_FLASH = 2,   // FlashAlg
     ALGO_TYPE_FAMILY3 = 3,
     ALGO_TYPE_FAMILY4 = 4,
-    ALGO_TYPE_RIREDUR = 5,    // RirEdur built from 32-bit records
+    ALGO_TYPE_RIREDUR = 5,  // RirEdur built from 32-bit records
     ALGO_TYPE_FAMILY6 = 6,
     ALGO_TYPE_FAMILY8 = 8,
     ALGO_TYPE_FAMILY9 = 9,

@@ -1,0 +1,11 @@
+// Expected registrations: scheme family group 1, part 3.
+#include "support/bbm/expected/expected.h"
+
+namespace bbmtest {
+
+const std::vector<ExpectedScheme>& ExpectedGroup1_3() {
+  static const std::vector<ExpectedScheme> kRows = {};
+  return kRows;
+}
+
+}  // namespace bbmtest

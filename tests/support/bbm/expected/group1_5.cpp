@@ -1,0 +1,11 @@
+// Expected registrations: scheme family group 1, part 5.
+#include "support/bbm/expected/expected.h"
+
+namespace bbmtest {
+
+const std::vector<ExpectedScheme>& ExpectedGroup1_5() {
+  static const std::vector<ExpectedScheme> kRows = {};
+  return kRows;
+}
+
+}  // namespace bbmtest

@@ -1,0 +1,11 @@
+// Expected registrations: scheme family group 2, part 2.
+#include "support/bbm/expected/expected.h"
+
+namespace bbmtest {
+
+const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
+  static const std::vector<ExpectedScheme> kRows = {};
+  return kRows;
+}
+
+}  // namespace bbmtest

@@ -1,0 +1,11 @@
+// Expected registrations: scheme family group 3, part 7.
+#include "support/bbm/expected/expected.h"
+
+namespace bbmtest {
+
+const std::vector<ExpectedScheme>& ExpectedGroup3_7() {
+  static const std::vector<ExpectedScheme> kRows = {};
+  return kRows;
+}
+
+}  // namespace bbmtest
