@@ -4,9 +4,9 @@
 
 namespace bbm::kit {
 
-u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end) {
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart) {
   if (!map || start > end) return 0;
-  u64 p = start;
+  u64 p = physStart;
   u32 k = 0;
   u32 written = 0;
   for (u64 l = start; l <= end && l < mapEntries; ++l) {

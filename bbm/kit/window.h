@@ -18,11 +18,15 @@ struct Window {
   u32 size() const { return end - start + 1; }  // 32-bit wrap-around, as the layouts state it
 };
 
-// The window map walk: P = start, list position k = 0; for L = start .. end: pass over entries
-// below start; while entry k equals P, advance P and k; map[L] = P; advance P. The last entries
-// of a window holding bad blocks map past `end` as computed. Entries at or beyond `mapEntries`
-// are not written. Returns the number of map entries written.
-u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end);
+// The window map walk: P = physStart (start unless an image data offset moves the cursor down),
+// list position k = 0; for L = start .. end: pass over entries below start; while entry k
+// equals P, advance P and k; map[L] = P; advance P. The last entries of a window holding bad
+// blocks map past `end` as computed. Entries at or beyond `mapEntries` are not written. Returns
+// the number of map entries written.
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart);
+inline u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end) {
+  return MapWindow(map, mapEntries, list, start, end, start);
+}
 
 // Names of numbered parameters, e.g. "QMP Partition %d Start" for partitions 1 to 16, built
 // once and kept for the owner's life (schemes hold pointers to their parameter names).

@@ -1,0 +1,217 @@
+#include "bbm/kit/partition.h"
+
+#include <algorithm>
+
+#include "bbm/kit/block_select.h"
+#include "bbm/kit/raise.h"
+#include "bbm/kit/socket_fail.h"
+#include "hostif/format.h"
+#include "hw/lm_phapi.h"
+
+namespace bbm::kit {
+
+namespace {
+
+constexpr u32 kNotUsed = 0xFFFFFFFFu;
+
+NumberedNames NamesOf(const PartitionField& f, u32 first, u32 capacity) {
+  return f.name ? NumberedNames(f.name, first, capacity) : NumberedNames("", first, 0);
+}
+
+std::vector<const char*> Pointers(const NumberedNames& names, u32 capacity) {
+  std::vector<const char*> v(capacity, nullptr);
+  for (u32 i = 0; i < names.size(); ++i) v[i] = names[i];
+  return v;
+}
+
+}  // namespace
+
+PartitionSet::PartitionSet(const PartitionFormat& format, u32 capacity)
+    : format_(format),
+      parts_(capacity),
+      extra_(capacity, 0),
+      startNames_(NamesOf(format.start, format.firstNumber, capacity)),
+      endNames_(NamesOf(format.end, format.firstNumber, capacity)),
+      lengthNames_(NamesOf(format.length, format.firstNumber, capacity)),
+      extraNames_(NamesOf(format.extra, format.firstNumber, capacity)),
+      starts_(Pointers(startNames_, capacity)),
+      ends_(Pointers(endNames_, capacity)),
+      lengths_(Pointers(lengthNames_, capacity)),
+      extras_(Pointers(extraNames_, capacity)) {}
+
+u32 PartitionSet::ReadCount(BadBlockMgr& m, const char* name, const char* file) {
+  u32 n = 0;
+  m.SFValueGetPrivate(name, &n, __LINE__, file);
+  if (n > capacity())
+    RaiseFor(
+        m, 553, __LINE__, file,
+        hostif::Format("%s = %u exceeds the %u partitions supported", name, n, capacity()).c_str());
+  return n;
+}
+
+u32 PartitionSet::ReadField(BadBlockMgr& m, const PartitionField& f, const char* name, u32 units,
+                            const char* file) const {
+  u32 v = f.fallback;
+  if (f.optional) {
+    if (!m.m_api_p->ParamValueGet(name, &v)) return f.fallback;
+  } else {
+    m.SFValueGetPrivate(name, &v, __LINE__, file);
+  }
+  if (f.round == Round::kNone) return v;
+  if (units == 0)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s cannot be converted to blocks of 0 units", name).c_str());
+  const u32 blocks = v / units;
+  return f.round == Round::kUp && v % units != 0 ? blocks + 1 : blocks;
+}
+
+void PartitionSet::Read(BadBlockMgr& m, u32 count, u32 unitsPerBlock, const char* file,
+                        const std::function<void(u32 i)>& after) {
+  if (count > capacity())
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%u partitions exceed the %u supported", count, capacity()).c_str());
+  for (auto& p : parts_) p = Window{};
+  for (auto& e : extra_) e = 0;
+  count_ = count;
+  for (u32 i = 0; i < count; ++i) {
+    Window& w = parts_[i];
+    if (starts_[i]) w.start = ReadField(m, format_.start, starts_[i], unitsPerBlock, file);
+    if (ends_[i]) w.end = ReadField(m, format_.end, ends_[i], unitsPerBlock, file);
+    if (lengths_[i]) w.length = ReadField(m, format_.length, lengths_[i], unitsPerBlock, file);
+    if (extras_[i]) extra_[i] = ReadField(m, format_.extra, extras_[i], unitsPerBlock, file);
+    if (format_.endCheck && w.end != kNotUsed && w.end > m.m_dev_blocks)
+      RaiseFor(m, 553, __LINE__, file, "Partition End Address exceeds device size.");
+    if (after) after(i);
+  }
+}
+
+u32 PartitionSet::DeselectTail(FlashProgAPI* api, u32 i, u32 devBlocks) const {
+  const Window& w = parts_[i];
+  const u64 data_end = u64{w.start} + w.length;  // first block behind the data
+  const u64 top = std::min<u64>(u64{w.end} + 1, devBlocks);
+  if (data_end < top)
+    SelectDescending(api, 1, static_cast<u32>(data_end), static_cast<u32>(top), 0);
+  return w.end - (w.start + w.length - 1);
+}
+
+void PartitionSet::DeselectOutside(FlashProgAPI* api, u32 devBlocks) const {
+  u32 i = 0;
+  for (u64 u = 0; u < devBlocks; ++u) {
+    if (i == count_ || u < parts_[i].start) {
+      api->BlockSelect(1, static_cast<u32>(u), 0);
+    } else {
+      u = parts_[i].end;
+      ++i;
+    }
+  }
+}
+
+std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks) const {
+  const u32 n_parts = capacity();
+  std::vector<u32> gaps(n_parts, 0);
+  // Where partition n's data ends (Start + Length), in 64 bits so that nothing wraps around.
+  const auto data_end = [&](u32 n) { return s64{parts_[n].start} + parts_[n].length; };
+  for (u32 n = n_parts; n-- > 0;) {
+    s64 gap = 0;
+    s64 above = 0;  // the first block above the gap
+    const bool used = parts_[n].used();
+    const bool prev_used = n > 0 && parts_[n - 1].used();
+    if (!used) {
+      if (prev_used) {
+        above = devBlocks;
+        gap = above - data_end(n - 1);
+      }
+    } else {
+      if (n == n_parts - 1 && data_end(n) < devBlocks)
+        SelectDescending(api, 1, static_cast<u32>(data_end(n)), devBlocks, 0);
+      above = parts_[n].start;
+      gap = n == 0 ? above : above - data_end(n - 1);
+    }
+    if (gap > 0) {
+      gaps[n] = static_cast<u32>(gap);
+      const s64 top = std::min<s64>(above, devBlocks);
+      if (above - gap < top)
+        SelectDescending(api, 1, static_cast<u32>(above - gap), static_cast<u32>(top), 0);
+    }
+    api->BlockSelectDone();
+  }
+  return gaps;
+}
+
+ShortageHook NotEnoughBlocks(FlashProgAPI* api, const char* format) {
+  return [api, format](u32 socket, u32 partition, u32) {
+    api->LogWrite(
+        hostif::Format(format, static_cast<int>(partition), static_cast<int>(SktNumber(socket)))
+            .c_str());
+    return SocketFailStops(api, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1);
+  };
+}
+
+bool PartitionMaps::Alloc(FlashProgAPI* api, u32 entries) {
+  for (auto& m : maps_) {
+    if (!m.empty()) continue;
+    if (!m.Alloc(api, entries)) return false;
+    m.FillBytes(0xFF);
+  }
+  return true;
+}
+
+namespace {
+
+bool Short(Shortage rule, const Window& w, u32 bad) {
+  const u32 spare = w.size() - w.length;
+  switch (rule) {
+    case Shortage::kOverSpare:
+      return bad > spare;
+    case Shortage::kLengthOrOverSpare:
+      return w.length > w.size() || bad > spare;
+    case Shortage::kSignedOverSpare:
+      return static_cast<s32>(bad - spare) > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const MapRules& rules,
+                          const ShortageHook& hook, const char* file) {
+  bool stop = false;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    BlockMap& map = maps_[s];
+    bad_[s].assign(set.capacity(), 0);
+    if (rules.presetIdentity) {
+      for (u32 l = 0; l < map.size(); ++l) map[l] = l;
+    } else {
+      map.FillBytes(0xFF);
+    }
+    const BadList list = BadList::Of(m, s);
+    for (u32 i = 0; i < set.count(); ++i) {
+      const Window& w = set[i];
+      if (rules.skipUnused && !w.used()) continue;
+      const u32 bad = list.CountInRange(w.start, w.end);
+      bad_[s][i] = bad;
+      if (Short(rules.shortage, w, bad) && hook && hook(s, i, bad)) stop = true;
+      if (rules.checkBounds) {
+        if (w.end >= m.m_dev_blocks)
+          ExcErrorMsg(32, __LINE__, file, "assert failed: endPart<m_dev_blocks");
+        if (static_cast<s32>(w.start) < 0)
+          ExcErrorMsg(32, __LINE__, file, "assert failed: logBlock>=0");
+      }
+      if (w.start < rules.cursorBack) continue;
+      MapWindow(map.get(), map.size(), list, w.start, w.end, w.start - rules.cursorBack);
+      if (rules.noSpill && rules.noSpill(i)) {
+        const u64 last = u64{w.end} - rules.cursorBack;
+        for (u64 l = w.start; l <= w.end && l < map.size(); ++l)
+          if (map[static_cast<u32>(l)] > last) map[static_cast<u32>(l)] = kNotUsed;
+      }
+    }
+  }
+  return stop;
+}
+
+void PartitionMaps::Translate(u32 logical, u32* phys) const {
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    phys[s] = logical < maps_[s].size() ? maps_[s][logical] : kNotUsed;
+}
+
+}  // namespace bbm::kit
