@@ -10,14 +10,14 @@ namespace bbm::kit {
 class MarkList {
  public:
   enum Code : u16 {
-    kSkip = 0,        // word not examined
-    kWordGood = 1,    // passes when the word is 0xFFFF
-    kWordBad = 2,     // fails when the word is not 0xFFFF
-    kLowGood = 3,     // passes when its low-order byte is 0xFF
-    kLowBad = 4,      // fails when its low-order byte is not 0xFF
-    kFirstGood = 5,   // passes when its first byte in the buffer is 0xFF
-    kFirstBad = 6,    // fails when that byte is not 0xFF
-    kEnd = 15,        // end of the list
+    kSkip = 0,       // word not examined
+    kWordGood = 1,   // passes when the word is 0xFFFF
+    kWordBad = 2,    // fails when the word is not 0xFFFF
+    kLowGood = 3,    // passes when its low-order byte is 0xFF
+    kLowBad = 4,     // fails when its low-order byte is not 0xFF
+    kFirstGood = 5,  // passes when its first byte in the buffer is 0xFF
+    kFirstBad = 6,   // fails when that byte is not 0xFF
+    kEnd = 15,       // end of the list
   };
 
   // Obtains `entries` codes, all kSkip; false when the host gives nothing.

@@ -5,10 +5,9 @@
 //   constexpr bbm::kit::PartitionFormat kQmp{{"QMP Partition %d Start"}, {"QMP Partition %d End"},
 //                                            {"QMP Partition %d Length"}};
 //   bbm::kit::PartitionSet parts(kQmp, 16);            // names built once, held by the set
-//   parts.Read(*this, 16, 1, kFile);                   // Start, End, Length of each partition
-//   parts.DeselectGaps(m_api_p, m_dev_blocks);
-//   maps.Alloc(m_api_p, m_dev_blocks);
-//   stop = maps.Build(*this, parts, {}, bbm::kit::NotEnoughBlocks(m_api_p, kText), kFile);
+//   parts.Read(*this, 16, 1, kSchemeFile);                   // Start, End, Length of each
+//   partition parts.DeselectGaps(m_api_p, m_dev_blocks); maps.Alloc(m_api_p, m_dev_blocks); stop =
+//   maps.Build(*this, parts, {}, bbm::kit::NotEnoughBlocks(m_api_p, kText), kSchemeFile);
 //
 // Each scheme keeps its own order of calls, its selection rule and its texts; the set and the
 // maps only remove the repetition.

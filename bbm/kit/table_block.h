@@ -2,12 +2,26 @@
 // the first good block of every device holding a table page (written to every page of that
 // block) and the image from good-block rank 1, or, with a block offset K > 0, no table and the
 // image from good-block rank K + 1.
+//
+// TableBlockLayout holds the whole layout (the per-socket table pages, K and the operations
+// that serve them), so the schemes keep only their differences:
+//
+//   class BBMgr_MODE4 : public bbm::kit::TableBlockLayout<BBMgr_MODE4, BBMgr_Skip> {
+//    public:
+//     using TableBlockLayout::TableBlockLayout;
+//     BBM_SCHEME_MEMBERS;
+//     static constexpr bbm::kit::ListTableFormat kFormat{"NAND128MMODE4", 1};
+//     u32 NumBlocksProgGet() override;  // the scheme's own count
+//     ~BBMgr_MODE4() override;
+//   };
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "bbm/kit/list_table.h"
+#include "bbm/kit/raise.h"
 
 namespace bbm::kit {
 
@@ -45,5 +59,58 @@ std::string TableOverflowText(int socket);
 // Otherwise false and nothing is touched.
 bool TablePageData(TablePages& pages, u32 k, u32 n, u32 blk, BadBlockMgr::DATA_MODE_E& mode,
                    u8** data);
+
+// The layout on a skip base (BBMgr_Skip: its three-argument BlockNumTranslate places a rank).
+// Self supplies kSchemeFile, kFormat (the table page's signature and count field) and
+// NumBlocksProgGet. The mixin adds no destructor line: the class chain stays Self on Base.
+template <class Self, class Base>
+class TableBlockLayout : public Base {
+ public:
+  using Base::Base;
+  using Base::BlockNumTranslate;
+
+  static constexpr const char* m_spec_func_offset = "device blocks offset";
+
+  // BadBlockMgr::Initialize; allocates every table page that is still empty (pages are kept
+  // across repeated calls); reads "device blocks offset" into K (0 when absent).
+  u32 Initialize() override {
+    BadBlockMgr::Initialize();
+    AllocTablePages(*this, m_tablePage);
+    if (!this->m_api_p->ParamValueGet(m_spec_func_offset, &m_blocksOffset)) m_blocksOffset = 0;
+    return 0;
+  }
+  // K = 0: logical N - 1 (the table) goes to the first good block, image block i to good-block
+  // rank i + 1; K > 0: image block i to rank i + K + 1. Error 40 for a rank beyond 32 bits.
+  void BlockNumTranslate(u32 logical, u32* phys) override {
+    const u64 rank = TableLayoutRank(logical, m_blocksOffset, this->NumBlocksProgGet());
+    if (rank > 0xFFFFFFFFu) RaiseFor(*this, 40, __LINE__, Self::kSchemeFile);
+    this->BlockNumTranslate(static_cast<u32>(rank), phys, 0);
+  }
+  // min(image, available).
+  u32 NumBlocksReadGet() override { return std::min(this->m_img_blocks, Available()); }
+  // Error 40 (no text) when N < blk or m_pages_per_block < page; the table page of each socket
+  // (mode per_socket) for every page of the table block; the image page otherwise.
+  int PageDataGet(u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
+                  ImagePageInfo& info) override {
+    const u32 n = this->NumBlocksProgGet();
+    if (n < blk || this->m_pages_per_block < page) RaiseFor(*this, 40, __LINE__, Self::kSchemeFile);
+    if (TablePageData(m_tablePage, m_blocksOffset, n, blk, mode, data)) return 0;
+    return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  }
+  // The base checks; when they pass, the four table pages (error 553 when one does not fit).
+  bool BadBlocksReadNotify() override {
+    if (BadBlockMgr::BadBlocksReadNotify()) return true;
+    const int s = BuildTablePages(*this, m_tablePage, Self::kFormat);
+    if (s >= 0) RaiseFor(*this, 553, __LINE__, Self::kSchemeFile, TableOverflowText(s).c_str());
+    return false;
+  }
+
+  // Blocks left for the image: m_dev_blocks - K - m_blk_bad_max (32-bit unsigned).
+  u32 Available() const { return TableLayoutAvailable(*this, m_blocksOffset); }
+
+  // Per socket: the table page, m_dev_word_size x (m_page_size + m_spare_size) bytes.
+  TablePages m_tablePage;
+  u32 m_blocksOffset = 0;  // K
+};
 
 }  // namespace bbm::kit

@@ -7,12 +7,9 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/replacement.h"
 #include "bbm/kit/socket_fail.h"
-#include "bbm/scheme_registration.h"
 #include "hostif/format.h"
-#include "hw/lm_phapi.h"
 
 namespace {
-constexpr const char* kFile = "..\\BBMgr_FS";
 constexpr u32 kMapStart = 8;  // the map starts after the image's first 8 bytes
 constexpr u32 kMapEntryBytes = 4;
 }  // namespace
@@ -36,11 +33,11 @@ u32 BBMgrFS::Initialize() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (m_mapPage[s].empty()) {
       if (!m_mapPage[s].Alloc(m_api_p, m_bufBytes))
-        Raise(553, __LINE__, kFile, "Allocation of FS map Failed.");
+        Raise(553, __LINE__, kSchemeFile, "Allocation of FS map Failed.");
       m_mapPage[s].FillBytes(0xFF);
     }
     if (m_page0Copy[s].empty() && !m_page0Copy[s].Alloc(m_api_p, m_bufBytes))
-      Raise(553, __LINE__, kFile, "Allocation of FS map page 0 Failed.");
+      Raise(553, __LINE__, kSchemeFile, "Allocation of FS map page 0 Failed.");
   }
 
   m_needed_good_start = 0;
@@ -54,12 +51,13 @@ u32 BBMgrFS::Initialize() {
                         .c_str());
   m_api_p->LogWrite(hostif::Format("m_usUBAStartNo=%d", 0).c_str());
 
-  if (m_img_blocks > m_dev_blocks) Raise(553, __LINE__, kFile, "Image blks exceed device blks");
-  if (m_dev_blocks == 0) Raise(553, __LINE__, kFile, "UBA area exceeds device size.");
+  if (m_img_blocks > m_dev_blocks)
+    Raise(553, __LINE__, kSchemeFile, "Image blks exceed device blks");
+  if (m_dev_blocks == 0) Raise(553, __LINE__, kSchemeFile, "UBA area exceeds device size.");
   // In 64 bits: an RBA larger than the device wraps its start around and must still fail here.
   if (u64{m_usRBAStartNo} + m_usRBABlkAmount > m_dev_blocks)
-    Raise(553, __LINE__, kFile, "RBA area exceeds device size.");
-  if (m_usRBAStartNo == 0) Raise(553, __LINE__, kFile, "UBA start block is in RBA area.");
+    Raise(553, __LINE__, kSchemeFile, "RBA area exceeds device size.");
+  if (m_usRBAStartNo == 0) Raise(553, __LINE__, kSchemeFile, "UBA start block is in RBA area.");
 
   const u64 max_user = u64{m_bufBytes} * (m_dev_blocks - m_usRBABlkAmount) * m_pages_per_block;
   m_api_p->LogWrite(
@@ -163,4 +161,4 @@ bool BBMgrFS::BMPBufferGenerate() {
   return stop;
 }
 
-BBM_REGISTER_SCHEME(BBMgrFS, "File System style", 11, "BBMgr_FS");
+BBM_SCHEME(BBMgrFS, "File System style", 11, "BBMgr_FS");

@@ -5,14 +5,13 @@
 // on, so the target's file system finds the replacements. Block 0 must be good.
 #pragma once
 
-#include "bbm/BadBlockMgr.h"
 #include "bbm/kit/host_mem.h"
+#include "bbm/scheme_registration.h"
 
 class BBMgrFS : public BadBlockMgr {
  public:
   BBMgrFS(BBM_CTOR_PARAMS);
-
-  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
+  BBM_SCHEME_MEMBERS;
 
   // Checks the geometry and returns UserDataSizeCheck of the largest user image.
   u32 Initialize() override;

@@ -3,30 +3,16 @@
 // blocks offset" K > 0 no table is written and the image starts at good-block rank K + 1.
 #pragma once
 
-#include <memory>
-
+#include "bbm/kit/table_block.h"
 #include "bbm/schemes/BBMgr_Skip.h"
 
-class BBMgr_MODE4 : public BBMgr_Skip {
+class BBMgr_MODE4 : public bbm::kit::TableBlockLayout<BBMgr_MODE4, BBMgr_Skip> {
  public:
-  BBMgr_MODE4(BBM_CTOR_PARAMS);
+  using TableBlockLayout::TableBlockLayout;
+  BBM_SCHEME_MEMBERS;
+  // Count field: the low 8 bits of count + 1 at byte 16; the list from byte 19.
+  static constexpr bbm::kit::ListTableFormat kFormat{"NAND128MMODE4", 1};
 
-  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
-
-  using BBMgr_Skip::BlockNumTranslate;
-  u32 Initialize() override;
-  // K = 0: logical N - 1 (the table) goes to the first good block, image block i to good-block
-  // rank i + 1; K > 0: image block i to rank i + K + 1.
-  void BlockNumTranslate(u32 logical, u32* phys) override;
   u32 NumBlocksProgGet() override;  // min(image, available) + (K == 0)
-  u32 NumBlocksReadGet() override;  // min(image, available)
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
-  bool BadBlocksReadNotify() override;  // the base checks, then the four table pages
   ~BBMgr_MODE4() override;
-
-  static const char* m_spec_func_offset;  // "device blocks offset"
-
-  // Per socket: the table page, m_dev_word_size x (m_page_size + m_spare_size) bytes.
-  std::unique_ptr<u8[]> m_tablePage[MAX_SOCKET_NUM];
-  u32 m_blocksOffset;  // K
 };

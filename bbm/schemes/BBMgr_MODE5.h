@@ -6,30 +6,18 @@
 // block is the image's last block, so the table takes that block's place.
 #pragma once
 
-#include <memory>
-
+#include "bbm/kit/table_block.h"
 #include "bbm/schemes/BBMgr_Skip.h"
 
-class BBMgr_MODE5 : public BBMgr_Skip {
+class BBMgr_MODE5 : public bbm::kit::TableBlockLayout<BBMgr_MODE5, BBMgr_Skip> {
  public:
-  BBMgr_MODE5(BBM_CTOR_PARAMS);
+  using TableBlockLayout::TableBlockLayout;
+  BBM_SCHEME_MEMBERS;
+  // Count field: count + 1 as 16 bits little-endian at bytes 16-17; the list from byte 20.
+  static constexpr bbm::kit::ListTableFormat kFormat{"NAND002GMODE5", 2};
 
-  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
-
-  using BBMgr_Skip::BlockNumTranslate;
+  // The layout's Initialize, then the table block N - 1 selected for both kinds.
   u32 Initialize() override;
-  // K = 0: logical N - 1 (the table) goes to the first good block, image block i to good-block
-  // rank i + 1; K > 0: image block i to rank i + K + 1.
-  void BlockNumTranslate(u32 logical, u32* phys) override;
   u32 NumBlocksProgGet() override;  // image < available ? image : available + (K == 0)
-  u32 NumBlocksReadGet() override;  // min(image, available)
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
-  bool BadBlocksReadNotify() override;  // the base checks, then the four table pages
   ~BBMgr_MODE5() override;
-
-  static const char* m_spec_func_offset;  // "device blocks offset"
-
-  // Per socket: the table page, m_dev_word_size x (m_page_size + m_spare_size) bytes.
-  std::unique_ptr<u8[]> m_tablePage[MAX_SOCKET_NUM];
-  u32 m_blocksOffset;  // K
 };

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 
-#include "bbm/scheme_registration.h"
-#include "hw/lm_phapi.h"
-
-namespace {
-constexpr const char* kFile = "..\\BBMgr_None";
-}
-
 BBMgr_None::BBMgr_None(BBM_CTOR_PARAMS) : BadBlockMgr(BBM_CTOR_ARGS) {
   u32 offset = 0;
   if (m_api_p && m_api_p->ParamValueGet("Bad Block Marker Offset", &offset) && offset == 1) {
     if (m_page_size != 2048)
-      Raise(553, __LINE__, kFile, "Invalid setting for \"BB Marker Offset\"");
+      Raise(553, __LINE__, kSchemeFile, "Invalid setting for \"BB Marker Offset\"");
     m_bb_mark_offset = 48;
   }
 }
 
-BBMgr_None::~BBMgr_None() { LM_Phapi::fc_printf("BBMgr_None: dtor\n"); }
+BBM_SCHEME_DTOR(BBMgr_None)
 
 void BBMgr_None::BlockNumTranslate(u32 blk, u32* phys) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = blk;
@@ -30,4 +23,4 @@ u32 BBMgr_None::NumBlocksReadGet() { return m_img_blocks; }
 
 bool BBMgr_None::BadBlocksReadNotify() { return false; }
 
-BBM_REGISTER_SCHEME(BBMgr_None, "None", 0, "BBMgr_None");
+BBM_SCHEME(BBMgr_None, "None", 0, "BBMgr_None");

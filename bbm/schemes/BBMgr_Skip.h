@@ -3,23 +3,12 @@
 // translation and often change only the first block (the three-argument BlockNumTranslate).
 #pragma once
 
-#include "bbm/BadBlockMgr.h"
+#include "bbm/kit/skip.h"
+#include "bbm/scheme_registration.h"
 
-class BBMgr_Skip : public BadBlockMgr {
+class BBMgr_Skip : public bbm::kit::SkipRules<BBMgr_Skip> {
  public:
-  BBMgr_Skip(BBM_CTOR_PARAMS);
-
-  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
-
-  // The three-argument form with from = 0, called through the table.
-  void BlockNumTranslate(u32 blk, u32* phys) override;
-  // min(m_img_blocks, m_dev_blocks - m_blk_bad_max), unsigned.
-  u32 NumBlocksProgGet() override;
-  // NumBlocksProgGet(), called through the table.
-  u32 NumBlocksReadGet() override;
+  using SkipRules::SkipRules;
+  BBM_SCHEME_MEMBERS;
   ~BBMgr_Skip() override;
-
-  // Added slot (after the destructor): the skip walk from `from` for every socket; error 40 when
-  // any socket, active or not, runs past the device.
-  virtual void BlockNumTranslate(u32 blk, u32* phys, u32 from);
 };
