@@ -4,22 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
-#include "hw/lm_phapi.h"
-#include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace {
 
-using bbmtest::CatchHostError;
 using bbmtest::Geometry;
+using bbmtest::Layout;
 using bbmtest::SchemeHarness;
 
 constexpr u32 kFS = 11;
 // 64 blocks with an allowance of 4: the reserved area is blocks 60 to 63.
 const Geometry kGeo{.dev_blocks = 64, .img_blocks = 60, .max_bad = 4};
+
+std::vector<u32> Identity(u32 n) {
+  std::vector<u32> v(n);
+  std::iota(v.begin(), v.end(), 0u);
+  return v;
+}
+
+// `map` with the image blocks of `moved` going to their replacements.
+std::vector<u32> With(std::vector<u32> map, const std::vector<std::pair<u32, u32>>& moved) {
+  for (auto [block, repl] : moved) map[block] = repl;
+  return map;
+}
 
 // Page 0 of block 0 as the format states it: the image's first 8 bytes, then 4 bytes per
 // (bad block, replacement) pair, then 0xFF.
@@ -63,11 +74,11 @@ TEST(FsScheme, InitializeLogsTheAreas) {
 TEST(FsScheme, ImageLargerThanTheUserAreaIsRefused) {
   SchemeHarness h(kGeo);
   h.host().set_image_size(126721);
-  const auto e = CatchHostError([&] { h.Create(kFS); });
-  EXPECT_EQ(e.number, 41u);
-  EXPECT_EQ(e.text,
-            "User data image size exceeds maximum available size (126721 bytes provided, 126720 "
-            "bytes max)");
+  // The size check is the framework's.
+  bbmtest::ExpectHostError([&] { h.Create(kFS); }, 41,
+                           "User data image size exceeds maximum available size (126721 bytes "
+                           "provided, 126720 bytes max)",
+                           kBadBlockMgrFile);
 }
 
 TEST(FsScheme, MapPageAndTranslationPerSocket) {
@@ -75,32 +86,32 @@ TEST(FsScheme, MapPageAndTranslationPerSocket) {
   h.Create(kFS);
   // Socket 1: bad 5 and the first reserved block: 5 takes 61, and 60 itself takes 62.
   const bbmtest::SocketLists bad = {{{}, {5, 60}, {7, 9}, {62}}};
-  ASSERT_FALSE(h.Scan(bad));
+  h.ExpectLayout({bad,
+                  {{Identity(60), With(Identity(60), {{5, 61}}),
+                    With(Identity(60), {{7, 60}, {9, 61}}), Identity(60)}},
+                  Layout::kTranslates});
   const auto map = h.Translation(64);
-  EXPECT_EQ(map[0][5], 5u);
-  EXPECT_EQ(map[1][5], 61u);
   EXPECT_EQ(map[1][60], 62u);
-  EXPECT_EQ(map[2][7], 60u);
-  EXPECT_EQ(map[2][9], 61u);
   EXPECT_EQ(map[3][62], 60u);
-  EXPECT_EQ(map[0][59], 59u);
   EXPECT_EQ(map[0][60], 64u);  // at or beyond the reserved area's start: past it
 
   const auto dev = h.Program();
   const auto page0 = h.ImagePage(0, 0);
-  EXPECT_EQ(dev[0].at({0, 0}), ExpectedPage0(page0, {}, false));
-  EXPECT_EQ(dev[1].at({0, 0}), ExpectedPage0(page0, {{5, 61}, {60, 62}}, false));
-  EXPECT_EQ(dev[2].at({0, 0}), ExpectedPage0(page0, {{7, 60}, {9, 61}}, false));
-  EXPECT_EQ(dev[3].at({0, 0}), ExpectedPage0(page0, {{62, 60}}, false));
+  const std::vector<std::vector<std::pair<u32, u32>>> pairs = {
+      {}, {{5, 61}, {60, 62}}, {{7, 60}, {9, 61}}, {{62, 60}}};
+  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(dev[s].at({0, 0}), ExpectedPage0(page0, pairs[s], false));
   // The image block meant for a bad block lands in its replacement; other pages are the image's.
   EXPECT_EQ(dev[1].at({61, 2}), h.ImagePage(5, 2));
   EXPECT_EQ(dev[1].count({5, 2}), 0u);
   EXPECT_EQ(dev[3].at({0, 1}), h.ImagePage(0, 1));
-  // Reading back gives the image page itself, without the map.
-  ImagePageInfo info = h.Window();
-  u8* r = nullptr;
-  h.scheme().PageDataGetRead(0, 0, r, info);
-  EXPECT_EQ(r, h.image().data());
+  // Reading back goes to the replacements and gives the image, with the map in page 0.
+  for (u32 s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    std::vector<u8> want = h.image();
+    const auto p0 = ExpectedPage0(page0, pairs[s], false);
+    std::copy(p0.begin(), p0.end(), want.begin());
+    EXPECT_TRUE(h.ReadBack(s, dev) == want);
+  }
 }
 
 TEST(FsScheme, SixteenBitNumbersFollowTheHostsLaneOrder) {
@@ -135,7 +146,9 @@ TEST(FsScheme, BadBlockZeroFailsTwice) {
                                                  {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 0}}));
   EXPECT_TRUE(h.host().log_contains("Block 0 is bad on Skt2"));
   EXPECT_TRUE(h.host().log_contains("Block 0 for map table is bad on DUT3."));
-  // The map is built all the same; with block 0 replaced, it travels with image block 0.
+  // The map is built all the same; with block 0 replaced, it travels with image block 0. The
+  // host took the failed socket out; it comes back here to show what the scheme gives it.
+  h.SetActiveSockets(0xF);
   const auto dev = h.Program();
   EXPECT_EQ(dev[2].at({60, 0}), ExpectedPage0(h.ImagePage(0, 0), {{0, 60}, {8, 61}}, false));
 }
@@ -187,10 +200,7 @@ TEST(FsScheme, GeometryChecks) {
   };
   for (const auto& c : cases) {
     SchemeHarness h(c.g);
-    const auto e = CatchHostError([&] { h.Create(kFS); });
-    EXPECT_EQ(e.number, 553u);
-    EXPECT_EQ(e.text, c.text);
-    EXPECT_EQ(e.file, "..\\BBMgr_FS");
+    h.ExpectError([&] { h.Create(kFS); }, 553, c.text);
   }
 }
 
@@ -201,20 +211,10 @@ TEST(FsScheme, AllocationFailures) {
     SchemeHarness h(kGeo);
     h.Construct(kFS);
     h.host().fail_alloc_after(n);
-    const auto e = CatchHostError([&] { h.scheme().Initialize(); });
-    EXPECT_EQ(e.number, 553u);
-    EXPECT_EQ(e.text, text);
+    h.ExpectError([&] { h.scheme().Initialize(); }, 553, text);
     h.Destroy();
     EXPECT_EQ(h.host().outstanding_allocations(), 0u);
   }
-}
-
-TEST(FsScheme, DestructorLines) {
-  SchemeHarness h(kGeo);
-  h.Create(kFS);
-  ose::console_clear();
-  h.Destroy();
-  EXPECT_EQ(ose::console_text(), "BBMgrFS: dtor\nBadBlockMgr: dtor\n");
 }
 
 }  // namespace

@@ -5,11 +5,11 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedBase() {
   static const std::vector<ExpectedScheme> kRows = {
-      {"None", 0, "..\\BBMgr_None"},
-      {"Skip Bad Blocks", 1, "..\\BBMgr_Skip"},
-      {"Techsonic Mode4 style", 53, "..\\BBMgr_MODE4"},
-      {"Techsonic Mode5 style", 72, "..\\BBMgr_MODE5"},
-      {"File System style", 11, "..\\BBMgr_FS"},
+      {"None", 0, "..\\BBMgr_None", "BBMgr_None: dtor\n"},
+      {"Skip Bad Blocks", 1, "..\\BBMgr_Skip", "BBMgr_Skip: dtor\n"},
+      {"Techsonic Mode4 style", 53, "..\\BBMgr_MODE4", "BBMgr_MODE4: dtor\nBBMgr_Skip: dtor\n"},
+      {"Techsonic Mode5 style", 72, "..\\BBMgr_MODE5", "BBMgr_MODE5: dtor\nBBMgr_Skip: dtor\n"},
+      {"File System style", 11, "..\\BBMgr_FS", "BBMgrFS: dtor\n"},
   };
   return kRows;
 }
