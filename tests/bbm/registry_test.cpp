@@ -1,6 +1,7 @@
 // The scheme registry: the registered set, selection by unique ID, the listing and the limits.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,54 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
   }
   EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);
   EXPECT_NE(dynamic_cast<BBMgr_Skip*>(&h.Construct(1)), nullptr);
+}
+
+// Every row's destructor chain, and the file of the errors its scheme raises on its own when it
+// is driven past its limits: a device smaller than the image, a translation with every block of
+// every socket bad, a page past its blocks. An error from the framework's checks carries the
+// framework's file instead.
+TEST(Registry, EveryRowsDestructorChainAndErrorFile) {
+  for (const auto& row : bbmtest::ExpectedSchemes()) {
+    SCOPED_TRACE(row.name);
+    const u32 id = static_cast<u32>(row.id);
+    {
+      SchemeHarness h;
+      h.Construct(id);
+      ose::console_clear();
+      h.Destroy();
+      EXPECT_TRUE(bbmtest::DestructorChainMatches(row, ose::console_text())) << ose::console_text();
+    }
+    std::vector<std::string> files;
+    auto provoke = [&](const std::function<void()>& fn) {
+      try {
+        fn();
+      } catch (const host::HostError& e) {
+        files.push_back(e.file);
+      }
+    };
+    {
+      SchemeHarness h({.dev_blocks = 4, .img_blocks = 8, .max_bad = 8});
+      provoke([&] { h.Create(id); });
+    }
+    SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .max_bad = 4});
+    provoke([&] {
+      BadBlockMgr& x = h.Create(id);
+      std::vector<u32> all(16);
+      for (u32 b = 0; b < 16; ++b) all[b] = b;
+      h.Report(bbmtest::Same(all));
+      const u32 n = x.NumBlocksProgGet();
+      provoke([&] {
+        u32 phys[4] = {};
+        x.BlockNumTranslate(n ? n - 1 : 0, phys);
+      });
+      ImagePageInfo info = h.Window();
+      BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::common;
+      u8* data[4] = {};
+      x.PageDataGet(n + 1, 0, mode, data, info);
+    });
+    for (const std::string& f : files)
+      EXPECT_TRUE(f == row.ErrorFile() || f == kBadBlockMgrFile) << f;
+  }
 }
 
 TEST(Registry, ConstructUnderAnotherParameterName) {
