@@ -89,6 +89,14 @@ std::vector<u8>& SchemeHarness::image() {
   return host_.image();
 }
 
+void SchemeHarness::SetImage(std::vector<u8> bytes) {
+  host_.set_image_size(bytes.size());
+  const u64 area = u64{geo_.img_blocks} * geo_.pages_per_block * geo_.page_bytes();
+  if (bytes.size() < area) bytes.resize(static_cast<std::size_t>(area), 0xFF);
+  host_.set_image(std::move(bytes));
+  image_built_ = true;
+}
+
 BadBlockMgr::BB_SCHEME_PARAMS SchemeHarness::Params() {
   return BadBlockMgr::BB_SCHEME_PARAMS{geo_.dev_blocks,
                                        geo_.img_blocks,

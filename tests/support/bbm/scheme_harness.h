@@ -205,6 +205,9 @@ class SchemeHarness {
   static u8 PatternByte(u64 offset) {
     return static_cast<u8>(offset ^ (offset >> 8) ^ (offset >> 16) ^ 0x5A);
   }
+  // Replaces the host image with `bytes`, padded with 0xFF to the image area as the host hands
+  // it over; the host reports the size of `bytes` (EnvStringGet(18)).
+  void SetImage(std::vector<u8> bytes);
   // The bytes of image page (blk, page).
   std::vector<u8> ImagePage(u32 blk, u32 page);
   // The whole host image as one window.

@@ -1,0 +1,113 @@
+#include "e2e/layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace e2e {
+
+nandprog::JobConfig SchemeJob(u32 id, const nandprog::Geometry& g, u32 image_blocks,
+                              const std::map<u32, std::set<u32>>& bad,
+                              const std::vector<nandprog::Param>& params) {
+  nandprog::JobConfig cfg = Config(g, image_blocks, bad);
+  cfg.params.push_back({"Bad block handling type", id, ""});
+  cfg.params.insert(cfg.params.end(), params.begin(), params.end());
+  return cfg;
+}
+
+std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
+    const nandprog::JobConfig& cfg, const std::array<std::set<u32>, 4>& bad,
+    const std::function<void(bbmtest::SchemeHarness&)>& setup) {
+  const nandprog::Geometry& g = cfg.geometry;
+  // The module's bad-block allowance, as its Initialize settles it.
+  u32 max_bad = g.max_bad;
+  u32 id = 0;
+  for (const nandprog::Param& p : cfg.params) {
+    if (p.name == "BB: max allowed" && p.number && *p.number < g.blocks) max_bad = *p.number;
+    if (p.name == "Bad block handling type" && p.number) id = *p.number;
+  }
+  auto h = std::make_unique<bbmtest::SchemeHarness>(bbmtest::Geometry{
+      .dev_blocks = g.blocks,
+      .img_blocks = g.image_blocks,
+      .pages_per_block = g.pages_per_block,
+      .max_bad = max_bad,
+      .main_words = g.main_words,
+      .spare_words = g.spare_words,
+      .bus_width = static_cast<u8>(g.bus_width),
+  });
+  for (const nandprog::Param& p : cfg.params) {
+    if (p.number)
+      h->host().set_param(p.name, *p.number);
+    else
+      h->host().set_param_text(p.name, p.text);
+  }
+  u32 in_use = 0;
+  for (u32 s : cfg.sockets) in_use |= 1u << nandprog::Dut(s);
+  h->SetActiveSockets(in_use);
+  h->SetImage(cfg.image);
+  if (setup) setup(*h);
+  h->Create(id);
+  bbmtest::SocketLists lists;
+  for (u32 s = 1; s <= 4; ++s) lists[nandprog::Dut(s)].assign(bad[s - 1].begin(), bad[s - 1].end());
+  EXPECT_FALSE(h->Scan(lists)) << "the harness's power-up failed";
+  return h;
+}
+
+std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
+                           const std::set<u32>& erased, const bbmtest::DeviceImage& written,
+                           const PageSource& pages) {
+  const u32 pb = g.page_bytes();
+  std::vector<u8> want(pb);
+  for (u32 b = 0; b < g.blocks; ++b) {
+    const bool marked = factory_bad.count(b) && !erased.count(b);
+    for (u32 p = 0; p < g.pages_per_block; ++p) {
+      std::fill(want.begin(), want.end(), u8{0xFF});
+      if (marked)
+        for (u32 mp : g.mark_pages)
+          if (mp == p)
+            std::fill_n(want.begin() + g.main_bytes() + g.mark_offset * g.word_bytes(),
+                        g.word_bytes(), u8{0x00});
+      const auto it = written.find({b, p});
+      if (it != written.end())
+        for (std::size_t i = 0; i < it->second.size() && i < pb; ++i)
+          want[i] = static_cast<u8>(want[i] & it->second[i]);
+      const std::vector<u8> got = pages(b, p);
+      if (got.size() != pb) return "block " + std::to_string(b) + " is missing";
+      for (u32 i = 0; i < pb; ++i) {
+        if (got[i] == want[i]) continue;
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X", b, p,
+                      it != written.end() ? "programmed"
+                      : marked            ? "factory bad"
+                                          : "erased",
+                      i, got[i], want[i]);
+        return buf;
+      }
+    }
+  }
+  for (const auto& [where, bytes] : written)
+    if (where.first >= g.blocks) return "a page was written beyond the device";
+  return "";
+}
+
+nandprog::JobResult ExpectJobLayout(const nandprog::JobConfig& cfg,
+                                    const std::function<void(bbmtest::SchemeHarness&)>& setup) {
+  nandprog::Job job(cfg);
+  const nandprog::JobResult r = job.Run();
+  EXPECT_EQ(r.exit_status(), 0) << r.stop_reason;
+  std::array<std::set<u32>, 4> bad;
+  for (u32 s = 1; s <= 4; ++s) bad[s - 1] = job.factory_bad(s);
+  const auto h = HarnessFor(cfg, bad, setup);
+  const bbmtest::Devices written = h->Program();
+  for (u32 s : cfg.sockets) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    const int dut = nandprog::Dut(s);
+    EXPECT_EQ(DeviceMismatch(cfg.geometry, bad[s - 1], h->ErasedBadBlocks()[dut], written[dut],
+                             DevicePages(job.board().dut(dut))),
+              "");
+  }
+  return r;
+}
+
+}  // namespace e2e

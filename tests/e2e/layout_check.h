@@ -1,0 +1,50 @@
+// The end-to-end check for any scheme: a whole job lays the image into four sockets, and every
+// page of every device must hold exactly what the scheme harness's Program() says the scheme
+// writes, on top of the factory marks of its bad blocks; every other page stays erased.
+//
+//   const nandprog::Geometry g = e2e::ShrinkDevice();
+//   nandprog::JobConfig cfg = e2e::SchemeJob(53, g, 30, {{2, {1, 7}}, {4, {0, 40}}});
+//   e2e::ExpectJobLayout(cfg);
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "support/bbm/scheme_harness.h"
+
+namespace e2e {
+
+// A job on geometry `g` (the device definition must describe it, see ShrinkDevice) that
+// programs and verifies `image_blocks` sample blocks through scheme `id`, with the built-in
+// device's parameters, then `params`, and the sockets' factory bad blocks.
+nandprog::JobConfig SchemeJob(u32 id, const nandprog::Geometry& g, u32 image_blocks,
+                              const std::map<u32, std::set<u32>>& bad,
+                              const std::vector<nandprog::Param>& params = {});
+
+// The scheme harness as the job's module meets the scheme: the job's geometry, its host
+// parameters and image, its sockets in use, and a scan that finds `bad` (per host socket 1-4).
+// `setup` runs after the harness is built and before the scheme is created (opt-outs,
+// options).
+std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
+    const nandprog::JobConfig& cfg, const std::array<std::set<u32>, 4>& bad,
+    const std::function<void(bbmtest::SchemeHarness&)>& setup = {});
+
+// "" or the first page of a device that differs from what it must hold: the factory marks of
+// its bad blocks (0x00 at the mark offset of the mark pages; none in blocks `erased` lost them),
+// ANDed with the pages `written`, every other page erased.
+std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
+                           const std::set<u32>& erased, const bbmtest::DeviceImage& written,
+                           const PageSource& pages);
+
+// Runs the job, expects it to pass, and checks every device against the harness's Program().
+// Returns the job's result for further checks.
+nandprog::JobResult ExpectJobLayout(const nandprog::JobConfig& cfg,
+                                    const std::function<void(bbmtest::SchemeHarness&)>& setup = {});
+
+}  // namespace e2e
