@@ -189,6 +189,8 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* api, bool legacy) {
 
   u32 per_sector = 0;
   api->ParamValueGet("Error bits allowed per sector", &per_sector);
+  // The allowance is compared with 8-bit sector counts: a larger value cannot be kept.
+  if (per_sector > 255) Fail(553, __LINE__, "Error bits allowed per sector exceeds maximum of 255");
   m_err_bits_per_sector = static_cast<u8>(per_sector);
   if (m_err_bits_per_sector && !m_biterr_memory) {
     m_err_bits_per_sector = 0;

@@ -139,6 +139,24 @@ TEST_F(NandInitTest, ErrorBitsPerSectorNeedBitErrorMemory) {
   EXPECT_TRUE(ConsoleHas("Error Bits Checking for Sector Disabled\n"));
 }
 
+// The allowance is held in eight bits: 255 is taken, a larger value (256 would become 0 and
+// switch the check off) is refused by name.
+TEST_F(NandInitTest, ErrorBitsPerSectorAboveEightBitsAreRefused) {
+  board.set_fpga_version(0xF116, 6);
+  RegisterHost();
+  host.set_param("Error bits allowed per sector", 255);
+  NANDHardwareAPI ok;
+  EXPECT_EQ(ok.Initialize(&host, false), 0);
+  EXPECT_EQ(ok.ErrBitsAllowedPerSectorGet(), 255);
+  for (u32 v : {256u, 0x10003u}) {
+    SCOPED_TRACE(v);
+    host.set_param("Error bits allowed per sector", v);
+    NANDHardwareAPI nand;
+    EXPECT_HOST_ERROR(nand.Initialize(&host, false), 553,
+                      "Error bits allowed per sector exceeds maximum of 255");
+  }
+}
+
 TEST_F(NandInitTest, WithoutHostInitialiseReportsOne) {
   NANDHardwareAPI nand;
   EXPECT_EQ(nand.Initialize(nullptr, false), 1);
