@@ -238,7 +238,9 @@ void RirEdur::CtorInit() {
   fc_printf("RirEdur CtorInit\n");
   m_algo_type |= AlgorithmTypes::ALGO_TYPE_IN_ALIGNED_BUF;
 
-  m_BBHandlingType = 0;
+  // Without a "Bad block handling type" setting the blocks are handled as bad: a full-device
+  // erase leaves factory bad blocks alone unless the setting says 0.
+  m_BBHandlingType = 1;
   m_bFill00InitialBB = false;
   m_pPageFreeStatus = nullptr;
   m_pBlockLastFreeSpaceBgnPage = nullptr;

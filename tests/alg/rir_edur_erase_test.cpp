@@ -146,6 +146,22 @@ TEST(RirEdurErase, HandlingTypeZeroErasesBadBlocksToo) {
   EXPECT_TRUE(rig.host.calls_starting("SocketStateSet").empty());
 }
 
+// A device whose parameter set names its own scheme parameter has no "Bad block handling type":
+// its bad blocks are still handled as bad, so the full-device erase leaves them alone.
+TEST(RirEdurErase, WithoutTheHandlingTypeBadBlocksAreLeftAlone) {
+  RirRig rig;
+  rig.host.clear_param("Bad block handling type");
+  rig.host.set_param("Scheme of this device", 1);
+  rig.params.scheme_name = "Scheme of this device";
+  rig.AddBadBlocks(1, {5});
+  rig.StartJob();
+  Dirty(rig.dut(1), 5);
+  ASSERT_TRUE(rig.Run([&] { return rig.alg().Erase(); }).ok());
+  EXPECT_FALSE(Erased(rig.dut(1), 5));
+  EXPECT_TRUE(Erased(rig.dut(0), 5));
+  EXPECT_EQ(rig.dut(1).count_commands(0x60), kBlocks - 1);
+}
+
 // Without option word 3 bit 3 each erased block is followed by a reset; with it, one reset
 // follows the whole erase.
 TEST(RirEdurErase, ResetAfterEachBlockOrOnceAtTheEnd) {
