@@ -218,6 +218,10 @@ class RirEdur : public FlashAlg64 {
   void EnableDutsExcept(int skip, bool* switched);
   void GetDutsValue(u16* values);
   static u32 GetSocketEnumFromWord(u16 w) { return w <= 4 ? w : 0; }
+  // The sockets of a failure mask that the host is told of: bits 0-3 of the sockets in use.
+  // Engine results carry socket time-outs in bits 4-7 and answer 0xFF when the engine itself
+  // timed out, whichever sockets are switched on.
+  static u8 ReportableSockets(u16 sockets);
   void _FLUSH_CACHE(u32 address, u32 length);
   // Bus helpers: a command cycle (CLE, the byte, CLE off); chip enable driven low (true) or
   // high (false); a chip-enable pulse (high, then low); a wait of n loop iterations.

@@ -150,10 +150,18 @@ int RirEdur::BusyWait(int polls, DEV_OP_E op, int address, bool report) {
   return MisCompare(op, static_cast<u8>(mismatch & 0xFF), static_cast<u32>(address), 0) ? 0 : 1;
 }
 
+u8 RirEdur::ReportableSockets(u16 sockets) {
+  return static_cast<u8>(sockets & ActiveDUTMaskGet() & 0x0Fu);
+}
+
 u8 RirEdur::MisCompare(DEV_OP_E op, u8 sockets, u32 address, u16 expected) {
   // While the algorithm itself has switched sockets off, the operation always goes on, so that
   // every caller brings those sockets back before it ends.
   if (sockets == 0) return m_DisabledSockets ? 1 : 0;
+  // A failure of sockets that are not in use only (a time-out bit, an engine answering 0xFF)
+  // names nobody: the operation goes on.
+  sockets = ReportableSockets(sockets);
+  if (sockets == 0) return 1;
   theLM_Phapi.SocketFailStatusSet(op, sockets, u64{address});
   const u8 answer = Host()->SocketFail(op, sockets, address, expected) ? 1 : 0;
   return m_DisabledSockets ? 1 : answer;

@@ -293,6 +293,8 @@ class ZvRun {
       sockets = r_.ProcessVerifyBitFail(b, p, sockets, nullptr);
     if (!sockets) return 0;
     fc_printf(text, b, p);
+    sockets = RirEdur::ReportableSockets(sockets);
+    if (!sockets) return 0;
     const u32 address = RirEdur::DeviceAddrCompute(b, p);
     theLM_Phapi.SocketFailStatusSet(op_, static_cast<u8>(sockets), address);
     if (!r_.Host()->SocketFail(op_, sockets, address, 0)) return opInfo_.failure;

@@ -138,11 +138,11 @@ TEST_P(ProgramFailureTest, FailsOnlyItsSocketAtItsBlockAndPage) {
   std::vector<u8> image = RandomImage(rig, kBlocks);
   const auto r = ProgramBlocks(rig, image, 0, kBlocks);
   EXPECT_TRUE(r.ok()) << r.code << " " << r.error_text();
-  // The engine reports a socket whose program failed in both halves of the mask.
-  const u32 mask = path == Path::Engine ? 0x44 : 0x04;
+  // The engine gives a failed socket in both halves of its result; the host hears of the socket
+  // alone.
   EXPECT_EQ(rig.host.socket_fails(),
             (std::vector<SocketFailRecord>{
-                {AlgorithmTypes::DEV_OP_PROGRAM, mask, (at.imageBlock << 12) | at.page, 0xC0}}));
+                {AlgorithmTypes::DEV_OP_PROGRAM, 0x04, (at.imageBlock << 12) | at.page, 0xC0}}));
   for (int s : {0, 1, 3}) ExpectSkipLayout(rig, image, kBlocks, s);
   const auto v = VerifyBlocks(rig, image, 0, kBlocks);
   EXPECT_TRUE(v.ok()) << v.code << " " << v.error_text();
@@ -297,6 +297,23 @@ TEST_P(ProgramTest, RaisedErrorLeavesTheSwitchMaskReset) {
   EXPECT_EQ(rig.alg().m_DisabledSockets, 0u);
 }
 
+// An engine result names sockets beyond those in use: an engine that times out itself answers
+// 0xFF. The host hears only of the sockets in the job.
+TEST(ProgramEngineResult, OnlySocketsInUseAreReported) {
+  RirRig rig;
+  rig.StartJob();
+  rig.board.fpga().set_dut_mask(0x7);  // DUT 3 is not in the job
+  rig.host.clear_socket_fails();
+  rig.host.socket_fail_answer = false;
+  rig.board.fpga().engine_busy_polls = 2000000;  // longer than the algorithm waits for it
+  std::vector<u8> image = RandomImage(rig, 1);
+  const auto r = ProgramBlocks(rig, image, 0, 1);
+  EXPECT_EQ(r.code, 6) << r.error_text();
+  EXPECT_EQ(rig.host.socket_fails(),
+            (std::vector<SocketFailRecord>{{AlgorithmTypes::DEV_OP_PROGRAM, 0x07, 0, 0xC0}}));
+  EXPECT_TRUE(ConsoleHas("ProgData_GetResult: SM timeout\n"));
+}
+
 // The first Program of a power cycle writes the new bad-block marks and programs and verifies
 // the pre-program block (deselecting it for the main pass); a second Program in the same power
 // cycle does neither. The next power-up selects the block again.
@@ -369,10 +386,9 @@ TEST_P(TwoDieProgramTest, LastPageOfTheFirstDieIsCheckedOnItsDie) {
   rig.host.clear_socket_fails();
   std::vector<u8> image = RandomImage(rig, 3);
   EXPECT_TRUE(ProgramBlocks(rig, image, 1022, 3, 1022).ok());
-  const u32 mask = GetParam() == Path::Engine ? 0x44 : 0x04;
   EXPECT_EQ(rig.host.socket_fails(),
             (std::vector<SocketFailRecord>{
-                {AlgorithmTypes::DEV_OP_PROGRAM, mask, (1023u << 12) | last, 0xC0}}));
+                {AlgorithmTypes::DEV_OP_PROGRAM, 0x04, (1023u << 12) | last, 0xC0}}));
   for (u32 n = 0; n < 3; ++n)
     EXPECT_EQ(rig.dut(0).page(1022 + n, 5), ImagePage(rig, image, n, 5)) << "block " << 1022 + n;
 }

@@ -270,7 +270,7 @@ TEST(VerifyAfterProgramming, EngineComparesWhileProgrammingAndSkipsTheSeparateVe
   rig.dut(1).flip_bits(1, 4, 1, false);
   EXPECT_TRUE(ProgramBlocks(rig, image, 0, kBlocks).ok());
   EXPECT_EQ(rig.host.socket_fails(), (std::vector<SocketFailRecord>{{AlgorithmTypes::DEV_OP_PROGRAM,
-                                                                     0x22, (1u << 12) | 4, 0xC0}}));
+                                                                     0x02, (1u << 12) | 4, 0xC0}}));
   const u64 starts = rig.board.fpga().engine_starts();
   EXPECT_TRUE(VerifyBlocks(rig, image, 0, kBlocks).ok());
   EXPECT_TRUE(ConsoleHas("Verify After Programming - Skip separate Verify\n"));
