@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alg/rir_edur.h"
+#include "bbm/kit/bus_words.h"
 #include "hostif/format.h"
 #include "hostif/host_mem.h"
 #include "hw/lm_phapi.h"
@@ -101,7 +102,7 @@ void ScanTableStyle(RirEdur& r) {
   std::array<HostArray<u8>, RirEdur::kSockets> bufs;
   for (auto& b : bufs)
     if (!b.Alloc(host, 2 * r.m_PageSize)) r.Fail(553, __LINE__, "No enough memory allocated\n");
-  // The scheme reads the pages as bus words, most significant byte first.
+  // The scheme reads the pages as bus words, most significant byte first (bbm/kit/bus_words.h).
   u16* pages[RirEdur::kSockets];
   for (int s = 0; s < RirEdur::kSockets; ++s) pages[s] = reinterpret_cast<u16*>(bufs[s].get());
 
@@ -110,7 +111,8 @@ void ScanTableStyle(RirEdur& r) {
   for (int p = 0; p < count && static_cast<u64>(p) < devicePages; ++p) {
     int block = 0;
     int page = 0;
-    scheme.BB_TableQueryPage(p, block, page);
+    // 0: the table has no such page.
+    if (scheme.BB_TableQueryPage(p, block, page) == 0) break;
     if (block < 0 || static_cast<u32>(block) >= r.m_DevBlocks || page < 0 ||
         static_cast<u32>(page) >= r.m_PagesPerBlock) {
       fc_printf("BBMARK_TABLE pageindex=%d names block %d page %d outside the device\n", p, block,
@@ -138,7 +140,7 @@ void ScanTableStyle(RirEdur& r) {
       r.m_nand_api_p->DataCompareRead();
       u16 values[RirEdur::kSockets] = {};
       r.GetDutsValue(values);
-      for (int s = 0; s < RirEdur::kSockets; ++s) store_be16(bufs[s].get() + 2 * w, values[s]);
+      for (int s = 0; s < RirEdur::kSockets; ++s) bbm::kit::StoreBusWord(pages[s], w, values[s]);
     }
     if (!scheme.BB_TableAnalyzeResult(p, pages)) break;
   }
@@ -180,7 +182,9 @@ void ScanPageCheckStyle(RirEdur& r) {
         int page = 0;
         expected.FillBytes(0xFF);
         mask.FillBytes(0);
-        scheme.BB_MarkQueryPage(j, static_cast<int>(b), page, expected.get(), mask.get());
+        // 0: the block has no such page.
+        if (scheme.BB_MarkQueryPage(j, static_cast<int>(b), page, expected.get(), mask.get()) == 0)
+          break;
         if (page < 0 || static_cast<u32>(page) >= r.m_PagesPerBlock) {
           fc_printf("BBMARK_PAGECHECK blk=%d query %d names page %d outside the block\n", b, j,
                     page);
@@ -248,9 +252,10 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
       for (int j = 0; j < markPages; ++j) {
         const int page = r.GetRealBBMarkPage(static_cast<int>(b), j);
         if (page < 0 || static_cast<u32>(page) >= r.m_PagesPerBlock) continue;
-        // A scheme's code list describes the spare words from the first one on; the module's
-        // x16 list is read from the mark offset.
-        u32 column = special ? 0 : r.m_BadBlkmarkOffset;
+        // A code list, the scheme's or the module's x16 list, describes the spare words from
+        // the first one on, as the image mark check reads it: its entry at the mark position
+        // is the mark word.
+        u32 column = useList ? 0 : r.m_BadBlkmarkOffset;
         if (large) column += r.m_PageMainSize;
         if (r.OptionWord3() & rir_opt::kW3ResetBeforeMarkPage) {
           r.PulseChipEnable();
@@ -357,7 +362,12 @@ int RirEdur::GetRealBBMarkPage(int block, int j) {
 }
 
 const u16* RirEdur::MarkCodeList() {
-  if (m_bb_mgr_p && m_bb_mgr_p->HasSpecialBBmark()) return m_bb_mgr_p->GetSpecialBBmark();
+  if (m_bb_mgr_p && m_bb_mgr_p->HasSpecialBBmark()) {
+    // Without its list every block would pass as good.
+    const u16* codes = m_bb_mgr_p->GetSpecialBBmark();
+    if (!codes) Fail(553, __LINE__, "HasSpecialBBmark() is true but GetSpecialBBmark() is NULL");
+    return codes;
+  }
   if (m_DataWidth == 16 && m_PageMainSize < 1024) return rir_edur_module::MarkTable16();
   return nullptr;
 }
@@ -369,12 +379,9 @@ u16 RirEdur::SpecialBBmarkCompare(const u16* codes) {
   const u16 savedMask = bus.CompareMaskGet();
   const bool flag = m_BBFlagType != 0;
   if (flag) bus.CompareValueSet(static_cast<u16>(m_SpecialBBFlag));
-  // One word per code, read from where the scan put the column (spare word 0 for a scheme's
-  // list, the mark offset for the module's): a list without an end code stops at the end of
-  // the spare area.
-  const bool schemeList = m_bb_mgr_p && m_bb_mgr_p->HasSpecialBBmark();
-  const u32 limit =
-      m_PageSpareSize - (schemeList ? 0 : std::min(m_BadBlkmarkOffset, m_PageSpareSize));
+  // One word per code from spare word 0 on, where the scan put the column: a list without an
+  // end code stops at the end of the spare area.
+  const u32 limit = m_PageSpareSize;
   auto readWord = [&]() -> u16 {
     const u16 m = bus.DataCompareRead();
     return flag ? static_cast<u16>(~m & 0x0Fu) : static_cast<u16>(m & 0x0Fu);

@@ -1,5 +1,6 @@
 // A bad-block scheme for the algorithm tests: the Skip scheme, with each operation the scan,
-// the blank check, the read and the marking ask the scheme about replaceable by a test.
+// the blank check, the read and the marking ask the scheme about replaceable by a test, and the
+// scan's calls of the scheme logged.
 //
 //   UseProbeScheme(rig.host);  // empty hooks, and the probe as the job's scheme
 //   Probe().disturbBlankCheck = true;
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bbm/schemes/BBMgr_Skip.h"
@@ -37,6 +39,9 @@ struct Hooks {
   std::function<int(int*, u32**, u8*, int*)> blocksToMarkBad;
   bool fillWithZeros = false;
   bool eraseBeforeFill = false;
+  // The scan's calls of the scheme, in order (a call repeated at once is kept once), e.g.
+  // "ReportBadBlock(0x5, 7)".
+  std::vector<std::string> calls;
 };
 
 // The hooks of the probe scheme.
@@ -56,7 +61,7 @@ class ProbeScheme : public BBMgr_Skip {
   int GetBlocksToMarkBad(int* count, u32** list, u8* pageBuf, int* pageCount) override;
   bool FillBadBlocksWithZeros() override { return Probe().fillWithZeros; }
   bool EraseBadBlockBeforeFillWithZeros() override { return Probe().eraseBeforeFill; }
-  bool HasSpecialBBmark() override { return Probe().hasSpecialMark; }
+  bool HasSpecialBBmark() override;
   u16* GetSpecialBBmark() override;
   bool BBMDisturbBlankCheck() override { return Probe().disturbBlankCheck; }
   int BB_QueryStyle() override { return Probe().style; }
@@ -65,8 +70,17 @@ class ProbeScheme : public BBMgr_Skip {
   int BB_MarkGetNumPages(int block) override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   bool BB_TableAnalyzeResult(int index, u16** pages) override;
-  int BB_TableGetNumPages() override { return Probe().tablePages; }
+  int BB_TableGetNumPages() override;
   bool BB_GetBadBlockInfo(u8* info) override;
+  // The rest of the scan's hooks, logged in Probe().calls on their way to the Skip scheme's.
+  void ResetVariantBeforeBBScan() override;
+  bool BB_InitialHandleBBMark() override;
+  void NewDevicesNotify() override;
+  int ReportBadBlock(u16 socketMask, u32 blk) override;
+  int ReportBackBadBlock(u8* info) override;
+  void PostBadBlockInfo() override;
+  bool BadBlocksReadNotify() override;
+  void CleanUpGetBlocksToMarkBad(int* count, u32** list) override;
 };
 
 }  // namespace probe

@@ -3,13 +3,16 @@
 // sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bbm/kit/bus_words.h"
 #include "platform/ose/ose.h"
 #include "rir_edur_probe_scheme.h"
+#include "rir_edur_pv_helpers.h"
 #include "support/alg/rir_fixture.h"
 
 namespace {
@@ -40,6 +43,23 @@ std::vector<u32> SchemeList(const RirEdur& r, int s) {
   for (u32 i = 0; i < r.m_bb_mgr_p->m_bb_count[s]; ++i)
     out.push_back(r.m_bb_mgr_p->m_bb_table_p[s][i].blockNum);
   return out;
+}
+
+// The probe as the job's scheme with the table style under "bad block detection" 1: `pages`
+// table pages, table page i at page `page` of block 10 + i, taken as they are; the scheme's own
+// information replaces the factory marks.
+void UseTableProbe(RirRig& rig, int pages, int page) {
+  UseProbeScheme(rig.host);
+  rig.host.set_param("bad block detection", 1);
+  Probe().style = BadBlockMgr::BBMARK_TABLE;
+  Probe().tablePages = pages;
+  Probe().tableQuery = [page](int index, int& block, int& p) {
+    block = 10 + index;
+    p = page;
+    return 1;
+  };
+  Probe().tableAnalyze = [](int, u16**) { return true; };
+  Probe().badBlockInfo = [](u8*) { return true; };
 }
 
 // Each mark page of a variant is read: a device whose marks sit on just one of the variant's
@@ -190,9 +210,8 @@ TEST(RirEdurScan, TableStyleReadsTheSchemesPagesFromEverySocket) {
     std::map<std::pair<int, int>, std::vector<u8>> seen;  // (index, socket) -> page bytes
     Probe().tableAnalyze = [&](int index, u16** pages) {
       for (int s = 0; s < 4; ++s) {
-        const u8* bytes = reinterpret_cast<const u8*>(pages[s]);
         std::vector<u8>& v = seen[std::pair(index, s)];
-        for (u32 w = 0; w < kMain + kSpare; ++w) v.push_back(bytes[2 * w + 1]);  // x8: low byte
+        for (u32 w = 0; w < kMain + kSpare; ++w) v.push_back(bbm::kit::BusByte(pages[s], w));
       }
       return true;
     };
@@ -269,6 +288,219 @@ TEST(RirEdurScan, PageCheckStyleHandsBackPerWordMismatches) {
   EXPECT_EQ(results[2], want);
   EXPECT_EQ(blocksAsked, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(BadInfo(rig.alg()), (Info{{2, 0x02}}));
+}
+
+// On a x16 device the table pages reach the scheme as the device's bus words, most significant
+// byte first, whatever the host's byte order: read through the kit's accessor, or condensed by
+// BBTable_Flexmemcpy, they give the words the devices hold.
+TEST(RirEdurScan, X16TablePagesArriveAsBigEndianBusWords) {
+  sim::NandConfig cfg = BuiltInNandConfig();
+  cfg.bus_width = 16;
+  cfg.main_words = 2048;
+  cfg.spare_words = 64;
+  RirRig rig(cfg);
+  UseTableProbe(rig, 1, 1);
+  std::vector<u16> words[4];
+  std::vector<u8> condensed[4];
+  Probe().tableAnalyze = [&](int, u16** pages) {
+    for (int s = 0; s < 4; ++s) {
+      for (u32 w = 0; w < 2048 + 64; ++w) words[s].push_back(bbm::kit::BusWord(pages[s], w));
+      condensed[s].resize(2 * (2048 + 64));
+      rig.alg().m_bb_mgr_p->BBTable_Flexmemcpy(condensed[s].data(), reinterpret_cast<u8*>(pages[s]),
+                                               0, 16);
+    }
+    return true;
+  };
+  for (int s = 0; s < 4; ++s) {
+    rig.dut(s).poke(10, 1, 5, static_cast<u16>(0x1234 + s));
+    rig.dut(s).poke(10, 1, 2048 + 3, static_cast<u16>(0xAB00 + s));
+  }
+  rig.StartJob();
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_EQ(words[s].size(), 2048u + 64);
+    EXPECT_EQ(words[s][5], 0x1234 + s);
+    EXPECT_EQ(words[s][2048 + 3], 0xAB00 + s);
+    EXPECT_EQ(words[s][6], 0xFFFF);
+    EXPECT_EQ(condensed[s], rig.dut(s).page(10, 1)) << "the device's bytes, first byte first";
+  }
+}
+
+// A 0 answer of the table query ("no such page") ends the table, and one of the mark query ends
+// that block's pages: no page the scheme did not name is read for it.
+TEST(RirEdurScan, ZeroQueryAnswersEndTheTableOrTheBlocksPages) {
+  {
+    RirRig rig;
+    UseTableProbe(rig, 3, 1);
+    Probe().tableQuery = [](int index, int& block, int& page) {
+      if (index > 0) return 0;
+      block = 10;
+      page = 1;
+      return 1;
+    };
+    std::vector<int> analysed;
+    Probe().tableAnalyze = [&](int index, u16**) {
+      analysed.push_back(index);
+      return true;
+    };
+    rig.StartJob();
+    EXPECT_EQ(analysed, std::vector<int>{0});
+    const auto& calls = Probe().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "BB_TableQueryPage(2)"), 0);
+  }
+  {
+    RirRig rig;
+    UseProbeScheme(rig.host);
+    rig.host.set_param("bad block detection", 1);
+    Probe().style = BadBlockMgr::BBMARK_PAGECHECK;
+    Probe().markPages = [](int block) { return block < 2 ? 3 : 0; };
+    Probe().markQuery = [](int query, int, int& page, u16*, u16*) {
+      if (query == 1) return 0;
+      page = 5;
+      return 1;
+    };
+    std::vector<std::pair<int, int>> analysed;
+    Probe().markAnalyze = [&](int query, int block, u16*) {
+      analysed.emplace_back(block, query);
+      return u16{0};
+    };
+    Probe().badBlockInfo = [](u8*) { return true; };
+    rig.StartJob();
+    EXPECT_EQ(analysed, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+  }
+}
+
+// A scheme that says it has a special mark list but gives none would have every block pass as
+// good: the scan stops with an error instead.
+TEST(RirEdurScan, SpecialMarkWithoutAListIsAnError) {
+  RirRig rig;
+  UseProbeScheme(rig.host);
+  Probe().hasSpecialMark = true;  // and no list
+  rig.AddBadBlocks(1, {7});
+  ASSERT_NE(rig.Create(), nullptr);
+  ASSERT_TRUE(rig.Initialize().ok());
+  const auto up = rig.PowerUp();
+  EXPECT_EQ(up.error_number(), 553u);
+  EXPECT_EQ(up.error_text(), "HasSpecialBBmark() is true but GetSpecialBBmark() is NULL");
+}
+
+// On a x16 small-page device "BB: mark position" names the spare word of the mark: the scan
+// finds a factory mark there, the image may not carry one there, and a 0x00 word elsewhere in
+// the spare area is no mark. The Skip layout then leaves the bad block out.
+TEST(RirEdurScan, X16SmallPageMarkPositionIsOneWordForScanAndImage) {
+  constexpr u32 kSmallMain = 256;
+  constexpr u32 kSmallSpare = 8;
+  constexpr u32 kSmallPages = 32;
+  constexpr u32 kSmallBlocks = 64;
+  constexpr u32 kPosition = 3;
+  sim::NandConfig cfg = BuiltInNandConfig();
+  cfg.bus_width = 16;
+  cfg.main_words = kSmallMain;
+  cfg.spare_words = kSmallSpare;
+  cfg.pages_per_block = kSmallPages;
+  cfg.blocks_per_die = kSmallBlocks;
+  cfg.column_cycles = 1;
+  cfg.row_cycles = 3;
+  cfg.large_page = false;
+  cfg.mark_offset = kPosition;
+  RirRig rig(cfg);
+  rig.params.address_style = 1;
+  rig.params.blocks = kSmallBlocks;
+  rig.params.image_blocks = kSmallBlocks;
+  rig.params.max_bad_blocks = 8;
+  rig.host.set_param("SFSPCFY: reserved2", 0);  // small page
+  rig.host.set_param("BB: mark position", kPosition);
+  rig.AddBadBlocks(1, {2});
+  rig.StartJob();
+  EXPECT_EQ(BadInfo(rig.alg()), (Info{{2, 0x02}}));
+
+  // Image pages with all-ones spare words but one 0x00 word: at twice the position (no mark),
+  // then at the position itself (a mark).
+  constexpr u32 kPageBytes = 2 * (kSmallMain + kSmallSpare);
+  constexpr u32 kBlocksProgrammed = 4;
+  std::vector<u8> image(std::size_t{kBlocksProgrammed} * kSmallPages * kPageBytes);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const bool spare = i % kPageBytes >= 2 * kSmallMain;
+    image[i] = spare ? 0xFF : static_cast<u8>(i * 7 + i / kPageBytes);
+  }
+  auto spareWord = [&](u32 block, u32 page, u32 word) {
+    return image.begin() + static_cast<std::ptrdiff_t>((block * kSmallPages + page) * kPageBytes +
+                                                       2 * (kSmallMain + word));
+  };
+  std::fill_n(spareWord(1, 0, 2 * kPosition), 2, 0x00);
+  std::fill_n(spareWord(1, 1, kPosition), 2, 0x00);
+  auto r = pv_test::ProgramBlocks(rig, image, 0, kBlocksProgrammed);
+  EXPECT_EQ(r.error_number(), 553u);
+  EXPECT_NE(r.error_text().find("Datafile has invalid bad block mark: blk=1, page=1"),
+            std::string::npos)
+      << r.error_text();
+
+  std::fill_n(spareWord(1, 1, kPosition), 2, 0xFF);
+  r = pv_test::ProgramBlocks(rig, image, 0, kBlocksProgrammed);
+  ASSERT_TRUE(r.ok()) << r.code << " " << r.error_text();
+  for (int s = 0; s < 4; ++s) pv_test::ExpectSkipLayout(rig, image, kBlocksProgrammed, s);
+}
+
+// The order in which the scan asks the scheme: at power-up the scheme's own preparation, the
+// scan, the marking request and then every bad block in ascending order with the reports after;
+// at power-down the scan and the marking clean-up; SetBadBlockMarks the fresh lists, the scan
+// and the reports. With the table style and the scheme's own information, the factory marks are
+// not looked at.
+TEST(RirEdurScan, OrderOfTheSchemeCallsAroundTheScan) {
+  {
+    RirRig rig;
+    UseProbeScheme(rig.host);
+    rig.AddBadBlocks(0, {7});
+    rig.AddBadBlocks(2, {7});
+    rig.AddBadBlocks(1, {300});
+    ASSERT_NE(rig.Create(), nullptr);
+    ASSERT_TRUE(rig.Initialize().ok());
+    Probe().calls.clear();
+    ASSERT_TRUE(rig.PowerUp().ok());
+    const std::vector<std::string> reports = {"ReportBadBlock(0x5, 7)", "ReportBadBlock(0x2, 300)"};
+    std::vector<std::string> expected = {"ResetVariantBeforeBBScan", "BB_InitialHandleBBMark",
+                                         "HasSpecialBBmark", "GetBlocksToMarkBad",
+                                         "NewDevicesNotify"};
+    expected.insert(expected.end(), reports.begin(), reports.end());
+    expected.insert(expected.end(),
+                    {"ReportBackBadBlock", "PostBadBlockInfo", "BadBlocksReadNotify"});
+    EXPECT_EQ(Probe().calls, expected);
+
+    Probe().calls.clear();
+    ASSERT_TRUE(rig.Run([&] {
+                     rig.alg().SetBadBlockMarks();
+                     return 0;
+                   })
+                    .ok());
+    expected = {"NewDevicesNotify", "BB_InitialHandleBBMark", "HasSpecialBBmark"};
+    expected.insert(expected.end(), reports.begin(), reports.end());
+    expected.insert(expected.end(), {"PostBadBlockInfo", "BadBlocksReadNotify"});
+    EXPECT_EQ(Probe().calls, expected);
+
+    Probe().calls.clear();
+    ASSERT_TRUE(rig.PowerDown().ok());
+    EXPECT_EQ(Probe().calls, (std::vector<std::string>{"BB_InitialHandleBBMark", "HasSpecialBBmark",
+                                                       "CleanUpGetBlocksToMarkBad"}));
+  }
+  {
+    RirRig rig;
+    UseTableProbe(rig, 1, 0);
+    Probe().badBlockInfo = [](u8* info) {
+      info[33] = 0x09;
+      return true;
+    };
+    rig.AddBadBlocks(0, {40});  // a factory mark the scheme's information leaves out
+    ASSERT_NE(rig.Create(), nullptr);
+    ASSERT_TRUE(rig.Initialize().ok());
+    Probe().calls.clear();
+    ASSERT_TRUE(rig.PowerUp().ok());
+    EXPECT_EQ(Probe().calls,
+              (std::vector<std::string>{
+                  "ResetVariantBeforeBBScan", "BB_InitialHandleBBMark", "BB_TableGetNumPages",
+                  "BB_TableQueryPage(0)", "BB_TableAnalyzeResult(0)", "BB_GetBadBlockInfo",
+                  "GetBlocksToMarkBad", "NewDevicesNotify", "ReportBadBlock(0x9, 33)",
+                  "ReportBackBadBlock", "PostBadBlockInfo", "BadBlocksReadNotify"}));
+  }
 }
 
 // The safety identification before each block: a socket that stops answering with its ID ends

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbm/BadBlockMgr.h"
+#include "bbm/kit/bus_words.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
@@ -658,6 +659,20 @@ TEST_F(BaseTest, FlexmemcpyCondensesBusUnits) {
     EXPECT_EQ(CatchHostError([&] { x.BBTable_Flexmemcpy(out.data(), in.data(), 1, w); }).text,
               "BBTable_Flexmemcpy Error\n");
   EXPECT_EQ(CatchHostError([&] { x.BBTable_Flexmemcpy(nullptr, in.data(), 1, 8); }).number, 553u);
+}
+
+// The accessor of table pages reads the layout BBTable_Flexmemcpy condenses: bus word w at
+// bytes 2w (high) and 2w + 1 (low), whatever the host's byte order.
+TEST(BusWords, PagesHoldBusWordsMostSignificantByteFirst) {
+  alignas(2) u8 bytes[10] = {0xA0, 0x01, 0xA1, 0x02, 0xA2, 0x03, 0, 0, 0, 0};
+  const u16* page = reinterpret_cast<const u16*>(bytes);
+  EXPECT_EQ(bbm::kit::BusWord(page, 0), 0xA001);
+  EXPECT_EQ(bbm::kit::BusWord(page, 2), 0xA203);
+  EXPECT_EQ(bbm::kit::BusByte(page, 1), 0x02);  // a x8 device's byte
+  bbm::kit::StoreBusWord(reinterpret_cast<u16*>(bytes), 4, 0x1234);
+  EXPECT_EQ(bytes[8], 0x12);
+  EXPECT_EQ(bytes[9], 0x34);
+  EXPECT_EQ(bbm::kit::BusWord(page, 4), 0x1234);
 }
 
 }  // namespace
