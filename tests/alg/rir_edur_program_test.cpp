@@ -297,6 +297,20 @@ TEST_P(ProgramTest, RaisedErrorLeavesTheSwitchMaskReset) {
   EXPECT_EQ(rig.alg().m_DisabledSockets, 0u);
 }
 
+// With "Check BB Marker In DataFile" 0 an image page that carries a bad-block mark is programmed
+// as it stands, into the good block the scheme chose, and verifies.
+TEST_P(ProgramTest, ImageMarksAreProgrammedWhenTheCheckIsOff) {
+  rig.host.set_param("Check BB Marker In DataFile", 0);
+  Start();
+  std::vector<u8> image = RandomImage(rig, kBlocks);
+  image[std::size_t{1} * BlockBytes(rig) + 4096] = 0x00;  // image block 1, page 0, mark
+  const auto r = ProgramBlocks(rig, image, 0, kBlocks);
+  ASSERT_TRUE(r.ok()) << r.code << " " << r.error_text();
+  for (int s = 0; s < 4; ++s) ExpectSkipLayout(rig, image, kBlocks, s);
+  EXPECT_TRUE(VerifyBlocks(rig, image, 0, kBlocks).ok());
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+}
+
 // An engine result names sockets beyond those in use: an engine that times out itself answers
 // 0xFF. The host hears only of the sockets in the job.
 TEST(ProgramEngineResult, OnlySocketsInUseAreReported) {

@@ -3,11 +3,13 @@
 // there.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
+#include "rir_edur_probe_scheme.h"
 #include "support/alg/rir_fixture.h"
 
 namespace {
@@ -286,6 +288,71 @@ TEST_F(ZvTest, StreamAndSchemeErrors) {
     rig.host.stream = {};
     rig.alg().m_bb_mgr_p->m_prog_spare = 1;
     rig.alg().m_PageBytes = kPageBytes;
+  }
+}
+
+// A page the scheme gives each socket of its own, with the pseudo page filled, is written and
+// compared past the engine; its stream bytes still pass, so the pages after it hold the image.
+TEST_F(ZvTest, APerSocketPageLandsInEachSocket) {
+  const std::vector<u8> img = Image(3, 5);
+  std::vector<u8> own[4];
+  for (int s = 0; s < 4; ++s) {
+    own[s] = Slice(img, 1, 0);
+    own[s][10] = static_cast<u8>(0x30 + s);
+  }
+  probe::UseProbeScheme(rig.host);
+  probe::Probe().pageDataGet = [&](u32 blk, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
+                                   ImagePageInfo& info) {
+    if (blk != 1 || page != 0)
+      return rig.alg().m_bb_mgr_p->BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+    mode = BadBlockMgr::per_socket;
+    for (int s = 0; s < 4; ++s) data[s] = own[s].data();
+    if (info.imageKind == 1) std::memcpy(info.data, own[0].data(), kPageBytes);  // pseudo page
+    return 0;
+  };
+  rig.AddBadBlocks(2, {1});
+  Start(img);
+  ImagePageInfo info = Streamed(0, 3);
+  OpResult r = Program(info);
+  ASSERT_TRUE(r.ok()) << r.code << " " << r.error_text();
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(testing::Message() << "socket " << s);
+    const u32 block1 = s == 2 ? 2 : 1;
+    EXPECT_EQ(rig.dut(s).page(block1, 0), own[s]);
+    EXPECT_EQ(rig.dut(s).page(block1, 1), Slice(img, 1, 1));
+    EXPECT_EQ(rig.dut(s).page(block1 + 1, 0), Slice(img, 2, 0));
+    EXPECT_EQ(rig.dut(s).page(0, 63), Slice(img, 0, 63));
+  }
+  r = Verify(info);
+  EXPECT_TRUE(r.ok()) << r.code << " " << r.error_text();
+  EXPECT_TRUE(rig.host.socket_fails().empty());
+}
+
+// After each call the host is told where its stream stands: the call's start and the bytes it
+// took from the stream, those of a block the host did not select included. A call that goes on
+// from there needs no seek.
+TEST_F(ZvTest, TheHostIsToldTheBytesEachCallTookFromTheStream) {
+  const std::vector<u8> img = Image(4, 3);
+  Start(img);
+  rig.host.select_block(1, 1, false);
+  std::vector<u8> head(img.begin(), img.begin() + 2 * kBlockBytes);
+  std::vector<u8> tail(img.begin() + 2 * kBlockBytes, img.end());
+  ImagePageInfo first = RirRig::Window(head, 0, 0, 2);
+  first.imageKind = 4;
+  ImagePageInfo second = RirRig::Window(tail, 2 * kBlockBytes, 2, 2);
+  second.imageKind = 4;
+  ASSERT_TRUE(Program(first).ok());
+  EXPECT_EQ(rig.host.stream.reported_positions, std::vector<u64>{2 * kBlockBytes});
+  ASSERT_TRUE(Program(second).ok());
+  EXPECT_EQ(rig.host.stream.reported_positions,
+            (std::vector<u64>{2 * kBlockBytes, 4 * kBlockBytes}));
+  EXPECT_TRUE(rig.host.stream.seeks.empty());
+  EXPECT_EQ(rig.board.mass_storage().pages_loaded(), 4 * kBlockBytes / 512);
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(rig.dut(s).page(0, 63), Slice(img, 0, 63));
+    EXPECT_TRUE(rig.dut(s).page_is_erased(1, 0));
+    EXPECT_EQ(rig.dut(s).page(2, 0), Slice(img, 2, 0));
+    EXPECT_EQ(rig.dut(s).page(3, 63), Slice(img, 3, 63));
   }
 }
 
