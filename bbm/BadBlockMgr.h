@@ -17,21 +17,19 @@
 //
 // All 32-bit quantities are u32. Errors go to the host's ErrorRaise, which does not return.
 //
-// Format descriptions of some schemes call members and host operations by other names; in this
-// code they are: m_pages_per_blk -> m_pages_per_block, m_mainarea_sz / m_main_sz_words ->
-// m_page_size, m_prog_main_sz_words -> m_page_size_copy, m_spare_sz / m_spare_sz_words ->
-// m_spare_size, m_page_sz / m_page_sz_words -> m_total_page_size, the image page size
-// (m_img_page_sz_bytes) -> m_page_sz_bytes and the device page size -> m_page_bytes (the two are
-// equal), m_dev_width / m_DataWidth -> m_bus_width, m_max_bad_blocks -> m_blk_bad_max,
-// m_needed_good_blk_* / m_req_good_* -> m_needed_good_start / m_needed_good_size,
-// m_flashapi_p -> m_api_p, m_prog_spare_area -> m_prog_spare, the per-socket lists
-// (m_bad_blk_list, m_bb_list_p[4]) -> m_bb_table_p (m_bb_list_p here is GetBadBlockTable's
-// scratch copy), m_num_bad_blks -> m_bb_count, m_bad_blk_found -> m_bb_found,
-// m_BadBlkmarkOffset -> m_bb_mark_offset, the five die-split words (m_param7 ..) -> m_die_*
-// and m_whole_max_size; host SFValueGet -> ParamValueGet, EventLogWrite -> LogWrite,
-// SocketFailSet / DeviceStatusSet -> SocketFail, MemBufGet / MemBufFree -> MemAlloc / MemFree,
-// BlockFlagSet / BlockFlagGet -> BlockSelect / BlockSelected, BlockFlagsApply ->
-// BlockSelectDone, SocketStatusGet -> SocketStateGet.
+// What the algorithm (RirEdur) asks, in order. Initialize: GetBadBlockMarkOffset, Initialize,
+// NewImageDataNotify, BB_QueryStyle (only with "bad block detection" set),
+// BBMDisturbBlankCheck, GetNumBlocksPreProg, NumBlocksProgGet and QueryExpOnChipECCState of the
+// selected blocks. Power-up: ResetVariantBeforeBBScan, the scan (below), GetBlocksToMarkBad,
+// NewDevicesNotify, ReportBadBlock for each bad block in ascending order, ReportBackBadBlock,
+// PostBadBlockInfo, BadBlocksReadNotify, GetNumBlocksPreProg. The scan: BB_InitialHandleBBMark;
+// with a style of the scheme its protocol and BB_GetBadBlockInfo; then, unless that answered
+// true, the factory marks (HasSpecialBBmark, GetSpecialBBmark). Power-down: the scan again
+// (unless "Check BB Marker In DataFile" is 0), then CleanUpGetBlocksToMarkBad. SetBadBlockMarks:
+// NewDevicesNotify, the scan, the reports, PostBadBlockInfo, BadBlocksReadNotify. Erase,
+// program, verify, blank check and read come after power-up and ask for counts, translations
+// and page data. Each comment below says when its hook is asked, what it may assume and what its
+// answer changes; "helper" marks the operations the algorithm never calls, there for schemes.
 #pragma once
 
 #include <cstddef>
@@ -131,49 +129,104 @@ class BadBlockMgr {
 
   // ---- virtual operations, in slot order -----------------------------------------------------
 
-  // 1. Reads the required good block area and "Spare area", allocates the bad-block lists and
-  // registers the scheme with LM_Phapi. Scheme overrides call it first (after changing
-  // m_blk_bad_max if they need to). Returns 0; a scheme may return its own result.
+  // 1. Asked once, at the algorithm's Initialize, right after construction and
+  // GetBadBlockMarkOffset: the host's parameters and image size can be read, no device has been
+  // scanned. The base reads the required good block area and "Spare area", allocates the
+  // bad-block lists (m_blk_bad_max + 1 entries each) and registers the scheme with LM_Phapi;
+  // overrides call it first, after changing m_blk_bad_max if they need to, and raise their
+  // parameter errors here. The algorithm ignores the result (0 in the base).
   virtual u32 Initialize();
-  // 2. phys[0..3]: the physical block of image block `blk` in each socket.
+  // 2. Asked for every image block that erase (scheme style), program, verify, blank check and
+  // read handle, and only for blk below NumBlocksProgGet() or NumBlocksReadGet(), after the
+  // power-up reports. phys[0..3] come in holding blk; the answer is the physical block of image
+  // block `blk` in each socket. The algorithm addresses exactly those blocks (through the die
+  // table) and checks neither range nor bad blocks, so a block outside the device must be an
+  // error (40, as the skip walk raises) rather than an answer.
   virtual void BlockNumTranslate(u32 blk, u32* phys) = 0;
-  // 3. Image blocks to program, erase and blank-check.
+  // 3. Asked at Initialize and again at every erase, blank check, program and verify and every
+  // translation, so it may depend on the bad blocks reported. It ends the program, blank-check
+  // and scheme-style erase ranges and the verify and streaming ranges (unless the host's job is
+  // a read-back verify, job 13); a full-device erase honours the host's block selection only
+  // below it. A host range beyond it is cut, never an error.
   virtual u32 NumBlocksProgGet() = 0;
-  // 4. Image blocks to read and verify.
+  // 4. Asked at every read, at a verify of the host's job 13 and at every translation: it ends
+  // those ranges as NumBlocksProgGet ends the others.
   virtual u32 NumBlocksReadGet() = 0;
-  // 5. Bus words per page: main + spare once Initialize has run, else main.
+  // 5. Asked for each page of program and verify, just before PageDataGet: the bus words to
+  // program or compare from the page's start. More than a device page is cut to it; fewer leave
+  // the rest of the page erased (program) or unchecked (verify). The streaming path takes whole
+  // pages only (error 553 otherwise). Base: main + spare once Initialize has run, else main.
   virtual u32 NumWordsProgPerPageGet(u32 blk, u32 page) {
     (void)blk;
     (void)page;
     return m_prog_spare ? m_page_size + m_spare_size : m_page_size;
   }
-  // 6. NumWordsProgPerPageGet with the same arguments.
+  // 6. Asked for each page of a read, just before PageDataGetRead: the bus words read into the
+  // page's target, which must hold them. Base: NumWordsProgPerPageGet with the same arguments.
   virtual u32 NumWordsReadPerPageGet(u32 blk, u32 page) {
     return NumWordsProgPerPageGet(blk, page);
   }
-  // 7. The page data of image block `blk`, page `page` (image page by default). Returns 0.
+  // 7. Asked for each page of program and verify (each block below NumBlocksProgGet, pages in
+  // ascending order), of the pre-program blocks (through a one-block window of their bytes), by
+  // the free-page analysis of "Skip Free Pages" and, with BBMDisturbBlankCheck, for page 0 of
+  // each blank-checked block through a one-block window of 0xFF. `info` is the host's window; its
+  // first and last valid byte bound what may be handed out (the base raises 40 for a page outside
+  // it). Answer: mode common, data[0] serving every socket (the algorithm copies it into
+  // data[1..3]; null skips the page), or mode per_socket, data[s] for socket s (null switches
+  // socket s off for that page; such pages go out past the speed-up engine, one word at a time). On
+  // a mark page the image's own mark is checked before programming (error 553 when it marks the
+  // block bad) unless "Check BB Marker In DataFile" is 0. On the streaming path a common page must
+  // be the window's bytes at the page's image offset (error 553), and a per_socket page is asked
+  // again with a pseudo window (imageKind 1) that the scheme must fill (error 552 otherwise). The
+  // result is ignored (0 in the base).
   virtual int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info);
-  // 8. Where a page read back is stored: the base PageDataGet's data[0]. Returns 0.
+  // 8. Asked for each page of a read (blocks below NumBlocksReadGet): where the page read back
+  // goes. A null target skips the page; a target inside the host's window must leave room for
+  // the whole page there (error 40); a scheme's own buffer is written as it is. Base: the base
+  // PageDataGet's data[0]. The result is ignored (0 in the base).
   virtual int PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info);
-  // 9. Appends `blk` to the list of each socket in the mask. Returns 0.
+  // 9. Asked after NewDevicesNotify at power-up and in SetBadBlockMarks (never at power-down),
+  // once for each block bad in some socket, in ascending block order, so lists built from it
+  // are sorted. socketMask is that block's information byte: bit s is socket s (bits 0-3), from
+  // the scan and, at power-up, from GetBlocksToMarkBad. A nonzero answer stops with error 553
+  // "Unknown error calling ReportBadBlock". Base: appends `blk` to the list of each socket in the
+  // mask (at most m_blk_bad_max + 1 entries, m_bb_found counts on) and returns 0.
   virtual int ReportBadBlock(u16 socketMask, u32 blk);
-  // 10.
+  // 10. Asked once at power-up after the last ReportBadBlock, with the whole information array
+  // (m_dev_blocks bytes, bit s of byte b: block b bad in socket s). The answer is ignored.
   virtual int ReportBackBadBlock(u8* info) {
     (void)info;
     return 0;
   }
-  // 11. Clears the lists and counts of every socket.
+  // 11. Asked at power-up after the scan and GetBlocksToMarkBad, and first in SetBadBlockMarks:
+  // a new set of devices is about to be reported. Base: clears the lists and counts of every
+  // socket (error 32 before Initialize).
   virtual void NewDevicesNotify();
-  // 12. Checks the lists; true when the host asked to stop after a socket failure.
+  // 12. Asked after PostBadBlockInfo at power-up and in SetBadBlockMarks: the place to fail
+  // sockets whose bad blocks break the scheme's rules (through the host's SocketFail). True
+  // means the host asked to stop: power-up fails (logged "unexpected number or position of bad
+  // blocks see eventlog"), SetBadBlockMarks raises 553. Base: too many bad blocks, block 0 bad,
+  // a bad block in the required good block area.
   virtual bool BadBlocksReadNotify();
-  // 13.
+  // 13. Asked at Initialize after Initialize, and after every read that succeeded: the image
+  // data may have changed. Base: nothing.
   virtual void NewImageDataNotify() {}
-  // 14.
+  // 14. Asked once at Initialize, before Initialize: a nonzero answer (its low 8 bits) replaces
+  // the device's bad-block mark offset for the scan and the image mark check; 0 keeps it. Base:
+  // m_bb_mark_offset.
   virtual u32 GetBadBlockMarkOffset() { return m_bb_mark_offset; }
-  // 15. Writes each socket's bad blocks to the event log.
+  // 15. Asked at power-up after ReportBackBadBlock and in SetBadBlockMarks after the reports.
+  // Base: writes each socket's bad blocks to the event log.
   virtual void PostBadBlockInfo();
-  // 16. Per socket counts and lists of blocks to mark bad, the page written into them and the
-  // number of pages; 2 means none.
+  // 16. Asked at power-up right after the scan, before NewDevicesNotify. count[4] and list[4]
+  // take per socket the blocks to mark bad (the lists stay the scheme's and must live until
+  // CleanUpGetBlocksToMarkBad), pageBuf (one device page, all 0xFF) the page written into them
+  // and pageCount how many of their first pages get it. 2 means none and nothing else is done.
+  // Any other answer: the listed blocks count as bad from power-up on (reported, left out,
+  // entries beyond the device ignored); with 0 the first program writes pageBuf into each listed
+  // block in its own socket, unless it was bad there at the scan; with 1, or after a read, the
+  // power-down scan counts them as bad as well, so they are no inconsistency. A second power-up
+  // without power-down is then error 553 "Memory Leak Detected".
   virtual int GetBlocksToMarkBad(int* count, u32** list, u8* pageBuf, int* pageCount) {
     (void)count;
     (void)list;
@@ -181,46 +234,66 @@ class BadBlockMgr {
     (void)pageCount;
     return 2;
   }
-  // 17.
+  // 17. Asked at power-down after its scan, whatever GetBlocksToMarkBad answered: give back what
+  // it handed out. Base: nothing.
   virtual void CleanUpGetBlocksToMarkBad(int* count, u32** list) {
     (void)count;
     (void)list;
   }
-  // 18.
+  // 18. Asked at the first program of each power cycle: true programs pages 0 and 1 of every
+  // bad block with zeros, in the sockets where it is bad, as the host setting "Fill bad block
+  // with zero" 1 does.
   virtual bool FillBadBlocksWithZeros() { return false; }
-  // 19.
+  // 19. Asked for each bad block during that fill: true erases the block first, in every socket.
   virtual bool EraseBadBlockBeforeFillWithZeros() { return false; }
-  // 20. True when the scan should use GetSpecialBBmark's code list.
+  // 20. Asked at every factory-mark scan and for each image mark check (program, mark pages):
+  // true makes GetSpecialBBmark's code list decide both the devices' and the image's marks, in
+  // place of the mark word at the mark offset.
   virtual bool HasSpecialBBmark() { return false; }
-  // 21. The special bad-block mark code list (16-bit codes, 15 ends it), or null.
+  // 21. Asked whenever HasSpecialBBmark is true: the code list (16-bit codes, one per spare word
+  // from spare word 0 on; 15, or the end of the spare area, ends it). The list must stay valid
+  // while the scheme lives; null is error 553.
   virtual u16* GetSpecialBBmark() { return nullptr; }
-  // 22.
+  // 22. Asked at power-up before the scan (after the identification loop), not at power-down.
+  // Base: nothing.
   virtual void ResetVariantBeforeBBScan() {}
-  // 23. Blocks programmed in a step of their own before the others.
+  // 23. Asked at Initialize, at the end of power-up and at the first program of each power cycle:
+  // the number of blocks programmed and verified from the image in a step of their own before
+  // the others. Each such block is deselected at the host so the main pass leaves it alone, and
+  // selected again at the next power-up.
   virtual u32 GetNumBlocksPreProg() { return 0; }
-  // 24. The image block of pre-program index `index`, with its physical blocks in phys[0..3].
+  // 24. Asked for each index below GetNumBlocksPreProg: the image block (a host sector that the
+  // device's sector table must hold, error 40 otherwise), with the physical block of each socket
+  // in phys[0..3]; those are programmed as given, without BlockNumTranslate.
   virtual u32 GetPreProgBlock(u32 index, u32* phys) {
     (void)index;
     (void)phys;
     return 0xFFFFFFFFu;
   }
-  // 25. Skip walk from `from`: image block `blk` goes to the (blk - from + 1)-th good block at
-  // or after `from` in each socket; error 40 when an active socket runs past the device.
+  // 25. Helper. Skip walk from `from`: image block `blk` goes to the (blk - from + 1)-th good
+  // block at or after `from` in each socket; error 40 when an active socket runs past the device.
   virtual void BlockNumTranslate_Skip(u32 blk, u32* phys, u32 from);
-  // 26. Byte-order swap of `len` bytes in groups of `width` bits (0: the bus width; len 0: one
-  // page); a null dst swaps in place.
+  // 26. Helper. Byte-order swap of `len` bytes in groups of `width` bits (0: the bus width;
+  // len 0: one page); a null dst swaps in place.
   virtual void BBMgr_SwapEndian(u8* src, u32 len, u8* dst, u8 width);
-  // 27.
+  // 27. Asked at Initialize and at every blank check: true asks PageDataGet for page 0 of each
+  // block (through a one-block window of 0xFF) and blank-checks the block only in the sockets
+  // that get data: a common null page skips the block, a per_socket null entry the socket.
   virtual bool BBMDisturbBlankCheck() { return false; }
-  // 28. Condenses `n` bus words read as 16-bit units (0: a whole page): width 16 copies, width 8
-  // keeps the low-order (second) byte of each unit.
+  // 28. Helper. Condenses `n` bus words of a table page (0: a whole page): width 16 copies the
+  // big-endian units, width 8 keeps the low-order (second) byte of each.
   virtual void BBTable_Flexmemcpy(u8* dst, u8* src, u32 n, u8 width);
-  // 29.
+  // 29. Asked once at Initialize, and only with the host setting "bad block detection" nonzero
+  // (without it the scan reads the factory marks and the style hooks are never asked): the
+  // scan style, BBMARK_DEFAULT, BBMARK_PAGECHECK or BBMARK_TABLE; another answer is error 553.
   virtual int BB_QueryStyle() { return BBMARK_DEFAULT; }
-  // 30.
+  // 30. Asked at the start of every scan, after the reset. The answer is ignored.
   virtual bool BB_InitialHandleBBMark() { return true; }
-  // 31. Mark-query protocol: names the page to read for query `query` of `block` and fills the
-  // expected words and compare masks.
+  // 31. Page-check style: asked for each block of each die in ascending order, for query 0, 1, ..
+  // below BB_MarkGetNumPages(block) and the pages per block. Names the page to read (below the
+  // pages per block, or the block's pages end) and fills, for each of the page's bus words
+  // (main + spare), the expected value (0xFFFF when it comes) and the compare mask (0 when it
+  // comes; a set bit is not compared). 0 means no such page: the block's pages end.
   virtual int BB_MarkQueryPage(int query, int block, int& page, u16* expected, u16* mask) {
     (void)query;
     (void)block;
@@ -229,64 +302,89 @@ class BadBlockMgr {
     (void)mask;
     return 0;
   }
-  // 32. Low byte: hit; high byte: sockets whose scan ends.
+  // 32. Asked after each page named by BB_MarkQueryPage with results[k] = the sockets whose word
+  // k differs (bit s: socket s). Low byte nonzero: a hit (with option word 4 bit 1 the next
+  // block's safety identification is left out); high byte: sockets whose scan ends; an active
+  // socket among them ends the whole page-check scan. Base: 0xFF00.
   virtual u16 BB_MarkAnalyzePageResult(int query, int block, u16* results) {
     (void)query;
     (void)block;
     (void)results;
     return 0xFF00;
   }
-  // 33.
+  // 33. Asked once per block in the page-check scan: the number of queries for the block.
   virtual int BB_MarkGetNumPages(int block) {
     (void)block;
     return 0;
   }
-  // 34. Table-reading protocol: the physical block and page of table page `index`.
+  // 34. Table style: asked for index 0, 1, .. below BB_TableGetNumPages and the device's pages:
+  // the physical block and page of table page `index`, read in every socket at once. 0 means no
+  // such page and ends the table; a block or page outside the device ends it too.
   virtual int BB_TableQueryPage(int index, int& block, int& page) {
     (void)index;
     (void)block;
     (void)page;
     return 0;
   }
-  // 35. Examines the four sockets' pages; false stops the search.
+  // 35. Asked after each table page is read: pages[s] holds socket s's page, main + spare bus
+  // words as 16-bit units most significant byte first whatever the host's byte order (on x8 the
+  // low-order byte is the device's). Read them through bbm/kit/bus_words.h (or condense them
+  // with BBTable_Flexmemcpy), never as native u16. The pages live only during the call; false
+  // ends the table.
   virtual bool BB_TableAnalyzeResult(int index, u16** pages) {
     (void)index;
     (void)pages;
     return false;
   }
-  // 36.
+  // 36. Asked once per table scan: the number of table pages to try.
   virtual int BB_TableGetNumPages() { return 0; }
-  // 37. True when info[block] (bit s = socket s) holds the bad blocks.
+  // 37. Asked after the page-check or table protocol, while some socket is still active. info is
+  // the scan's information array (m_dev_blocks bytes: zero at power-up and power-down, still
+  // power-up's picture in SetBadBlockMarks). True: info[b] (bit s
+  // = socket s) holds the bad blocks and the factory-mark scan is skipped. False: with "bad block
+  // detection" 1 the scan fails (every active socket failed, power-up fails), with 2 or more the
+  // factory marks are read instead.
   virtual bool BB_GetBadBlockInfo(u8* info) {
     (void)info;
     return false;
   }
-  // 38.
+  // 38. Helper.
   virtual u32 GetPIValue(u32* values, u32 n) {
     (void)values;
     (void)n;
     return 0;
   }
-  // 39. Socket mask of the sockets that expect the on-chip ECC enabled for `block`.
+  // 39. Asked at Initialize for every program block the host selects, and per block at every
+  // verify: the sockets that expect the device's on-chip ECC enabled for `block`. Nonzero at
+  // Initialize switches the streaming path off; at verify any socket in it leaves the spare area
+  // out of the compare in every socket, as the host's "Hardware ECC" does.
   virtual u32 QueryExpOnChipECCState(int block) {
     (void)block;
     return 0;
   }
-  // 40.
+  // 40. Asked at every erase: true (as option word 4 bit 0) erases each image block below
+  // NumBlocksProgGet that the host selects, at its translated block in each socket; false
+  // erases the device by physical block, leaving bad blocks alone in their sockets unless the
+  // "Bad block handling type" is 0.
   virtual bool NeedBBMStyleErase() { return false; }
-  // 41. 0xFFFFFFFF: no limit.
+  // 41. Asked once per block at every verify, with the image block number in `page`: the bit
+  // errors allowed in one page of it. The allowance in force is the smaller of this and the
+  // host's "Error bits allowed in one page". 0xFFFFFFFF: no limit of the scheme's own.
   virtual u32 ErrorBitsAllowedPerPage(int page) {
     (void)page;
     return 0xFFFFFFFFu;
   }
-  // 42.
+  // 42. Helper: the sector allowance the verify uses is the host's "Error bits allowed per
+  // sector". Base: ErrorBitsAllowedPerPage(n).
   virtual u32 ErrorBitsAllowedPerSector(int n) { return ErrorBitsAllowedPerPage(n); }
-  // 43.
+  // 43. Asked once per block at every verify: the bit errors allowed in the whole block, per
+  // socket. Below 0x0FFFFFFF it needs the speed-up engine: the standard path raises 552.
+  // 0xFFFFFFFF: no limit.
   virtual u32 TotallyErrorBitsAllowedInBlock(int block) {
     (void)block;
     return 0xFFFFFFFFu;
   }
-  // 44. Frees the lists.
+  // 44. Run when the algorithm is destroyed (DeleteObj). Base: frees the lists.
   virtual ~BadBlockMgr();
 
   // ---- non-virtual helpers -------------------------------------------------------------------

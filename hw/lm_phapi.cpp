@@ -339,7 +339,7 @@ void LM_Phapi::ExceptionThrow(u32 error, u16 line, const char* file, const char*
 
 void LM_Phapi::Post2EvtLog(const char* text) {
   if (!text) return;
-  // Line feeds and carriage returns both end a piece; runs of them are skipped.
+  // Line feeds and carriage returns both end a line; runs of them are skipped.
   std::string copy(text);
   std::size_t i = 0;
   while (i < copy.size()) {

@@ -80,7 +80,7 @@ class LM_Phapi {
   static void fc_puts(const char* text);
   u32 ClockMS();
 
-  // Returns every piece of module-wide state (statics, pool, records, callbacks) to its state at
+  // Returns all module-wide state (statics, pool, records, callbacks) to its state at
   // load, for drivers that run several jobs in one process.
   static void ResetModuleState();
 
