@@ -37,59 +37,42 @@ class SampleSkipVariant : public bbm::kit::SkipRules<SampleSkipVariant> {
 BBM_SCHEME_DTOR(SampleSkipVariant)
 const char SampleSkipVariant::kSchemeFile[] = "..\\SampleSkipVariant";
 
-struct Sample {
-  explicit Sample(const bbmtest::Geometry& g) : h(g) {
-    auto p = h.Params();
-    x = bbm::ConstructScheme<SampleSkipVariant>(&p);
-    x->Initialize();
-  }
-  ~Sample() {
-    if (x) x->DeleteObj();
-  }
-  void Report(const bbmtest::SocketLists& bad) {
-    x->NewDevicesNotify();
-    for (u32 s = 0; s < 4; ++s)
-      for (u32 b : bad[s]) x->ReportBadBlock(static_cast<u16>(1u << s), b);
-  }
-  SchemeHarness h;
-  BadBlockMgr* x = nullptr;
-};
-
 TEST(KitSkipRules, TheSkipLayoutOnAnotherBase) {
-  Sample t({.dev_blocks = 64, .img_blocks = 100, .max_bad = 8});
-  EXPECT_EQ(dynamic_cast<BBMgr_Skip*>(t.x), nullptr);  // its own chain, not BBMgr_Skip's
-  EXPECT_EQ(t.x->NumBlocksProgGet(), 56u);
-  EXPECT_EQ(t.x->NumBlocksReadGet(), 56u);
-  t.Report({{{0, 1}, {3, 4}, {}, {60, 61}}});
+  SchemeHarness h({.dev_blocks = 64, .img_blocks = 100, .max_bad = 8});
+  auto& x = h.CreateLocal<SampleSkipVariant>();
+  EXPECT_EQ(dynamic_cast<BBMgr_Skip*>(&h.scheme()), nullptr);  // its own chain, not BBMgr_Skip's
+  EXPECT_EQ(x.NumBlocksProgGet(), 56u);
+  EXPECT_EQ(x.NumBlocksReadGet(), 56u);
+  ASSERT_FALSE(h.Scan({{{0, 1}, {3, 4}, {}, {60, 61}}}));
   u32 phys[4];
-  t.x->BlockNumTranslate(3, phys);
+  h.scheme().BlockNumTranslate(3, phys);
   EXPECT_EQ((std::vector<u32>(phys, phys + 4)), (std::vector<u32>{5, 5, 3, 3}));
   // The walk from a first block through the added slot; error 40 with the scheme's own file for
   // any socket, active or not.
-  static_cast<SampleSkipVariant*>(t.x)->BlockNumTranslate(4, phys, 4);
+  x.BlockNumTranslate(4, phys, 4);
   EXPECT_EQ((std::vector<u32>(phys, phys + 4)), (std::vector<u32>{4, 5, 4, 4}));
-  t.h.SetActiveSockets(0x7);
-  const auto e = CatchHostError([&] { t.x->BlockNumTranslate(62, phys); });
-  EXPECT_EQ(e.number, 40u);
-  EXPECT_EQ(e.file, "..\\SampleSkipVariant");
-  EXPECT_EQ(e.text, "");
+  h.SetActiveSockets(0x7);
+  bbmtest::ExpectHostError([&] { h.scheme().BlockNumTranslate(62, phys); }, 40, "",
+                           "..\\SampleSkipVariant");
 }
 
 TEST(KitSkipRules, TheVariantsOwnRuleAndItsDestructorChain) {
-  Sample t({.dev_blocks = 64, .img_blocks = 8, .pages_per_block = 16});
-  ImagePageInfo info = t.h.Window();
+  SchemeHarness h({.dev_blocks = 64, .img_blocks = 8, .pages_per_block = 16});
+  auto& x = h.CreateLocal<SampleSkipVariant>();
+  ImagePageInfo info = h.Window();
   for (u32 page : {3u, 4u, 9u, 10u}) {
     u8* data[4] = {};
     BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::per_socket;
-    t.x->PageDataGet(0, page, mode, data, info);
+    x.PageDataGet(0, page, mode, data, info);
     EXPECT_EQ(mode, BadBlockMgr::common);
     EXPECT_EQ(data[0] == nullptr, page == 4 || page == 9) << page;
-    t.x->PageDataGet(1, page, mode, data, info);
+    x.PageDataGet(1, page, mode, data, info);
     EXPECT_NE(data[0], nullptr);
   }
+  ASSERT_FALSE(h.Scan({}));
+  EXPECT_EQ(h.Program()[2].count({0, 5}), 0u);
   ose::console_clear();
-  t.x->DeleteObj();
-  t.x = nullptr;
+  h.Destroy();
   EXPECT_EQ(ose::console_text(), "SampleSkipVariant: dtor\nBadBlockMgr: dtor\n");
 }
 
