@@ -59,7 +59,7 @@ s64 BadList::NextGoodDown(s64 b) const {
 
 u32 SkipTranslate(const BadBlockMgr& mgr, u32 blk, u32* phys, u32 from) {
   u32 out_of_range = 0;
-  for (u32 s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
+  for (u32 s = 0; s < kMaxSockets; ++s) {
     const u64 p = BadList::Of(mgr, s).SkipUp(blk, from);
     phys[s] = static_cast<u32>(p);
     if (p >= mgr.m_dev_blocks) out_of_range |= 1u << s;

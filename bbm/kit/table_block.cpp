@@ -19,7 +19,7 @@ void AllocTablePages(const BadBlockMgr& m, TablePages& pages) {
 int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableFormat& f) {
   const u32 bytes = TablePageBytes(m);
   const u32 table_bytes = m.m_page_size + m.m_spare_size;
-  for (u32 s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) {
+  for (u32 s = 0; s < kMaxSockets; ++s) {
     if (!BuildListTablePage(pages[s].get(), bytes, table_bytes, f, BadList::Of(m, s)))
       return static_cast<int>(s);
   }
@@ -35,7 +35,7 @@ bool TablePageData(TablePages& pages, u32 k, u32 n, u32 blk, BadBlockMgr::DATA_M
                    u8** data) {
   if (k != 0 || blk != n - 1) return false;
   mode = BadBlockMgr::per_socket;
-  for (int s = 0; s < BadBlockMgr::MAX_SOCKET_NUM; ++s) data[s] = pages[s].get();
+  for (u32 s = 0; s < kMaxSockets; ++s) data[s] = pages[s].get();
   return true;
 }
 

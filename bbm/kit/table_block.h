@@ -25,7 +25,7 @@
 
 namespace bbm::kit {
 
-using TablePages = std::unique_ptr<u8[]>[BadBlockMgr::MAX_SOCKET_NUM];
+using TablePages = std::unique_ptr<u8[]>[kMaxSockets];
 
 // Blocks left for the image: m_dev_blocks - K - m_blk_bad_max (32-bit unsigned).
 inline u32 TableLayoutAvailable(const BadBlockMgr& m, u32 k) {

@@ -322,6 +322,9 @@ TEST(KitPartitionMaps, RuleVariants) {
 
 TEST(KitPartitionMaps, BoundChecksAndUnallocatedMaps) {
   MapFixture f({{10, 64, 8}});
+  u32 phys[4];
+  f.maps.Translate(10, phys);  // allocated, not yet built: all ones, not host memory as it came
+  EXPECT_EQ((std::vector<u32>(phys, phys + 4)), (std::vector<u32>(4, 0xFFFFFFFFu)));
   ASSERT_FALSE(f.h.Scan({}));
   auto e = CatchHostError([&] { f.maps.Build(f.h.scheme(), f.parts, {}, {}, kFile); });
   EXPECT_EQ(e.number, 32u);
@@ -338,7 +341,6 @@ TEST(KitPartitionMaps, BoundChecksAndUnallocatedMaps) {
 
   PartitionMaps none;  // never allocated: nothing is written, every answer is all ones
   EXPECT_FALSE(none.Build(f.h.scheme(), f.parts, unchecked, {}, kFile));
-  u32 phys[4];
   none.Translate(10, phys);
   EXPECT_EQ(phys[0], 0xFFFFFFFFu);
 }
