@@ -76,12 +76,14 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
   EXPECT_NE(dynamic_cast<BBMgr_Skip*>(&h.Construct(1)), nullptr);
 }
 
-// Every row's destructor chain, and the file of the errors its scheme raises on its own when it
-// is driven past its limits: a device smaller than the image, a translation with every block of
-// every socket bad, a page past its blocks. An error from the framework's checks carries the
-// framework's file instead.
+// Every row's destructor chain, and the files of the errors its scheme raises when it is driven
+// past its limits: a device smaller than the image, a translation of every block with every
+// block of every socket bad, a page past its blocks. An error comes from the scheme's own file,
+// from that of a scheme it derives from (a row whose chain ends its chain) or from the
+// framework's.
 TEST(Registry, EveryRowsDestructorChainAndErrorFile) {
-  for (const auto& row : bbmtest::ExpectedSchemes()) {
+  const auto& rows = bbmtest::ExpectedSchemes();
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const u32 id = static_cast<u32>(row.id);
     {
@@ -91,6 +93,8 @@ TEST(Registry, EveryRowsDestructorChainAndErrorFile) {
       h.Destroy();
       EXPECT_TRUE(bbmtest::DestructorChainMatches(row, ose::console_text())) << ose::console_text();
     }
+    std::set<std::string> allowed = bbmtest::ErrorFilesOf(row);
+    allowed.insert(kBadBlockMgrFile);
     std::vector<std::string> files;
     auto provoke = [&](const std::function<void()>& fn) {
       try {
@@ -111,16 +115,18 @@ TEST(Registry, EveryRowsDestructorChainAndErrorFile) {
       h.Report(bbmtest::Same(all));
       const u32 n = x.NumBlocksProgGet();
       provoke([&] {
-        u32 phys[4] = {};
-        x.BlockNumTranslate(n ? n - 1 : 0, phys);
+        for (u32 b = 0; b < n; ++b) {
+          u32 phys[4] = {b, b, b, b};
+          x.BlockNumTranslate(b, phys);
+        }
       });
       ImagePageInfo info = h.Window();
       BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::common;
       u8* data[4] = {};
       x.PageDataGet(n + 1, 0, mode, data, info);
     });
-    for (const std::string& f : files)
-      EXPECT_TRUE(f == row.ErrorFile() || f == kBadBlockMgrFile) << f;
+    EXPECT_FALSE(files.empty()) << "nothing raised an error";
+    for (const std::string& f : files) EXPECT_TRUE(allowed.count(f)) << f;
   }
 }
 

@@ -627,9 +627,15 @@ void SchemeHarness::ExpectLayout(const Layout& c) {
   switch (c.next) {
     case Layout::kUnchecked:
       break;
-    case Layout::kError40:
-      ExpectError([&] { scheme_->BlockNumTranslate(n, phys); }, 40, "");
+    case Layout::kError40: {
+      const host::HostError e = CatchHostError([&] { scheme_->BlockNumTranslate(n, phys); });
+      EXPECT_EQ(e.number, 40u) << e.what();
+      EXPECT_EQ(e.text, "") << e.what();
+      if (const ExpectedScheme* row = FindExpectedScheme(id_)) {
+        EXPECT_TRUE(ErrorFilesOf(*row).count(e.file)) << e.what();
+      }
       break;
+    }
     case Layout::kTranslates:
       try {
         scheme_->BlockNumTranslate(n, phys);
@@ -720,6 +726,18 @@ const ExpectedScheme* FindExpectedScheme(u32 id) {
   for (const ExpectedScheme& row : ExpectedSchemes())
     if (row.id >= 0 && static_cast<u32>(row.id) == id) return &row;
   return nullptr;
+}
+
+std::set<std::string> ErrorFilesOf(const ExpectedScheme& row) {
+  std::set<std::string> files = {row.ErrorFile()};
+  const std::string chain = row.dtor;
+  for (const ExpectedScheme& base : ExpectedSchemes()) {
+    const std::string tail = base.dtor;
+    if (tail.size() < chain.size() &&
+        chain.compare(chain.size() - tail.size(), tail.size(), tail) == 0)
+      files.insert(base.ErrorFile());
+  }
+  return files;
 }
 
 bool DestructorChainMatches(const ExpectedScheme& row, const std::string& got) {

@@ -232,8 +232,9 @@ class SchemeHarness {
   // (EraseBadBlockBeforeFillWithZeros); their factory marks are gone.
   const std::array<std::set<u32>, 4>& ErasedBadBlocks() const { return erased_; }
   // One line of a layout table: Scan(c.bad) passes; NumBlocksProgGet is the length of each
-  // socket's map; Translation() equals c.map; the next block does what c.next says; Program()
-  // passes the strict checks.
+  // socket's map; Translation() equals c.map; the next block does what c.next says (error 40
+  // from the scheme's file or a base scheme's, whose walk it may use); Program() passes the
+  // strict checks.
   void ExpectLayout(const Layout& c);
   // What the host receives when socket `socket` is read back: a window over the image area, all
   // 0xFF, filled as the algorithm's read does (NumBlocksReadGet, BlockNumTranslate,
@@ -321,6 +322,9 @@ struct ExpectedScheme {
 const std::vector<ExpectedScheme>& ExpectedSchemes();
 // The row of unique ID `id`, or null.
 const ExpectedScheme* FindExpectedScheme(u32 id);
+// The files the scheme's errors may carry: its own, and those of the schemes it derives from
+// (the rows whose destructor chain ends its chain), whose code raises with their own file.
+std::set<std::string> ErrorFilesOf(const ExpectedScheme& row);
 // Whether console text `got` is the row's destructor chain followed by the base's line.
 bool DestructorChainMatches(const ExpectedScheme& row, const std::string& got);
 
