@@ -36,13 +36,13 @@ nandprog::Geometry BuiltInDevice() {
   return nandprog::DeviceGeometry();
 }
 
-nandprog::Geometry ShrinkDevice() {
+nandprog::Geometry ShrinkDevice(u32 blocks, u32 pages_per_block, u32 max_bad) {
   Original();
   RirEdurParamsPins& p = device::alg_params;
-  p.blocks = 96;
-  p.image_blocks = 96;
-  p.pages_per_block = 8;
-  p.max_bad_blocks = 16;
+  p.blocks = blocks;
+  p.image_blocks = blocks;
+  p.pages_per_block = pages_per_block;
+  p.max_bad_blocks = max_bad;
   p.main_size = 2048;
   p.spare_size = 64;
   device::_parms.num_sectors = p.blocks;

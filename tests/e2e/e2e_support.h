@@ -17,9 +17,10 @@
 namespace e2e {
 
 // Shrinks the device definition's records, which both the module and the job runner read, to
-// 96 blocks of 8 pages of 2048 + 64 bytes with at most 16 bad blocks, so a whole job takes a
-// fraction of a second. Each test runs in a process of its own, so this stays in the test.
-nandprog::Geometry ShrinkDevice();
+// 96 blocks of 8 pages of 2048 + 64 bytes with at most 16 bad blocks (or the counts given), so a
+// whole job takes a fraction of a second. Each test runs in a process of its own, so this stays
+// in the test.
+nandprog::Geometry ShrinkDevice(u32 blocks = 96, u32 pages_per_block = 8, u32 max_bad = 16);
 // The built-in device as the definition has it (undoing ShrinkDevice when tests share a process).
 nandprog::Geometry BuiltInDevice();
 

@@ -1,0 +1,26 @@
+// "Skip bad blocks MLC5": the skip layout, and the pages of image block 0 it holds back.
+#include "bbm/schemes/BBMgr_Skip_MLC5.h"
+
+#include <gtest/gtest.h>
+
+#include "mlc_cases.h"
+
+namespace {
+
+constexpr u32 kId = 186;
+
+TEST(SkipMlc5Scheme, LayoutPerSocket) {
+  bbmtest::SchemeHarness h({.dev_blocks = 40, .img_blocks = 40, .max_bad = 5});
+  h.Create(kId);
+  skipcases::ExpectSkipLayout(h);
+}
+
+TEST(SkipMlc5Scheme, BlockCounts) {
+  skipcases::ExpectSkipCounts(kId, {.dev_blocks = 1024, .max_bad = 20});
+}
+
+TEST(SkipMlc5Scheme, PagesOfBlockZeroHeldBack) {
+  mlccases::ExpectBlock0Holes(kId, {4, 5, 6, 7, 8, 9, 126, 127});
+}
+
+}  // namespace
