@@ -1,5 +1,6 @@
 #include "platform/sim/board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,14 @@ void Board::set_memctl(u32 addr, u32 value) { memctl_.write(addr, value, 4); }
 
 NandDevice& Board::insert(int dut, const NandConfig& cfg) {
   fpga_.attach(dut, nullptr);
-  sockets_[dut] = std::make_unique<NandDevice>(cfg);
+  sockets_[dut].reset();
+  const std::size_t page_bytes =
+      std::size_t{cfg.main_words + cfg.spare_words} * (cfg.bus_width / 8);
+  auto store = std::find_if(stores_.begin(), stores_.end(),
+                            [&](const auto& s) { return s->page_bytes() == page_bytes; });
+  if (store == stores_.end())
+    store = stores_.insert(stores_.end(), std::make_shared<PageStore>(page_bytes));
+  sockets_[dut] = std::make_unique<NandDevice>(cfg, *store);
   if (supplies_[static_cast<int>(Supply::Vcc)] > 0) sockets_[dut]->set_power(true);
   fpga_.attach(dut, sockets_[dut].get());
   return *sockets_[dut];

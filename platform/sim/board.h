@@ -16,6 +16,7 @@
 #include "platform/sim/mass_storage.h"
 #include "platform/sim/memory_map.h"
 #include "platform/sim/nand_device.h"
+#include "platform/sim/page_store.h"
 
 namespace sim {
 
@@ -51,7 +52,9 @@ class Board : public host::HostHardware {
   void set_fpga_version(u16 version, u8 revision) { fpga_.set_version(version, revision); }
 
   // ---- sockets ----
-  // Puts a new device into DUT `dut` (replacing what was there) and returns it.
+  // Puts a new device into DUT `dut` (replacing what was there) and returns it. The board's
+  // devices of one page size share one page store: pages of equal contents, in any socket, take
+  // their memory once.
   NandDevice& insert(int dut, const NandConfig& cfg = {});
   void insert_all(const NandConfig& cfg = {});
   void remove(int dut);  // leaves the socket empty
@@ -85,6 +88,7 @@ class Board : public host::HostHardware {
   Fpga fpga_;
   MassStorage ms_;
   Counter counter_;
+  std::vector<std::shared_ptr<PageStore>> stores_;  // before the devices that use them
   std::array<std::unique_ptr<NandDevice>, 4> sockets_;
   u32 supplies_[3] = {};
   u32 failed_ = 0;

@@ -1,13 +1,13 @@
 #include "platform/sim/nand_device.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
+
+#include "platform/sim/page_store.h"
 
 namespace sim {
 
@@ -60,72 +60,13 @@ void and_bytes(u8* dst, const u8* src, std::size_t n) {
   for (; i < n; ++i) dst[i] &= src[i];
 }
 
-// The memory of programmed pages. Pages are cut from chunks that grow to 2 MiB, and a page that
-// is erased goes back on a free list for the next program: programming a page costs no heap
-// allocation. Each chunk is mapped with its memory in place at once, which costs much less than
-// a page fault for every 4 KiB of a device filled with an image (huge pages were tried too: the
-// kernel's clearing of each one cost more than it saved). The pool owns every page it hands out
-// and unmaps them all with its chunks.
-class PagePool {
- public:
-  explicit PagePool(std::size_t page_bytes) : bytes_(page_bytes) {}
-
-  u8* take() {
-    if (!free_.empty()) {
-      u8* p = free_.back();
-      free_.pop_back();
-      return p;
-    }
-    if (left_ == 0) grow();
-    u8* p = next_;
-    next_ += bytes_;
-    --left_;
-    return p;
-  }
-  void give(u8* p) { free_.push_back(p); }
-
- private:
-  static constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
-  static constexpr std::size_t kLastChunk = std::size_t{2} << 20;
-
-  class Chunk {
-   public:
-    explicit Chunk(std::size_t size) : n_(size) {
-      p_ = mmap(nullptr, n_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1,
-                0);
-      if (p_ == MAP_FAILED) throw std::bad_alloc();
-    }
-    ~Chunk() { munmap(p_, n_); }
-    Chunk(const Chunk&) = delete;
-    Chunk& operator=(const Chunk&) = delete;
-    u8* bytes() const { return static_cast<u8*>(p_); }
-
-   private:
-    void* p_;
-    std::size_t n_;
-  };
-
-  void grow() {
-    const std::size_t size = std::max(chunk_, bytes_);
-    chunks_.push_back(std::make_unique<Chunk>(size));
-    next_ = chunks_.back()->bytes();
-    left_ = size / bytes_;
-    chunk_ = std::min(2 * chunk_, kLastChunk);
-  }
-
-  std::size_t bytes_;
-  std::size_t chunk_ = kFirstChunk;
-  std::vector<std::unique_ptr<Chunk>> chunks_;
-  u8* next_ = nullptr;
-  std::size_t left_ = 0;
-  std::vector<u8*> free_;
-};
-
 }  // namespace
 
 struct NandDevice::Impl {
-  // A programmed page: pbytes bytes from the pool; null while erased.
-  using PagePtr = u8*;
+  // A programmed page: a page of the store, shared with every page of the same contents on the
+  // store's devices; null while erased.
+  using Page = PageStore::Page;
+  using PagePtr = Page*;
   struct Block {
     std::vector<PagePtr> pages;
   };
@@ -149,11 +90,17 @@ struct NandDevice::Impl {
     Output out = Output::Nothing;
     u32 id_ptr = 0;
     u32 area = 0;  // small-page pointer area (0x00, 0x01, 0x50), in words
-    std::vector<u8> reg;  // page register, in page() byte order
+    // The page register, in page() byte order: a page of the store that only this die holds,
+    // taken when first needed. A program into an erased page may keep it as the array page; the
+    // die then shows that page and takes a new register at its next use.
+    Page* reg = nullptr;
     // A page read without bit errors is output straight from the array (or the blank page)
-    // instead of a copy in `reg`; any change to that array page copies it into `reg` first.
+    // instead of a copy in the register: `view` points to its bytes, and the die holds the
+    // stored page (`view_page`; null for the blank page), so what it loaded stays as it was
+    // whatever later happens to the array page.
     const u8* view = nullptr;
-    u32 ptr = 0;          // data pointer, in words
+    Page* view_page = nullptr;
+    u32 ptr = 0;  // data pointer, in words
     // Read context: the page last addressed, its start column and whether the register holds it.
     Loc read_loc;
     u32 read_col = 0;
@@ -179,16 +126,17 @@ struct NandDevice::Impl {
 
   NandDevice& dev;
   const NandConfig& cfg;
-  u32 ws;       // bytes per bus word
-  u32 words;    // main + spare words
-  u32 pbytes;   // page bytes
+  u32 ws;      // bytes per bus word
+  u32 words;   // main + spare words
+  u32 pbytes;  // page bytes
   // Column and row cycles of an address.
   u32 cycles_per_address;
   bool large;
   // Before the dies, whose pages it holds.
-  PagePool pool;
+  std::shared_ptr<PageStore> store_owner;
+  PageStore& store;
   std::vector<Die> dies;
-  std::vector<u8> blank;  // an erased page
+  std::vector<u8> blank;     // an erased page
   std::vector<Die*> active;  // selected dies, refreshed on every pin or power change
   u64 stored = 0;
   std::array<u64, 256> cmd_counts{};
@@ -196,14 +144,14 @@ struct NandDevice::Impl {
 
   // Faults.
   std::set<u32> bad;
-  std::map<u32, bool> prog_fail;  // key block * ppb + page -> grow bad
+  std::map<u32, bool> prog_fail;   // key block * ppb + page -> grow bad
   std::map<u32, bool> erase_fail;  // block -> grow bad
   std::map<u32, Flip> flips;       // key block * ppb + page
   bool stuck = false;
   bool wp = false;
   std::vector<u16> id;
 
-  Impl(NandDevice& d, const NandConfig& c)
+  Impl(NandDevice& d, const NandConfig& c, std::shared_ptr<PageStore> s)
       : dev(d),
         cfg(c),
         ws(c.bus_width / 8),
@@ -211,7 +159,8 @@ struct NandDevice::Impl {
         pbytes(words * ws),
         cycles_per_address(c.column_cycles + c.row_cycles),
         large(c.large_page.value_or(c.column_cycles >= 2)),
-        pool(pbytes),
+        store_owner(s ? std::move(s) : std::make_shared<PageStore>(pbytes)),
+        store(*store_owner),
         blank(pbytes, 0xFF),
         id(c.id) {
     dies.resize(c.dies);
@@ -220,6 +169,20 @@ struct NandDevice::Impl {
       dies[i].ce_pin = c.die_ce_pins[i];
       dies[i].blocks.resize(c.blocks_per_die);
       reset_bus_state(dies[i]);
+    }
+    if (store.page_bytes() != pbytes)
+      throw std::invalid_argument("NandDevice: a page store of another page size");
+  }
+  // The store may serve other devices still: every page this device holds is given back.
+  ~Impl() {
+    for (auto& d : dies) {
+      for (auto& b : d.blocks)
+        if (b)
+          for (Page* p : b->pages)
+            if (p) store.drop(p);
+      for (auto& [row, p] : d.otp) store.drop(p);
+      if (d.reg) store.drop(d.reg);
+      if (d.view_page) store.drop(d.view_page);
     }
   }
 
@@ -270,62 +233,81 @@ struct NandDevice::Impl {
     }
     return b.get();
   }
-  const u8* find_page(u32 gblock, u32 page) const {
+  Page* stored_page(u32 gblock, u32 page) const {
     const auto& b = dies[gblock / cfg.blocks_per_die].blocks[gblock % cfg.blocks_per_die];
     return b ? b->pages[page] : nullptr;
   }
+  const u8* find_page(u32 gblock, u32 page) const {
+    const Page* p = stored_page(gblock, page);
+    return p ? PageStore::bytes(p) : nullptr;
+  }
   PagePtr& page_slot(u32 gblock, u32 page) { return block_of(gblock, true)->pages[page]; }
 
-  // Array page `p` is about to change or go: a die that outputs it from the array keeps the
-  // contents it loaded.
-  void detach_views(const u8* p) {
-    for (auto& d : dies) {
-      if (d.view != p || !p) continue;
-      std::memcpy(d.reg.data(), p, pbytes);
-      d.view = nullptr;
-    }
+  // ---- page register and views ----
+  u8* reg_bytes(Die& d) {
+    if (!d.reg) d.reg = store.take();
+    return PageStore::bytes(d.reg);
   }
-  // What a data read outputs: the array page in view, else the register, filled now when its
-  // preset was deferred.
+  // The die outputs stored page `p` (null: the blank page) in place of its register.
+  void show(Die& d, Page* p) {
+    if (p) PageStore::hold(p);
+    clear_view(d);
+    d.view_page = p;
+    d.view = p ? PageStore::bytes(p) : blank.data();
+  }
+  void clear_view(Die& d) {
+    if (d.view_page) store.drop(d.view_page);
+    d.view_page = nullptr;
+    d.view = nullptr;
+  }
+  // What a data read outputs: the page in view, else the register, filled now when its preset
+  // was deferred.
   const u8* out_buf(Die& d) {
     if (d.view) return d.view;
     if (d.reg_preset) preset(d);
-    return d.reg.data();
+    return reg_bytes(d);
   }
   // A whole page of bytes all 0xFF (libc's compare is the fastest scan at hand).
   bool blank_page(const u8* p) const { return std::memcmp(p, blank.data(), pbytes) == 0; }
 
-  // A page of memory for an erased slot, all 0xFF or (fill false) left for the caller to fill.
-  void hold(PagePtr& slot, bool fill) {
-    slot = pool.take();
-    if (fill) std::memset(slot, 0xFF, pbytes);
-    stored += pbytes;
-  }
   void release(PagePtr& slot) {
-    detach_views(slot);
-    pool.give(slot);
+    store.drop(slot);
     slot = nullptr;
     stored -= pbytes;
   }
 
   // The array takes old AND new: an erased page takes the data as it is (a page that stays all
-  // 0xFF costs no memory), a programmed one only the bits the data clears.
-  void and_into(PagePtr& slot, const u8* data) {
+  // 0xFF costs no memory), a programmed one only the bits the data clears. An erased page refers
+  // to a stored page of the same contents where there is one: `from` when the data lies in a
+  // stored page, else one the store finds, else the register of `donor` when the data is that
+  // register's (the register's memory becomes the page, without a copy).
+  void and_into(PagePtr& slot, const u8* data, Page* from = nullptr, Die* donor = nullptr) {
     if (!slot) {
       if (blank_page(data)) return;
-      hold(slot, false);
-      std::memcpy(slot, data, pbytes);
+      stored += pbytes;
+      if (from) {
+        PageStore::hold(from);
+        slot = from;
+      } else if ((slot = store.find(data))) {
+      } else if (donor) {
+        // The die goes on showing the page, as its register would.
+        slot = donor->reg;
+        donor->reg = nullptr;
+        store.publish(slot);
+        show(*donor, slot);
+      } else {
+        slot = store.take();
+        std::memcpy(PageStore::bytes(slot), data, pbytes);
+        store.publish(slot);
+      }
       return;
     }
-    // The same data again leaves the page as it is, and who outputs it from the array may go on
-    // doing so.
-    if (data == slot || std::memcmp(slot, data, pbytes) == 0) return;
-    detach_views(slot);
-    and_bytes(slot, data, pbytes);
-  }
-  // Keeps the sparse rule after a word was set directly: an all-0xFF page holds no memory.
-  void drop_if_blank(PagePtr& slot) {
-    if (slot && blank_page(slot)) release(slot);
+    // The same data again leaves the page as it is (and shared where it is shared).
+    const u8* held = PageStore::bytes(slot);
+    if (data == held || std::memcmp(held, data, pbytes) == 0) return;
+    slot = store.own(slot);
+    and_bytes(PageStore::bytes(slot), data, pbytes);
+    slot = store.settle(slot);
   }
   void erase_block(u32 gblock) {
     Die& d = dies[gblock / cfg.blocks_per_die];
@@ -376,14 +358,14 @@ struct NandDevice::Impl {
     d.out = Output::Nothing;
     d.id_ptr = 0;
     d.area = 0;
-    d.reg.assign(pbytes, 0xFF);
-    d.view = nullptr;
+    // The register reads all 0xFF, filled when it is next used.
+    clear_view(d);
     d.ptr = 0;
     d.read_loc = {};
     d.read_col = 0;
     d.read_addressed = false;
     d.reg_holds_read = false;
-    d.reg_preset = false;
+    d.reg_preset = true;
     d.read_otp = false;
     d.once_armed = false;
     d.prog_loc = {};
@@ -423,26 +405,27 @@ struct NandDevice::Impl {
     d.reg_holds_read = true;
     d.reg_preset = false;
     d.once_armed = false;
-    d.view = nullptr;
+    clear_view(d);
     if (d.read_otp) {
       auto it = d.otp.find(d.read_loc.local_row);
       if (it != d.otp.end())
-        std::memcpy(d.reg.data(), it->second, pbytes);
+        std::memcpy(reg_bytes(d), PageStore::bytes(it->second), pbytes);
       else
-        std::memset(d.reg.data(), 0xFF, pbytes);
+        std::memset(reg_bytes(d), 0xFF, pbytes);
       return;
     }
-    const u8* src = d.read_loc.valid ? find_page(d.read_loc.block, d.read_loc.page) : nullptr;
+    Page* src = d.read_loc.valid ? stored_page(d.read_loc.block, d.read_loc.page) : nullptr;
     const u32 k = d.read_loc.valid ? key(d.read_loc.block, d.read_loc.page) : 0;
     auto it = flips.empty() || !d.read_loc.valid ? flips.end() : flips.find(k);
     if (it == flips.end()) {
-      d.view = src ? src : blank.data();
+      show(d, src);
       return;
     }
-    std::memcpy(d.reg.data(), src ? src : blank.data(), pbytes);
+    u8* reg = reg_bytes(d);
+    std::memcpy(reg, src ? PageStore::bytes(src) : blank.data(), pbytes);
     u32 first = ~u32{0}, last = 0;
     for (u32 b : it->second.bits) {
-      d.reg[b / 8] ^= static_cast<u8>(1u << (b % 8));
+      reg[b / 8] ^= static_cast<u8>(1u << (b % 8));
       first = std::min(first, b / 8 / ws);
       last = std::max(last, b / 8 / ws);
     }
@@ -520,7 +503,7 @@ struct NandDevice::Impl {
   }
 
   void preset(Die& d) {
-    std::memset(d.reg.data(), 0xFF, pbytes);
+    std::memset(reg_bytes(d), 0xFF, pbytes);
     d.reg_preset = false;
   }
 
@@ -538,7 +521,7 @@ struct NandDevice::Impl {
       }
       if (d.reg_preset) return;  // all 0xFF: the page stays as it is
       auto& slot = d.otp[l.local_row];
-      and_into(slot, d.reg.data());
+      program_into(slot, d);
       if (!slot) d.otp.erase(l.local_row);
       return;
     }
@@ -552,7 +535,14 @@ struct NandDevice::Impl {
       return;
     }
     // A register still at its preset is all 0xFF and leaves the page as it is.
-    if (!d.reg_preset) and_into(page_slot(l.block, l.page), d.view ? d.view : d.reg.data());
+    if (!d.reg_preset) program_into(page_slot(l.block, l.page), d);
+  }
+  // The register's data into an array or OTP page: what the die shows, or its register.
+  void program_into(PagePtr& slot, Die& d) {
+    if (d.view)
+      and_into(slot, d.view, d.view_page);
+    else
+      and_into(slot, reg_bytes(d), nullptr, &d);
   }
 
   void erase(Die& d) {
@@ -633,7 +623,7 @@ struct NandDevice::Impl {
         // only, as the algorithm programs whole pages from column 0 right after a spare read.
         d.reg_preset = true;
         d.reg_holds_read = false;
-        d.view = nullptr;
+        clear_view(d);
         d.once_armed = false;
         d.out = Output::Nothing;
         break;
@@ -694,33 +684,40 @@ struct NandDevice::Impl {
         return;
       }
       d.reg_preset = false;
-      // A page programmed again with what it holds: the register shows the array page in place,
-      // as after a read (a change to the page copies it first), and the program leaves it as
-      // it is.
-      if (const u8* held = whole ? program_target(d) : nullptr;
-          held && std::memcmp(held, src, pbytes) == 0) {
-        d.view = held;
-        d.ptr = end;
-        return;
+      // A page programmed again with what it holds, or with what the store took last (the
+      // page just programmed into another socket): the register shows that page in place, as
+      // after a read, and the program shares it or leaves the array as it is.
+      if (whole) {
+        Page* held = program_target(d);
+        if (held && std::memcmp(PageStore::bytes(held), src, pbytes) == 0)
+          PageStore::hold(held);
+        else
+          held = store.find_recent(src);
+        if (held) {
+          show(d, held);
+          store.drop(held);
+          d.ptr = end;
+          return;
+        }
       }
       if (!whole) preset(d);
     }
     if (d.view && take) {
-      std::memcpy(d.reg.data(), d.view, pbytes);
-      d.view = nullptr;
+      std::memcpy(reg_bytes(d), d.view, pbytes);
+      clear_view(d);
     }
-    std::memcpy(d.reg.data() + std::size_t{d.ptr} * ws, src, take * ws);
+    std::memcpy(reg_bytes(d) + std::size_t{d.ptr} * ws, src, take * ws);
     d.ptr = end;
   }
   // The array page a program of the die goes to, while it holds data.
-  const u8* program_target(const Die& d) const {
+  Page* program_target(const Die& d) const {
     const Loc& l = d.prog_loc;
-    return l.valid && !d.prog_otp ? find_page(l.block, l.page) : nullptr;
+    return l.valid && !d.prog_otp ? stored_page(l.block, l.page) : nullptr;
   }
 
   u16 status_word(const Die& d) const {
-    const u8 s = static_cast<u8>((die_busy(d) ? 0 : cfg.ready_mask) | (wp ? 0 : 0x80) |
-                                 (d.fail ? 0x01 : 0));
+    const u8 s =
+        static_cast<u8>((die_busy(d) ? 0 : cfg.ready_mask) | (wp ? 0 : 0x80) | (d.fail ? 0x01 : 0));
     return ws == 1 ? static_cast<u16>(0xFF00 | s) : s;
   }
 
@@ -818,9 +815,7 @@ struct NandDevice::Impl {
 
 namespace {
 void validate(const NandConfig& c) {
-  auto fail = [](const std::string& what) {
-    throw std::invalid_argument("NandConfig: " + what);
-  };
+  auto fail = [](const std::string& what) { throw std::invalid_argument("NandConfig: " + what); };
   if (c.bus_width != 8 && c.bus_width != 16) fail("bus width must be 8 or 16");
   if (c.main_words == 0 || c.pages_per_block == 0 || c.blocks_per_die == 0 || c.dies == 0)
     fail("empty geometry");
@@ -834,9 +829,9 @@ void validate(const NandConfig& c) {
 }
 }  // namespace
 
-NandDevice::NandDevice(NandConfig cfg) : cfg_(std::move(cfg)) {
+NandDevice::NandDevice(NandConfig cfg, std::shared_ptr<PageStore> store) : cfg_(std::move(cfg)) {
   validate(cfg_);
-  impl_ = std::make_unique<Impl>(*this, cfg_);
+  impl_ = std::make_unique<Impl>(*this, cfg_, std::move(store));
   // Room for the whole trace (up to 8 MiB) at once, so it never moves while it grows: until
   // events are written into it this is address space, not memory.
   trace_.reserve(std::min(cfg_.trace_limit, std::size_t{1} << 20));
@@ -987,10 +982,13 @@ std::vector<u8> NandDevice::otp_page(u32 page, u32 die) const {
   const auto& otp = impl_->dies[die].otp;
   auto it = otp.find(page);
   if (it == otp.end()) return std::vector<u8>(impl_->pbytes, 0xFF);
-  return std::vector<u8>(it->second, it->second + impl_->pbytes);
+  const u8* p = PageStore::bytes(it->second);
+  return std::vector<u8>(p, p + impl_->pbytes);
 }
 
 u64 NandDevice::stored_bytes() const { return impl_->stored; }
+
+const PageStore& NandDevice::store() const { return impl_->store; }
 
 void NandDevice::clear_trace() {
   trace_.clear();
@@ -1071,10 +1069,19 @@ void NandDevice::poke(u32 block, u32 page, u32 word_offset, u16 value) {
   m.check_block(block, page);
   if (word_offset >= m.words) throw std::out_of_range("NandDevice: word outside the page");
   auto& slot = m.page_slot(block, page);
-  if (!slot) m.hold(slot, true);
-  m.detach_views(slot);
-  m.put_word(slot, word_offset, value);
-  m.drop_if_blank(slot);
+  if (slot) {
+    slot = m.store.own(slot);
+  } else {
+    slot = m.store.take();
+    std::memset(PageStore::bytes(slot), 0xFF, m.pbytes);
+    m.stored += m.pbytes;
+  }
+  m.put_word(PageStore::bytes(slot), word_offset, value);
+  // An all-0xFF page holds no memory; any other shares what holds the same bytes.
+  if (m.blank_page(PageStore::bytes(slot)))
+    m.release(slot);
+  else
+    slot = m.store.settle(slot);
 }
 
 }  // namespace sim

@@ -2,8 +2,10 @@
 //
 // The FPGA model drives it cycle by cycle (command, address, data in, data out), or a page at a
 // time through the block calls, which have exactly the effect of the single cycles. Storage is
-// sparse: a page that is erased, or programmed with nothing but 0xFF, holds no memory. Busy time
-// is counted in polls (status reads while busy, or tick() calls), never in wall time.
+// sparse: a page that is erased, or programmed with nothing but 0xFF, holds no memory; a page
+// holding the same bytes as another page of any device of its page store shares that page's
+// memory (see page_store.h). Busy time is counted in polls (status reads while busy, or tick()
+// calls), never in wall time.
 //
 // Command set: 0xFF reset, 0x90 read ID, 0x70 read status, 0x00 (0x01, 0x50 on small-page
 // devices) read, 0x30 read confirm (large page), 0x80 .. 0x10 program, 0x60 .. 0xD0 erase, and
@@ -100,9 +102,13 @@ struct NandTraceEvent {
   static constexpr u32 kAsserted = 0x10000;
 };
 
+class PageStore;
+
 class NandDevice {
  public:
-  explicit NandDevice(NandConfig cfg = {});  // throws std::invalid_argument on a bad config
+  // Throws std::invalid_argument on a bad config or a store of another page size. Without a
+  // store the device has one of its own.
+  explicit NandDevice(NandConfig cfg = {}, std::shared_ptr<PageStore> store = {});
   ~NandDevice();
   NandDevice(const NandDevice&) = delete;
   NandDevice& operator=(const NandDevice&) = delete;
@@ -147,7 +153,10 @@ class NandDevice {
   bool page_is_erased(u32 block, u32 page) const;
   std::vector<u8> otp_page(u32 page) const;  // die 0
   std::vector<u8> otp_page(u32 page, u32 die) const;
-  u64 stored_bytes() const;  // memory held by programmed pages
+  // Bytes of the programmed pages (each in full, whether its memory is shared or not).
+  u64 stored_bytes() const;
+  // The memory of the pages, shared with the store's other devices.
+  const PageStore& store() const;
   const std::vector<NandTraceEvent>& trace() const { return trace_; }
   void clear_trace();
   std::size_t trace_dropped() const;

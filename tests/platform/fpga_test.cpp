@@ -106,6 +106,7 @@ TEST_P(BulkTransferTest, SameEffectAsSingleAccesses) {
   u32 result[2];
   std::vector<std::vector<u8>> pages[2];
   u32 latched[2][5];
+  std::size_t published[2];
   for (int bulk = 0; bulk < 2; ++bulk) {
     sim::Board board;
     PowerAll(board, Geometry(t.width));
@@ -126,9 +127,12 @@ TEST_P(BulkTransferTest, SameEffectAsSingleAccesses) {
       latched[bulk][s] = bus.r(kDutRead0 + 2 * s);
     }
     latched[bulk][4] = bus.r(kComparePort);
+    // The sockets share their page store: the same contents take the same memory either way.
+    published[bulk] = board.dut(0).store().published_pages();
   }
   EXPECT_EQ(result[0], result[1]);
   EXPECT_EQ(pages[0], pages[1]);
+  EXPECT_EQ(published[0], published[1]);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(latched[0][i], latched[1][i]) << i;
 }
 

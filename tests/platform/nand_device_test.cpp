@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <numeric>
+#include <string>
+
+#include "platform/sim/page_store.h"
 
 namespace {
 
@@ -529,13 +535,12 @@ TEST_P(NandMarks, FactoryMarkSitsAtTheOffsetOnTheMarkPages) {
   EXPECT_EQ(bus.read(6, 3, c.main_words + 5, 1), mc.mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lanes, NandMarks,
-    testing::Values(MarkCase{"x8", 8, false, false, {0x00}},
-                    MarkCase{"x16_word", 16, false, false, {0x00, 0x00}},
-                    MarkCase{"x16_low_lane", 16, true, false, {0xFF, 0x00}},
-                    MarkCase{"x16_high_lane", 16, true, true, {0x00, 0xFF}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lanes, NandMarks,
+                         testing::Values(MarkCase{"x8", 8, false, false, {0x00}},
+                                         MarkCase{"x16_word", 16, false, false, {0x00, 0x00}},
+                                         MarkCase{"x16_low_lane", 16, true, false, {0xFF, 0x00}},
+                                         MarkCase{"x16_high_lane", 16, true, true, {0x00, 0xFF}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NandMarkPages, OptionWordSelectsThePages) {
   using V = std::vector<u32>;
@@ -817,6 +822,214 @@ TEST(NandTrace, ALimitedTraceKeepsCountingCommands) {
   EXPECT_EQ(dev.count_commands(0xFF), 10u);
 }
 
+// ---- shared page storage ----
+
+// Four sockets' devices on one page store, as a board holds them; each powered and selected.
+struct Gang {
+  explicit Gang(const NandConfig& c = small_cfg())
+      : store(std::make_shared<sim::PageStore>(NandDevice(c).page_bytes())) {
+    for (auto& d : devs) {
+      d = std::make_unique<NandDevice>(c, store);
+      buses.push_back(std::make_unique<Bus>(*d));
+    }
+  }
+  NandDevice& dev(int i) { return *devs[static_cast<std::size_t>(i)]; }
+  Bus& bus(int i) { return *buses[static_cast<std::size_t>(i)]; }
+  std::shared_ptr<sim::PageStore> store;
+  std::array<std::unique_ptr<NandDevice>, 4> devs;
+  std::vector<std::unique_ptr<Bus>> buses;
+};
+
+// A gang program keeps one copy of the page; whatever changes it on one device (a second program,
+// an erase, a poke, a failed program that grows a bad block, factory marks) gives that device a
+// copy of its own and leaves the other devices, and what the changed device's register loaded,
+// as they were. Bit errors change only what is read. Every page goes back to the store when the
+// devices go.
+TEST(NandSharedPages, APageProgrammedIntoEverySocketIsHeldOnceUntilOneChangesIt) {
+  struct Change {
+    const char* name;
+    std::function<void(NandDevice&, Bus&)> apply;
+    std::function<std::vector<u8>(const std::vector<u8>&)>
+        page_after;         // device 0's page 1 of block 2
+    std::size_t published;  // distinct contents after the change
+    bool register_kept;     // the change leaves device 0's page register alone
+  };
+  const auto b = pattern(72, 90);
+  const auto same = [](const std::vector<u8>& a) { return a; };
+  const auto blank = [](const std::vector<u8>&) { return std::vector<u8>(72, 0xFF); };
+  const auto marked = [](const std::vector<u8>& a) {
+    auto m = a;
+    m[64] = 0x00;  // the mark at spare offset 0
+    return m;
+  };
+  const Change changes[] = {
+      {"second program", [&](NandDevice&, Bus& bus) { ASSERT_EQ(bus.program(2, 1, b), kOk); },
+       [&](const std::vector<u8>& a) { return anded(a, b); }, 2, false},
+      {"the same data again",
+       [](NandDevice& dev, Bus& bus) { ASSERT_EQ(bus.program(2, 1, dev.page(2, 1)), kOk); }, same,
+       1, false},
+      {"erase", [](NandDevice&, Bus& bus) { ASSERT_EQ(bus.erase(2), kOk); }, blank, 1, true},
+      {"poke", [](NandDevice& dev, Bus&) { dev.poke(2, 1, 5, 0x00); },
+       [](const std::vector<u8>& a) {
+         auto p = a;
+         p[5] = 0x00;
+         return p;
+       },
+       2, true},
+      {"poked back to the same byte",
+       [](NandDevice& dev, Bus&) { dev.poke(2, 1, 5, dev.page(2, 1)[5]); }, same, 1, true},
+      {"failed program growing a bad block",
+       [](NandDevice& dev, Bus& bus) {
+         dev.fail_program(2, 3, true);
+         ASSERT_EQ(bus.program(2, 3, pattern(72, 5)), kOk | 0x01);
+       },
+       marked, 3, false},  // the marks of pages 0 and 1: two new contents, the gang's page kept
+      {"factory bad block", [](NandDevice& dev, Bus&) { dev.add_factory_bad_block(2); }, marked, 3,
+       true},
+      {"bit errors",
+       [](NandDevice& dev, Bus& bus) {
+         dev.flip_bits(2, 1, 3, true);
+         EXPECT_EQ(bit_diff(bus.read(2, 1), dev.page(2, 1)), 3u);
+       },
+       same, 1, false},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<sim::PageStore> store;
+    {
+      Gang g;
+      store = g.store;
+      const auto a = pattern(72, 1);
+      for (int s = 0; s < 4; ++s) ASSERT_EQ(g.bus(s).program(2, 1, a), kOk);
+      EXPECT_EQ(g.store->published_pages(), 1u);
+      for (int s = 0; s < 4; ++s) EXPECT_EQ(g.dev(s).stored_bytes(), 72u) << s;
+      // Device 0's register holds the page it loaded through what follows.
+      EXPECT_EQ(g.bus(0).read(2, 1, 0, 4), std::vector<u8>(a.begin(), a.begin() + 4));
+
+      c.apply(g.dev(0), g.bus(0));
+      EXPECT_EQ(g.dev(0).page(2, 1), c.page_after(a));
+      for (int s = 1; s < 4; ++s) {
+        EXPECT_EQ(g.dev(s).page(2, 1), a) << s;
+        EXPECT_EQ(g.bus(s).read(2, 1), a) << s;
+      }
+      EXPECT_EQ(g.store->published_pages(), c.published);
+      if (c.register_kept) {
+        g.bus(0).cmd(0x00);  // back to the register's data output, at the pointer it had
+        EXPECT_EQ(g.bus(0).data(4), std::vector<u8>(a.begin() + 4, a.begin() + 8));
+      }
+    }
+    EXPECT_EQ(store->pages_in_use(), 0u);
+  }
+}
+
+// Pages are shared by contents wherever they lie and whenever they came: pages programmed
+// apart, a page that a change makes equal to another, and pages whose contents differ only
+// where the store's lookup does not look (each keeps its own bytes). The register of a program
+// into an erased page becomes that page, without a copy.
+TEST(NandSharedPages, PagesOfEqualContentsShareWhereverAndWheneverTheyCame) {
+  NandConfig big;  // 4352-byte pages: the lookup samples only some of their words
+  Gang g(big);
+  const auto a = pattern(4352, 3), c = pattern(4352, 4);
+  ASSERT_EQ(g.bus(0).program(7, 0, a), kOk);
+  ASSERT_EQ(g.bus(1).program(9, 5, c), kOk);
+  ASSERT_EQ(g.bus(2).program(100, 63, a), kOk);  // not the page programmed last
+  ASSERT_EQ(g.bus(0).program(8, 0, a), kOk);     // another page of the same device
+  EXPECT_EQ(g.store->published_pages(), 2u);
+  // The registers of the first two programs became their pages; the third one's register
+  // holds its own copy (what it wrote was not the page the store took last), the fourth one
+  // showed the page found by the third.
+  EXPECT_EQ(g.store->pages_in_use(), 3u);
+
+  // A page poked until it equals another shares it.
+  auto near = a;
+  near[100] = 0x00;
+  ASSERT_EQ(g.bus(3).program(1, 1, near), kOk);
+  EXPECT_EQ(g.store->published_pages(), 3u);
+  g.dev(3).poke(1, 1, 100, a[100]);
+  EXPECT_EQ(g.dev(3).page(1, 1), a);
+  EXPECT_EQ(g.store->published_pages(), 3u);  // the register still holds what it programmed
+  g.bus(3).read(0, 0, 0, 1);
+  EXPECT_EQ(g.store->published_pages(), 2u);
+
+  // Twenty pages of zeros that differ in one byte that no sampled word covers: every one keeps
+  // its own bytes, in every socket.
+  for (u32 i = 0; i < 20; ++i) {
+    std::vector<u8> z(4352, 0x00);
+    z[30] = static_cast<u8>(i + 1);
+    for (int s = 0; s < 4; ++s) ASSERT_EQ(g.bus(s).program(200 + i, 0, z), kOk);
+  }
+  for (u32 i = 0; i < 20; ++i) {
+    for (int s = 0; s < 4; ++s) {
+      const auto got = g.dev(s).page(200 + i, 0);
+      EXPECT_EQ(got[30], i + 1) << s;
+      EXPECT_EQ(std::count(got.begin(), got.end(), 0x00), 4351) << s;
+    }
+  }
+  EXPECT_GE(g.store->published_pages(), 2u + 20u);
+}
+
+// A whole page written in one block call, which may show a stored page in place of a copy,
+// leaves the device as the same data written cycle by cycle does: pages, register output, trace
+// and the store's contents.
+TEST(NandSharedPages, AWholePageInOneCallIsItsSingleCycles) {
+  for (const NandConfig& cfg : {small_cfg(), x16_cfg()}) {
+    SCOPED_TRACE(cfg.bus_width);
+    const std::size_t bytes = NandDevice(cfg).page_bytes();
+    const auto a = pattern(bytes, 60), b = pattern(bytes, 61);
+    std::vector<std::vector<u8>> pages[2], out[2];
+    std::vector<NandTraceEvent> traces[2];
+    std::size_t published[2];
+    for (int blocked = 0; blocked < 2; ++blocked) {
+      Gang g(cfg);
+      ASSERT_EQ(g.bus(0).program(1, 0, a), kOk);  // what the store took last
+      ASSERT_EQ(g.bus(1).program(1, 1, b), kOk);  // a page to program again
+      g.dev(1).clear_trace();
+      const std::vector<u8>* data[] = {&a, &b, &b, &a};
+      const u32 page[] = {0, 1, 2, 2};  // the store's last page, the page held, new, over data
+      for (int k = 0; k < 4; ++k) {
+        Bus& bus = g.bus(1);
+        bus.cmd(0x80);
+        bus.addr(0, bus.row(1, page[k]));
+        const std::vector<u8>& d = *data[k];
+        if (blocked) {
+          g.dev(1).write_data_block(d.data(), d.size() / (cfg.bus_width / 8));
+        } else {
+          for (std::size_t i = 0; i < d.size(); i += cfg.bus_width / 8)
+            g.dev(1).write_data(cfg.bus_width == 8 ? d[i] : load_be16(&d[i]));
+        }
+        bus.cmd(0x10);
+        bus.wait_ready();
+        bus.cmd(0x00);
+        out[blocked].push_back(bus.data(static_cast<u32>(d.size() / (cfg.bus_width / 8))));
+      }
+      for (u32 p = 0; p < 3; ++p) pages[blocked].push_back(g.dev(1).page(1, p));
+      traces[blocked] = g.dev(1).trace();
+      published[blocked] = g.store->published_pages();
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(published[0], published[1]);
+    EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_EQ(pages[1][2], anded(b, a));
+  }
+}
+
+// An OTP page programmed with the page another socket just programmed (which the register
+// shows in place of a copy) holds those bytes.
+TEST(NandSharedPages, AnOtpPageTakesTheBytesOfThePageShown) {
+  NandConfig c = small_cfg();
+  c.otp_entry = {0x29, 0x17};
+  c.otp_pages = 4;
+  Gang g(c);
+  const auto a = pattern(72, 33);
+  ASSERT_EQ(g.bus(0).program(1, 0, a), kOk);
+  for (u8 b : c.otp_entry) g.bus(1).cmd(b);
+  ASSERT_EQ(g.bus(1).program(0, 2, a), kOk);
+  EXPECT_EQ(g.dev(1).otp_page(2), a);
+  EXPECT_TRUE(g.dev(1).page_is_erased(0, 2));
+  EXPECT_EQ(g.store->published_pages(), 1u);
+}
+
 // ---- x16 ----
 
 TEST(NandX16, WordAndByteBlockFormsAgreeAndPagesDumpHighByteFirst) {
@@ -860,8 +1073,7 @@ TEST(NandConfigCheck, BadConfigurationsAreRefused) {
   };
   EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.bus_width = 12; })), std::invalid_argument);
   EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.dies = 2; })), std::invalid_argument);
-  EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.mark_pages = {4}; })),
-               std::invalid_argument);
+  EXPECT_THROW(NandDevice(with([](NandConfig& c) { c.mark_pages = {4}; })), std::invalid_argument);
   NandDevice dev(small_cfg());
   EXPECT_THROW(dev.page(8, 0), std::out_of_range);
   EXPECT_THROW(dev.poke(0, 0, 72, 0), std::out_of_range);
