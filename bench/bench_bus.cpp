@@ -192,22 +192,32 @@ void RunPath(benchmark::State& state, Path path) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * kPage);
 }
 
-// The next erased page each time, with the next page of the fresh image.
-template <class Path>
-void RunFresh(benchmark::State& state, Path path) {
-  Rig rig(FreshDevice());
+// program(row, data) on the next erased page each iteration, with the next page of the fresh
+// image; once every page is programmed, erase(block) erases them all, untimed. Returns the OR of
+// the results.
+template <class Erase, class Program>
+u32 ForFreshPages(benchmark::State& state, Erase erase, Program program) {
   const std::vector<u8>& image = FreshImage();
-  u32 fails = 0, row = 0;
+  u32 result = 0, row = 0;
   for (auto _ : state) {
     if (row == kFreshPages) {
       state.PauseTiming();
-      for (u32 b = 0; b < kFreshBlocks; ++b) rig.Erase(b);
+      for (u32 b = 0; b < kFreshBlocks; ++b) erase(b);
       row = 0;
       state.ResumeTiming();
     }
-    fails |= path(rig, row, &image[std::size_t{row} * kPage]);
+    result |= program(row, &image[std::size_t{row} * kPage]);
     ++row;
   }
+  return result;
+}
+
+template <class Path>
+void RunFresh(benchmark::State& state, Path path) {
+  Rig rig(FreshDevice());
+  const u32 fails = ForFreshPages(
+      state, [&](u32 b) { rig.Erase(b); },
+      [&](u32 row, const u8* data) -> u32 { return path(rig, row, data); });
   if (fails) state.SkipWithError("page compare failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * kPage);
 }
@@ -276,20 +286,10 @@ void BM_DevicesOnly(benchmark::State& state) {
 }
 
 void BM_DevicesOnlyFresh(benchmark::State& state) {
-  const std::vector<u8>& image = FreshImage();
   Devices devs(FreshDevice());
-  u32 row = 0;
-  int diff = 0;
-  for (auto _ : state) {
-    if (row == kFreshPages) {
-      state.PauseTiming();
-      for (u32 b = 0; b < kFreshBlocks; ++b) devs.Erase(b);
-      row = 0;
-      state.ResumeTiming();
-    }
-    diff |= devs.Run(row, &image[std::size_t{row} * kPage]);
-    ++row;
-  }
+  const u32 diff = ForFreshPages(
+      state, [&](u32 b) { devs.Erase(b); },
+      [&](u32 row, const u8* data) -> u32 { return static_cast<u32>(devs.Run(row, data)); });
   benchmark::DoNotOptimize(diff);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * kPage);
 }
