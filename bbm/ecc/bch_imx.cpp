@@ -5,7 +5,6 @@
 #include <new>
 
 #include "bbm/ecc/bch_lfsr.h"
-#include "hostif/host_mem.h"
 #include "hostif/prog_api.h"
 
 namespace {
@@ -13,7 +12,6 @@ namespace {
 constexpr const char* kFile = "..\\BCH_ECC_IMX";
 constexpr const char* kCopyFailed = "Malloc pDatBigEn failed!.";
 constexpr const char* kInitFailed = "init_bch failed!.";
-constexpr const char* kRegisterFailed = "encode_bch(): memory allocation failed.\n";
 
 // Default primitive polynomials for m = 5..15.
 constexpr u32 kDefaultPoly[11] = {0x25,  0x43,   0x83,   0x11d,  0x211, 0x409,
@@ -26,28 +24,27 @@ BCH_ECC_IMX::~BCH_ECC_IMX() {
   free_bch(m_code16);
 }
 
+// The data is read where it lies: each 4-byte group taken little-endian and turned end to end
+// (all 32 bits reversed) is the group as the shift register takes it, bit 0 of its first byte
+// the highest power. The register is the code's own second register, so a call takes no memory.
 void BCH_ECC_IMX::BCHx_ECCx(const u8* data, u32 dataLen, u32 eccLen, u8* ecc) {
-  u8 parity[512] = {};  // the register starts from these (zero) bytes
   if (dataLen > 0xFFFFFFFCu) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
-  const u32 padded = (dataLen + 3) & ~3u;
-  hostif::HostArray<u8> copy;
-  if (!copy.Alloc(m_api_p, padded)) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
-
-  // Every 4-byte group reversed; a short last group is completed with zero bytes first.
-  u8* c = copy.get();
-  const u32 whole = dataLen / 4;
-  for (u32 i = 0; i < whole; ++i) store_be32(c + 4 * i, load_le32(data + 4 * i));
-  if (dataLen % 4) {
-    u8 last[4] = {};
-    std::memcpy(last, data + 4 * whole, dataLen % 4);
-    store_be32(c + 4 * whole, load_le32(last));
-  }
-
   const u32 t = eccLen == 26 ? 16 : eccLen == 13 ? 8 : 0;
   bch_control* bch = t ? code_for(t) : nullptr;
   if (!bch) m_api_p->ErrorRaise(553, __LINE__, kFile, kInitFailed);
-  encode_bch_imx(bch, c, dataLen, parity);
-  for (u32 i = 0; i < eccLen; ++i) ecc[i] = reverse_bit(parity[i]);
+  u32* reg = bch->ecc_buf2;
+  const u32 words = register_words(bch);
+  std::memset(reg, 0, words * 4);
+  const u32 whole = dataLen / 4;
+  bch_lfsr::feed_words(reg, words, bch->mod8_tab, data, whole,
+                       [](const u8* p) { return swap_data(load_le32(p)); });
+  if (const u32 rest = dataLen % 4) {
+    // A short last group as if completed with zero bytes: its message bytes lead the turned word.
+    u8 tail[3];
+    for (u32 j = 0; j < rest; ++j) tail[j] = reverse_bit(data[4 * whole + j]);
+    encode_bch_unaligned(bch, tail, rest, reg);
+  }
+  for (u32 i = 0; i < eccLen; ++i) ecc[i] = reverse_bit(bch_lfsr::register_byte(reg, i));
 }
 
 bch_control* BCH_ECC_IMX::code_for(u32 t) {
@@ -171,9 +168,8 @@ bool BCH_ECC_IMX::compute_generator_polynomial(bch_control* bch, u32* gen_low) {
 void BCH_ECC_IMX::encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   if (!bch) return;
   const u32 words = register_words(bch);
-  hostif::HostArray<u32> work;
-  if (!work.Alloc(m_api_p, words)) m_api_p->ErrorRaise(553, __LINE__, kFile, kRegisterFailed);
-  u32* reg = work.get();
+  // The result stays in ecc_buf without ecc; with it, the second register does the work.
+  u32* reg = ecc ? bch->ecc_buf2 : bch->ecc_buf;
   if (ecc)
     load_ecc8(bch, reg, ecc);
   else
@@ -193,10 +189,7 @@ void BCH_ECC_IMX::encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* 
     for (u32 j = 0; j < rest; ++j) tail[j] = static_cast<u8>(w >> (24 - 8 * j));
     encode_bch_unaligned(bch, tail, rest, reg);
   }
-  if (ecc)
-    store_ecc8(bch, ecc, reg);
-  else
-    std::memcpy(bch->ecc_buf, reg, words * 4);
+  if (ecc) store_ecc8(bch, ecc, reg);
 }
 
 void BCH_ECC_IMX::encode_bch_unaligned(const bch_control* bch, const u8* data, u32 len, u32* reg) {

@@ -11,9 +11,10 @@
 // change its parity.
 //
 // A scheme owns one instance, created with plain new and its host interface, and deletes it in its
-// destructor. All memory comes from the host's MemAlloc: a working copy of each chunk (released
-// before BCHx_ECCx returns) and, built on the first chunk of each code and kept until the instance
-// is deleted, the code's field and remainder tables. Failures raise host error 553.
+// destructor. All memory comes from the host's MemAlloc: the code's field and remainder tables and
+// its registers, built on the first chunk of each code and kept until the instance is deleted.
+// After that a call takes no memory and copies nothing: the data is read where it lies, at any
+// alignment. Failures raise host error 553.
 #pragma once
 
 #include "hostif/types.h"
@@ -31,7 +32,7 @@ struct bch_control {
   u16* a_log_tab;  // n + 1 entries: log of v; entry 0 is 0
   u32* mod8_tab;   // 4 lanes x 256 rows of ceil(m * t / 32) words: remainder tables
   u32* ecc_buf;    // parity register (left-aligned: x^(ecc_bits - 1) in bit 31 of word 0)
-  u32* ecc_buf2;   // a second register of the same size
+  u32* ecc_buf2;   // a second register of the same size: the working register of a call
 };
 
 class BCH_ECC_IMX {
@@ -42,11 +43,10 @@ class BCH_ECC_IMX {
   BCH_ECC_IMX& operator=(const BCH_ECC_IMX&) = delete;
 
   // Writes eccLen parity bytes of dataLen data bytes to ecc: eccLen 13 selects t = 8, 26 t = 16.
-  // A dataLen that is not a multiple of 4 is encoded as dataLen bytes all the same (the working
-  // copy is padded with zero bytes, never read past the data). Raises 553 with "init_bch
-  // failed!." for another eccLen or when the tables cannot be built, "Malloc pDatBigEn failed!."
-  // when the working copy cannot be had, and "encode_bch(): memory allocation failed.\n" when the
-  // register cannot be had; ecc is not written then.
+  // A dataLen that is not a multiple of 4 is encoded as dataLen bytes all the same (as if padded
+  // with zero bytes; nothing past the data is read). Raises 553 with "init_bch failed!." for
+  // another eccLen or when the tables cannot be built, and "Malloc pDatBigEn failed!." for a
+  // dataLen above 0xFFFFFFFC (no chunk is that long); ecc is not written then.
   void BCHx_ECCx(const u8* data, u32 dataLen, u32 eccLen, u8* ecc);
 
   // Builds the state of the (m, t) code, or returns null: needs 5 <= m <= 15, t >= 1 and
@@ -56,9 +56,10 @@ class BCH_ECC_IMX {
   void free_bch(bch_control* bch);
   // Runs the shift register over len message bytes prepared as BCHx_ECCx prepares them: every
   // 4-byte group in reverse byte order, the last group (when len is not a multiple of 4) padded
-  // with zero bytes at the data's end before reversing; it reads len rounded up to 4 bytes. With
-  // ecc, the register starts from the parity bytes in ecc (as stored here) and the result goes
-  // back to ecc; without, it starts from zero and the result stays in bch->ecc_buf.
+  // with zero bytes at the data's end before reversing; it reads len rounded up to 4 bytes, at any
+  // alignment. With ecc, the register starts from the parity bytes in ecc (as stored here) and
+  // the result goes back to ecc; without, it starts from zero and the result stays in
+  // bch->ecc_buf. It takes no memory.
   void encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* ecc);
 
  private:

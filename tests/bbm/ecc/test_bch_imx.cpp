@@ -92,12 +92,45 @@ TEST_F(ImxBch, AgreesWithLongDivisionForEveryLength) {
   }
 }
 
+// The data may lie at any address: the parity of a chunk, and of a prepared message run through
+// the shift register directly, does not depend on where it starts.
+TEST_F(ImxBch, DataAtAnyAlignmentGivesTheSameParity) {
+  const Bytes data = ecc_ref::random_bytes(528, 77);
+  bch_control* bch = codec->init_bch(13, 8, 0);
+  ASSERT_NE(bch, nullptr);
+  Bytes prepared(528);
+  for (std::size_t i = 0; i < prepared.size(); ++i) prepared[i] = data[i ^ 3];
+  Bytes aligned_ecc(13, 0);
+  codec->encode_bch_imx(bch, prepared.data(), 528, aligned_ecc.data());
+  for (u32 ecc_len : {13u, 26u}) {
+    for (std::size_t len : {512u, 527u}) {
+      const Bytes chunk(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+      const Bytes want = reference_ecc(ecc_len, chunk);
+      for (std::size_t at = 0; at < 4; ++at) {
+        Bytes buf(at + len + 4, 0xA5);
+        std::copy(chunk.begin(), chunk.end(), buf.begin() + static_cast<std::ptrdiff_t>(at));
+        Bytes ecc(ecc_len, 0);
+        codec->BCHx_ECCx(buf.data() + at, static_cast<u32>(len), ecc_len, ecc.data());
+        EXPECT_EQ(ecc, want) << "eccLen " << ecc_len << " dataLen " << len << " offset " << at;
+      }
+    }
+  }
+  for (std::size_t at = 1; at < 4; ++at) {
+    Bytes buf(at + prepared.size(), 0xA5);
+    std::copy(prepared.begin(), prepared.end(), buf.begin() + static_cast<std::ptrdiff_t>(at));
+    Bytes ecc(13, 0);
+    codec->encode_bch_imx(bch, buf.data() + at, 528, ecc.data());
+    EXPECT_EQ(ecc, aligned_ecc) << "offset " << at;
+  }
+  codec->free_bch(bch);
+}
+
 TEST_F(ImxBch, UnsupportedParityLengthRaisesAndWritesNothing) {
   const Bytes data(512, 0x3C);
   for (u32 ecc_len : {0u, 12u, 14u, 27u}) {
     Bytes ecc(32, 0x5C);
-    const host::HostError e = ecc_test::raised(
-        [&] { codec->BCHx_ECCx(data.data(), 512, ecc_len, ecc.data()); });
+    const host::HostError e =
+        ecc_test::raised([&] { codec->BCHx_ECCx(data.data(), 512, ecc_len, ecc.data()); });
     EXPECT_EQ(e.number, 553u) << "eccLen " << ecc_len;
     EXPECT_EQ(e.text, "init_bch failed!.");
     EXPECT_EQ(ecc, Bytes(32, 0x5C));
@@ -105,40 +138,32 @@ TEST_F(ImxBch, UnsupportedParityLengthRaisesAndWritesNothing) {
   }
 }
 
-// Every host allocation of a call can fail; each failure raises its error, writes nothing and
-// leaks nothing, and a later call succeeds.
-TEST_F(ImxBch, AllocationFailuresRaise553) {
+// The first call of a code builds its tables; every one of those host allocations can fail, and
+// each failure raises its error, writes nothing and leaks nothing, and a later call succeeds.
+// Once built, a call takes no host memory at all.
+TEST_F(ImxBch, AllocationFailuresRaise553AndLaterCallsTakeNoMemory) {
   const Bytes data = ecc_ref::random_bytes(512, 9);
   const Bytes expected = reference_ecc(26, data);
   const u32 before = host.mem_alloc_calls();
   parity(data, 26);
-  const u32 first_call = host.mem_alloc_calls() - before;  // copy, tables, register
-  parity(data, 26);
-  const u32 later_call = host.mem_alloc_calls() - before - first_call;  // copy, register
-  ASSERT_EQ(later_call, 2u);
+  const u32 first_call = host.mem_alloc_calls() - before;  // the code's tables and registers
   ASSERT_GT(first_call, 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(parity(data, 26), expected);
+  EXPECT_EQ(host.mem_alloc_calls() - before, first_call);
 
-  auto text_for = [](u32 n, u32 calls) {
-    if (n == 1) return "Malloc pDatBigEn failed!.";
-    if (n == calls) return "encode_bch(): memory allocation failed.\n";
-    return "init_bch failed!.";
-  };
-  for (bool tables_built : {false, true}) {
-    const u32 calls = tables_built ? later_call : first_call;
-    for (u32 n = 1; n <= calls; ++n) {
-      delete codec;
-      codec = new BCH_ECC_IMX(&host);
-      if (tables_built) parity(data, 26);
-      host.fail_alloc_after(n);
-      Bytes ecc(26, 0x5C);
-      const host::HostError e =
-          ecc_test::raised([&] { codec->BCHx_ECCx(data.data(), 512, 26, ecc.data()); });
-      host.clear_alloc_failures();
-      EXPECT_EQ(e.number, 553u) << "allocation " << n << (tables_built ? " (tables built)" : "");
-      EXPECT_EQ(e.text, text_for(n, calls)) << "allocation " << n;
-      EXPECT_EQ(ecc, Bytes(26, 0x5C)) << "allocation " << n;
-      EXPECT_EQ(parity(data, 26), expected) << "after failed allocation " << n;
-    }
+  for (u32 n = 1; n <= first_call; ++n) {
+    delete codec;
+    codec = new BCH_ECC_IMX(&host);
+    host.fail_alloc_after(n);
+    Bytes ecc(26, 0x5C);
+    const host::HostError e =
+        ecc_test::raised([&] { codec->BCHx_ECCx(data.data(), 512, 26, ecc.data()); });
+    host.clear_alloc_failures();
+    EXPECT_EQ(e.number, 553u) << "allocation " << n;
+    EXPECT_EQ(e.text, "init_bch failed!.") << "allocation " << n;
+    EXPECT_EQ(ecc, Bytes(26, 0x5C)) << "allocation " << n;
+    EXPECT_EQ(host.outstanding_allocations(), 0u) << "allocation " << n;
+    EXPECT_EQ(parity(data, 26), expected) << "after failed allocation " << n;
   }
 
   // A length whose working copy cannot be sized is refused before anything is allocated.
@@ -156,10 +181,10 @@ TEST_F(ImxBch, InitRefusesUnsupportedCodesAndPolynomials) {
     int m, t;
     u32 poly;
   } refused[] = {
-      {4, 1, 0},  {16, 1, 0},       {13, 0, 0},       {5, 7, 0},  // m * t >= 2^m - 1
-      {13, 8, 0x2001},                                           // x^13 + 1: not primitive
-      {13, 8, 0x402b},                                           // degree 14
-      {13, 8, 0x201a},                                           // no constant term
+      {4, 1, 0},       {16, 1, 0}, {13, 0, 0}, {5, 7, 0},  // m * t >= 2^m - 1
+      {13, 8, 0x2001},                                     // x^13 + 1: not primitive
+      {13, 8, 0x402b},                                     // degree 14
+      {13, 8, 0x201a},                                     // no constant term
   };
   for (const auto& r : refused) {
     EXPECT_EQ(codec->init_bch(r.m, r.t, r.poly), nullptr) << "m " << r.m << " t " << r.t;
@@ -174,7 +199,10 @@ TEST_F(ImxBch, InitBuildsOtherCodesAndTheRegisterCarriesOver) {
     int m, t;
     u32 poly;        // given to init_bch; 0 takes the default
     u32 field_poly;  // the polynomial that is meant
-  } codes[] = {{13, 8, 0, 0x201b}, {6, 5, 0x43, 0x43}, {5, 6, 0, 0x25}, {15, 3, 0, 0x8003},
+  } codes[] = {{13, 8, 0, 0x201b},
+               {6, 5, 0x43, 0x43},
+               {5, 6, 0, 0x25},
+               {15, 3, 0, 0x8003},
                {15, 50, 0, 0x8003}};  // a register wider than the fixed-width fast paths
   for (const auto& c : codes) {
     const ecc_ref::Field f{c.m, c.field_poly};
@@ -188,7 +216,8 @@ TEST_F(ImxBch, InitBuildsOtherCodesAndTheRegisterCarriesOver) {
     // Prepared as BCHx_ECCx prepares chunks: every 4-byte group reversed.
     const Bytes data = ecc_ref::random_bytes(16, static_cast<u32>(c.m * c.t));
     Bytes prepared(16);
-    for (int i = 0; i < 16; ++i) prepared[static_cast<std::size_t>(i)] = data[static_cast<std::size_t>(i ^ 3)];
+    for (int i = 0; i < 16; ++i)
+      prepared[static_cast<std::size_t>(i)] = data[static_cast<std::size_t>(i ^ 3)];
     Bytes ecc(bytes, 0);
     codec->encode_bch_imx(bch, prepared.data(), 8, ecc.data());
     codec->encode_bch_imx(bch, prepared.data() + 8, 8, ecc.data());
@@ -200,7 +229,8 @@ TEST_F(ImxBch, InitBuildsOtherCodesAndTheRegisterCarriesOver) {
 
     codec->encode_bch_imx(bch, prepared.data(), 16, nullptr);  // result stays in the state
     Bytes from_state(bytes);
-    for (u32 i = 0; i < bytes; ++i) from_state[i] = static_cast<u8>(bch->ecc_buf[i / 4] >> (24 - 8 * (i % 4)));
+    for (u32 i = 0; i < bytes; ++i)
+      from_state[i] = static_cast<u8>(bch->ecc_buf[i / 4] >> (24 - 8 * (i % 4)));
     EXPECT_EQ(from_state, ecc) << "m " << c.m << " t " << c.t;
     codec->free_bch(bch);
   }
