@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "hw/lm_phapi.h"
 #include "hw/nand_hw_api.h"
 #include "platform/host/sim_host.h"
@@ -303,36 +304,11 @@ BENCHMARK(BM_DevicesOnlyFresh);
 BENCHMARK(BM_StandardPathFresh);
 BENCHMARK(BM_EnginePathFresh);
 
-// Keeps each benchmark's time per iteration (the median when runs are repeated) so the ratios
-// can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Iteration && !median_.count(name))
-        times[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times[name] = r.GetAdjustedRealTime();
-        median_[name] = true;
-      }
-    }
-  }
-  std::map<std::string, double> times;
-
- private:
-  std::map<std::string, bool> median_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  MedianReporter reporter;
+  if (!RunBenchmarks(argc, argv, reporter)) return 1;
   auto ratios = [&](const char* floor_name, std::initializer_list<const char*> names,
                     const char* what) {
     const double floor = reporter.times[floor_name];
