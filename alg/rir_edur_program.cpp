@@ -209,8 +209,13 @@ void rir_edur_module::ResetFreePageAnalysis() { Analysis() = FreePageAnalysis{};
 // ---- the host operation --------------------------------------------------------------------
 
 bool RirEdur::UseStandardPath() {
-  return (OptionWord4() & rir_opt::kW4StandardPath) || !m_nand_api_p ||
-         !m_nand_api_p->SpeedUpInstalled();
+  if ((OptionWord4() & rir_opt::kW4StandardPath) || !m_nand_api_p ||
+      !m_nand_api_p->SpeedUpInstalled())
+    return true;
+  // A page longer than a block-RAM bank would overwrite what follows the bank (the engine's
+  // address sets): such pages go the standard way.
+  const u32 pageBytes = (m_PageMainSize + m_PageSpareSize) * m_DataWidth / 8;
+  return pageBytes > m_nand_api_p->SM_BankBytes();
 }
 
 int RirEdur::Program(ImagePageInfo& info) {

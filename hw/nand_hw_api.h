@@ -82,6 +82,9 @@ class NANDHardwareAPI {
 
   // ---- queries ----
   bool SpeedUpInstalled() const { return m_speedup_installed; }
+  // The most bytes of a page the engine takes from one block-RAM bank: the first bank ends
+  // where the engine address sets start (B + 0x12000); the ZV FPGA's banks hold 9216 bytes.
+  u32 SM_BankBytes() const { return m_bram_moved ? 0x2400 : 0x2000; }
   bool IsDUTSpecificCESupported() const;
   bool IsZVSupported() const;
   bool HasBitErrMemory() const { return m_biterr_memory; }
