@@ -106,6 +106,7 @@ struct NandDevice::Impl {
     u32 read_col = 0;
     bool read_addressed = false;  // a read address came since the last read command
     bool reg_holds_read = false;
+    bool load_unread = false;  // a page loaded for reading whose data is not out yet
     // The register is all 0xFF but not yet filled: it is preset before its next use (0x80
     // defers the fill, so that a whole page written from column 0 costs one copy, or none when
     // all 0xFF, and a program of a register still at its preset leaves the array as it is).
@@ -140,6 +141,7 @@ struct NandDevice::Impl {
   std::vector<Die*> active;  // selected dies, refreshed on every pin or power change
   u64 stored = 0;
   std::array<u64, 256> cmd_counts{};
+  u64 page_reads = 0;
   std::size_t dropped = 0;
 
   // Faults.
@@ -402,6 +404,7 @@ struct NandDevice::Impl {
 
   // Loads the addressed page (or OTP page) into the register, with its bit errors.
   void load(Die& d) {
+    d.load_unread = true;
     d.reg_holds_read = true;
     d.reg_preset = false;
     d.once_armed = false;
@@ -436,8 +439,13 @@ struct NandDevice::Impl {
       d.once_last = last;
     }
   }
-  // Data output of words [from, from + n) reached a once-only bit error: it is used up.
+  // Data output of words [from, from + n): the page read counts once its data goes out (a read
+  // that only moves the pointer does not), and a once-only bit error it reaches is used up.
   void note_output(Die& d, u32 from, std::size_t n) {
+    if (d.load_unread && n) {
+      d.load_unread = false;
+      ++page_reads;
+    }
     if (d.once_armed && from <= d.once_last && from + n > d.once_first) {
       flips.erase(d.once_key);
       d.once_armed = false;
@@ -993,6 +1001,7 @@ const PageStore& NandDevice::store() const { return impl_->store; }
 void NandDevice::clear_trace() {
   trace_.clear();
   impl_->cmd_counts.fill(0);
+  impl_->page_reads = 0;
   impl_->dropped = 0;
 }
 
@@ -1001,6 +1010,8 @@ std::size_t NandDevice::trace_dropped() const { return impl_->dropped; }
 std::size_t NandDevice::count_commands(u8 cmd) const {
   return static_cast<std::size_t>(impl_->cmd_counts[cmd]);
 }
+
+u64 NandDevice::page_reads() const { return impl_->page_reads; }
 
 bool NandDevice::is_bad(u32 block) const { return impl_->bad.count(block) != 0; }
 

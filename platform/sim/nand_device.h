@@ -161,8 +161,11 @@ class NandDevice {
   void clear_trace();
   std::size_t trace_dropped() const;
   std::size_t count_commands(u8 cmd) const;  // since construction or clear_trace()
-  bool is_bad(u32 block) const;              // a factory or grown bad block
-  u8 status(u32 die = 0) const;              // the status byte as a read would show it now
+  // Page reads (OTP pages too) since construction or clear_trace(): pages loaded for reading
+  // whose data went out, wholly or in part, whatever command sequence the read took.
+  u64 page_reads() const;
+  bool is_bad(u32 block) const;  // a factory or grown bad block
+  u8 status(u32 die = 0) const;  // the status byte as a read would show it now
 
   // ---- fault injection ----
   // Blocks count across the dies; faults stay until cleared and survive power cycles.
