@@ -23,4 +23,15 @@ struct HostError : std::runtime_error {
   std::string text;  // empty when the error carried no text
 };
 
+// The host stops the job itself: the module asked for a number (ParamValueGet) under a name
+// whose value is a text, so the value the user gave cannot be what the module reads.
+struct ParamNotNumber : std::runtime_error {
+  ParamNotNumber(std::string name_, std::string text_)
+      : std::runtime_error("parameter " + name_ + " holds a text, not a number: " + text_),
+        name(std::move(name_)),
+        text(std::move(text_)) {}
+  std::string name;
+  std::string text;
+};
+
 }  // namespace host

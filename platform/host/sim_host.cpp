@@ -158,8 +158,10 @@ void SimHost::BlockSelectDone() {
 
 void SimHost::select_block(u32 kind, u32 block, bool selected) {
   if (kind > 1) return;
-  if (selected) deselected_[kind].erase(block);
-  else deselected_[kind].insert(block);
+  if (selected)
+    deselected_[kind].erase(block);
+  else
+    deselected_[kind].insert(block);
 }
 
 void SimHost::select_all(u32 kind) {
@@ -216,14 +218,21 @@ void SimHost::clear_params() {
 
 bool SimHost::ParamValueGet(const char* name, u32* value) {
   if (!name) return false;
+  params_asked_.insert(name);
   auto it = values_.find(name);
-  if (it == values_.end()) return false;
+  if (it == values_.end()) {
+    if (text_value_stops) {
+      if (auto t = texts_.find(name); t != texts_.end()) throw ParamNotNumber(name, t->second);
+    }
+    return false;
+  }
   if (value) *value = it->second;
   return true;
 }
 
 bool SimHost::ParamStringGet(const char* name, char* buffer, u32 size) {
   if (!name) return false;
+  params_asked_.insert(name);
   auto it = texts_.find(name);
   if (it == texts_.end()) return false;
   if (buffer && size) {

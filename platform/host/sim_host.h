@@ -99,11 +99,15 @@ class SimHost : public FlashProgAPI {
   // ---- driver side -------------------------------------------------------------------------
   void attach_hardware(HostHardware* hw) { hw_ = hw; }
 
-  // Named parameters: a number or a text (a name holds one of the two).
+  // Named parameters: a number or a text (a name holds one of the two). Every name the module
+  // asks for is recorded, found or not. With `text_value_stops`, ParamValueGet of a name that
+  // holds a text throws ParamNotNumber instead of answering "not found".
   void set_param(const std::string& name, u32 value);
   void set_param_text(const std::string& name, const std::string& text);
   void clear_param(const std::string& name);
   void clear_params();
+  const std::set<std::string>& params_asked() const { return params_asked_; }
+  bool text_value_stops = false;
 
   // The image: the host's image memory, as the module sees it through ImageBaseGet/ImageBufGet.
   std::vector<u8>& image() { return image_; }
@@ -183,6 +187,7 @@ class SimHost : public FlashProgAPI {
   HostHardware* hw_ = nullptr;
   std::map<std::string, u32> values_;
   std::map<std::string, std::string> texts_;
+  std::set<std::string> params_asked_;
   std::vector<u8> image_;
   std::optional<u64> image_size_;
   std::map<u32, std::string> env_;

@@ -1,6 +1,7 @@
 // nandprog's command line running whole jobs on a small device: an injected fault fails only its
-// socket, at the place the module reports, while the other sockets complete and pass; --dump
-// writes what every device holds, checked against the Skip scheme's rule.
+// socket, at the place the module reports (the device block, and the image block where the
+// module numbers by image), while the other sockets complete and pass; --dump writes what every
+// device holds, checked against the Skip scheme's rule.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,22 +16,25 @@ struct FaultCase {
   std::vector<std::string> args;  // besides the image and the dump directory
   u32 socket;                     // the socket that fails
   const char* where;              // its row's "where it failed"
-  u64 pages_landed;               // image pages its device holds
+  u64 pages_landed;               // image pages its device holds: pages that programmed
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class CliFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
+const u64 kAll = ~u64{0};
+
+// Each socket has bad blocks of its own, the failing one too, so a block the module numbers as
+// an image block lies elsewhere on the device: the row gives both, and the device block is the
+// one the fault named.
 TEST_P(CliFaultTest, FailsOnlyItsSocketAndDumpsWhatTheDevicesHold) {
   const FaultCase& c = GetParam();
   const nandprog::Geometry g = e2e::ShrinkDevice();
   e2e::TempDir dir(std::string("nandprog_cli_fault_") + c.name);
   const std::vector<u8> image = nandprog::SampleImage(g, 24, 3);
   e2e::WriteFile(dir.path / "job.img", image);
-  // The failing socket has no bad blocks, so its device blocks are its image blocks.
   std::map<u32, std::set<u32>> bad = {{1, {4, 9}}, {2, {1}}, {3, {30, 31}}, {4, {12}}};
-  bad[c.socket].clear();
 
   std::vector<u32> used = {1, 2, 3, 4};
   if (std::find(c.args.begin(), c.args.end(), "-s") != c.args.end()) used = {2, 3};
@@ -48,6 +52,7 @@ TEST_P(CliFaultTest, FailsOnlyItsSocketAndDumpsWhatTheDevicesHold) {
   const e2e::CliRun r = e2e::Cli(args);
 
   EXPECT_EQ(r.status, nandprog::kExitSocketFailed) << r.out << r.err;
+  const u64 all_pages = u64{e2e::SkipBlocks(g)} * g.pages_per_block;
   for (u32 s = 1; s <= 4; ++s) {
     SCOPED_TRACE("socket " + std::to_string(s));
     const bool in_use = std::find(used.begin(), used.end(), s) != used.end();
@@ -58,36 +63,50 @@ TEST_P(CliFaultTest, FailsOnlyItsSocketAndDumpsWhatTheDevicesHold) {
       EXPECT_FALSE(std::filesystem::exists(dump));
       continue;
     }
+    const u64 landed = s == c.socket ? c.pages_landed : kAll;
     if (s == c.socket) {
       EXPECT_NE(row.find("FAILED"), std::string::npos) << row;
       EXPECT_NE(row.find(std::string("  ") + c.where), std::string::npos) << row;
     } else {
       EXPECT_NE(row.find("passed"), std::string::npos) << row;
     }
-    if (s == c.socket && c.pages_landed == 0 && std::string(c.name) == "EmptySocket") {
+    // The pages programmed are those that passed, the failing one not among them.
+    const u64 programmed = std::min(landed, all_pages);
+    EXPECT_NE(r.out.find("Socket " + std::to_string(s) + ": " + std::to_string(bad[s].size()) +
+                         " factory bad blocks"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("; " + std::to_string(programmed) + " pages programmed"),
+              std::string::npos)
+        << r.out;
+    if (s == c.socket && std::string(c.name) == "EmptySocket") {
       EXPECT_FALSE(std::filesystem::exists(dump));  // no device, nothing to dump
       continue;
     }
     ASSERT_TRUE(std::filesystem::exists(dump));
     EXPECT_EQ(std::filesystem::file_size(dump), g.device_bytes());
-    EXPECT_EQ(e2e::SkipLayoutMismatch(g, bad[s], image, e2e::DumpPages(dump, g),
-                                      s == c.socket ? c.pages_landed : ~u64{0}),
-              "");
+    EXPECT_EQ(e2e::SkipLayoutMismatch(g, bad[s], image, e2e::DumpPages(dump, g), landed), "");
   }
 }
-
-const u64 kAll = ~u64{0};
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CliFaultTest,
     ::testing::Values(
-        // Socket 2 holds everything up to the failing page; the other sockets the whole image.
+        // Socket 2 (bad block 1) holds everything before the failing page: device block 17 is
+        // image block 16. The other sockets hold the whole image.
         FaultCase{"ProgramFailure",
                   {"--fault", "program:2:17:3"},
                   2,
-                  "program at block 17 page 3",
-                  17 * 8 + 3},
-        FaultCase{"EraseFailure", {"-f", "erase:1:7"}, 1, "erase at block 7", 0},
+                  "program at device block 17 page 3 (image block 16)",
+                  16 * 8 + 3},
+        // The whole-device erase goes by device block; nothing is programmed after it.
+        FaultCase{"EraseFailure", {"-f", "erase:1:7"}, 1, "erase at device block 7", 0},
+        // The erase through the scheme (option word 4 bit 0) goes by image block: device block
+        // 11 of socket 1 (bad blocks 4 and 9) is image block 9.
+        FaultCase{"SchemeEraseFailure",
+                  {"-p", "SFSPCFY: reserved4=0x1", "-f", "erase:1:11"},
+                  1,
+                  "erase at device block 11 (image block 9)",
+                  0},
         FaultCase{
             "WrongId", {"-f", "id:3:0x00"}, 3, "identification, device ID (expected 0xAC)", 0},
         FaultCase{"WrongIdTwoSockets",
@@ -100,13 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "identification, manufacturer ID (expected 0x98)",
                   0},
-        FaultCase{
-            "StuckBusy", {"-f", "busy:4"}, 4, "busy time-out in power-up at block 0 page 0", 0},
-        // Bit errors show on reading; the device holds the whole image.
-        FaultCase{"BitErrorsWithoutAllowance",
-                  {"-f", "flip:4:3:5:2"},
+        FaultCase{"StuckBusy",
+                  {"-f", "busy:4"},
                   4,
-                  "verify at block 3 page 5",
+                  "busy time-out in power-up at device block 0 page 0",
+                  0},
+        // Write protect: the erase sees the protection in the status and fails the socket at
+        // its first block; the device keeps what it held (nothing but its factory marks).
+        FaultCase{"WriteProtect", {"-f", "wp:3"}, 3, "erase at device block 0", 0},
+        // Without the erase, the program sees it at the first page.
+        FaultCase{"WriteProtectProgram",
+                  {"-o", "id,program,verify", "-f", "wp:4"},
+                  4,
+                  "program at device block 0 page 0 (image block 0)",
+                  0},
+        // Bit errors show on reading; the device holds the whole image. Device block 13 of
+        // socket 4 (bad block 12) is image block 12.
+        FaultCase{"BitErrorsWithoutAllowance",
+                  {"-f", "flip:4:13:5:2"},
+                  4,
+                  "verify at device block 13 page 5 (image block 12)",
                   kAll}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -128,7 +160,7 @@ TEST(CliJobTest, StreamedJobWithOtpPagesDumpsAndReadsBack) {
        "id,erase,blank,program,verify,read", "--read-out", (dir.path / "back.bin").string(), "-d",
        (dir.path / "dump").string(), (dir.path / "job.img").string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("and 2 OTP pages, 16 blocks a call, streamed"), std::string::npos);
+  EXPECT_NE(r.out.find("and 2 OTP pages, 16 blocks a call, streamed"), std::string::npos) << r.out;
   const auto dump3 = e2e::DumpPages(dir.path / "dump" / "socket3.bin", g);
   EXPECT_EQ(
       e2e::SkipLayoutMismatch(

@@ -33,11 +33,12 @@ TEST_P(BitErrorTest, AllowancePassesAndCountsOrFailsTheSocket) {
   EXPECT_FALSE(s[2].failed);
   EXPECT_EQ(s[2].bit_errors, 0u);
   ASSERT_TRUE(s[1].failed);
-  EXPECT_EQ(nandprog::DescribeFailure(*s[1].first_failure), "verify at block 9 page 1");
+  EXPECT_EQ(nandprog::DescribeFailure(*s[1].first_failure),
+            "verify at device block 9 page 1 (image block 9)");
   EXPECT_GE(s[1].bit_errors, 3u);
-  // The passing sockets were verified to the end, the failing one up to its page.
+  // The passing sockets were verified to the end, the failing one up to the page it failed.
   EXPECT_EQ(s[0].pages_verified, u64{e2e::SkipBlocks(g)} * g.pages_per_block);
-  EXPECT_EQ(s[1].pages_verified, u64{9} * g.pages_per_block + 2);
+  EXPECT_EQ(s[1].pages_verified, u64{9} * g.pages_per_block + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BitErrorTest, ::testing::Values(true, false),

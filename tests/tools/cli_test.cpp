@@ -31,10 +31,10 @@ CliRun Cli(const std::vector<std::string>& args) {
 TEST(CliTest, HelpListsEveryOptionWithItsDefault) {
   const CliRun r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
-  const char* options[] = {"-p,--param",   "-P,--params", "-s,--sockets",   "-b,--bad",
-                           "--random-bad", "-f,--fault",  "--fpga",         "-o,--ops",
-                           "-d,--dump",    "--read-out",  "--list-schemes", "-v,--verbose",
-                           "-q,--quiet",   "--stream",    "--otp",          "IMAGE"};
+  const char* options[] = {
+      "-p,--param", "-P,--params", "-s,--sockets", "-b,--bad",   "--random-bad",   "-f,--fault",
+      "--fpga",     "-o,--ops",    "-d,--dump",    "--read-out", "--list-schemes", "-v,--verbose",
+      "-q,--quiet", "--stream",    "--otp",        "--device",   "--load",         "IMAGE"};
   for (const char* o : options) {
     SCOPED_TRACE(o);
     const auto at = r.out.find(std::string("  ") + o);
@@ -90,6 +90,16 @@ TEST(CliTest, BadOptionsAreUsageErrors) {
   std::filesystem::resize_file(big, nandprog::DeviceGeometry().image_area_bytes() + 1);
   const auto bad_params = dir / "bad.params";
   std::ofstream(bad_params) << "Verify Level\n";
+  const auto bad_device = dir / "wide.device";
+  std::ofstream(bad_device) << "blocks=64\npages per block=8\nmain words=2048\nspare words=64\n"
+                               "bus width=12\nbad blocks allowed=4\naddress style=6\n"
+                               "manufacturer ID=0x98\ndevice ID=0xAC\nmark position=0\n";
+  const auto twice_otp = dir / "twice.otp";
+  std::ofstream(twice_otp) << "commands=0x29\npage=0:2\npage=0:2:16\n";
+  // A dump of the wrong size for socket 1, none for socket 2.
+  std::filesystem::create_directories(dir / "dumps");
+  std::ofstream(dir / "dumps" / "socket1.bin") << "short";
+  const std::string huge(1 << 20, 'y');
 
   struct Case {
     std::vector<std::string> args;
@@ -117,13 +127,22 @@ TEST(CliTest, BadOptionsAreUsageErrors) {
       {{"-s"}, "--sockets"},
       {{"-v", "-q"}, "--quiet"},
       {{"image1", "image2"}, "image2"},
+      {{"--device", (dir / "missing.device").string()}, "missing.device"},
+      {{"--device", bad_device.string()}, "bus width '12' is not 8 or 16"},
+      {{"--otp", twice_otp.string()}, "is listed twice"},
+      {{"-f", "wp:2:1"}, "wp:S"},
+      {{"-s", "1", "--load", (dir / "dumps").string()}, "is 5 bytes, not the"},
+      {{"-s", "2", "--load", (dir / "dumps").string()}, "socket2.bin"},
+      {{"-p", huge}, "(1048576 bytes) is not NAME=VALUE"},
+      {{"--" + huge}, "--yyyy"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.front());
+    SCOPED_TRACE(c.args.back().substr(0, 60));
     const CliRun r = Cli(c.args);
     EXPECT_EQ(r.status, nandprog::kExitUsage);
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err.substr(0, 600);
     EXPECT_EQ(r.out, "");
+    EXPECT_LT(r.err.size(), 600u);
   }
   std::filesystem::remove_all(dir);
 }

@@ -54,6 +54,7 @@ TEST(ValuesTest, AcceptsWhatTheOptionsDescribe) {
       {"id:3:0x00", Fault::Kind::Id, 3, 0, 0, 0},
       {"id:1:0xDA", Fault::Kind::Id, 1, 0, 0, 0xDA},
       {"empty:2", Fault::Kind::Empty, 2, 0, 0, 0},
+      {"wp:4", Fault::Kind::WriteProtect, 4, 0, 0, 0},
   };
   for (const auto& c : faults) {
     SCOPED_TRACE(c.text);
@@ -86,7 +87,44 @@ TEST(ValuesTest, ParametersAreNumbersOrTexts) {
   EXPECT_EQ(p, expected);
 }
 
-// Every bad value is a UsageError whose message names the value.
+// A device description with one line of the built-in device's changed ("name=value"), added,
+// or removed ("-name").
+std::string DeviceText(const std::string& change) {
+  std::vector<std::string> lines = {
+      "blocks=2048",    "pages per block=64",    "main words=4096", "spare words=256",
+      "bus width=8",    "bad blocks allowed=40", "address style=6", "manufacturer ID=0x98",
+      "device ID=0xAC", "mark position=0"};
+  const bool remove = !change.empty() && change[0] == '-';
+  const std::string name = change.substr(remove ? 1 : 0, change.find('=') - (remove ? 1 : 0));
+  std::string text;
+  bool replaced = false;
+  for (const auto& l : lines) {
+    if (!name.empty() && l.rfind(name + "=", 0) == 0) {
+      if (!remove) text += change + "\n";
+      replaced = true;
+    } else {
+      text += l + "\n";
+    }
+  }
+  if (!replaced && !remove) text += change + "\n";
+  return text;
+}
+
+TEST(ValuesTest, DeviceDescriptionBuildsTheDevice) {
+  EXPECT_TRUE(nandprog::ParseDeviceText(DeviceText(""), "dev").same_device(Device()));
+  const nandprog::Geometry g = nandprog::ParseDeviceText(
+      DeviceText("name=Tiny\nblocks=64\nimage blocks=60\nbus width=16\nmark position=3"), "dev");
+  EXPECT_EQ(g.name, "Tiny");
+  EXPECT_EQ(g.blocks, 64u);
+  EXPECT_EQ(g.image_blocks, 60u);
+  EXPECT_EQ(g.bus_width, 16u);
+  EXPECT_EQ(g.page_bytes(), 2 * (4096u + 256u));
+  EXPECT_EQ(g.mark_offset, 3u);
+  EXPECT_EQ(nandprog::ParseDeviceText(DeviceText("-name"), "dev").name, "dev");
+}
+
+// Every bad value is a UsageError whose message names the value, on one line of readable
+// length.
 TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
   const nandprog::Geometry& g = Device();
   using Parse = std::function<void(const std::string&)>;
@@ -98,6 +136,8 @@ TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
   const Parse param = [](const std::string& t) { nandprog::ParseParam(t); };
   const Parse fpga = [](const std::string& t) { nandprog::ParseFpgaVersion(t); };
   const Parse otp = [&](const std::string& t) { nandprog::ParseOtpText(t, "otp", g); };
+  const Parse device = [](const std::string& t) { nandprog::ParseDeviceText(DeviceText(t), "d"); };
+  const std::string huge(1 << 20, 'y');
   struct Case {
     const Parse* parse;
     std::string text;
@@ -147,14 +187,36 @@ TEST(ValuesTest, BadValuesAreUsageErrorsNamingThem) {
       {&otp, "page=0:1\ncommands=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\n", "more than 14"},
       {&otp, "page=0:1\npost-data=fast\n", "'fast'"},
       {&fpga, "fast", "'fast'"},
+      {&fault, "wp:3:1", "wp:S"},
+      {&fault, "wp:9", "'9'"},
+      {&otp, "page=0:1\npage=0:1:16\n", "OTP page '0:1:16' is listed twice"},
+      {&param, huge, "'" + huge.substr(0, 52) + "..." + huge.substr(0, 24) + "' (1048576 bytes)"},
+      {&param, "\x01\x7F\xFF", "'\\x01\\x7F\\xFF'"},
+      {&device, "bus width=12", "d: bus width '12' is not 8 or 16"},
+      {&device, "-device ID", "d: no device ID given"},
+      {&device, "colour=blue", "unknown field 'colour'"},
+      {&device, "blocks=many", "blocks 'many' is not a number"},
+      {&device, "address style=8", "address style '8'"},
+      {&device, "pages per block=1", "pages per block '1'"},
+      {&device, "pages per block=8192", "pages per block '8192'"},
+      {&device, "address style=2", "blocks '2048' of 64 pages do not fit the 2 row address"},
+      {&device, "mark position=256", "mark position '256' is beyond the spare area"},
+      {&device, "device ID=0x100", "device ID '256' does not fit"},
+      {&device, "bad blocks allowed=2048", "bad blocks allowed '2048'"},
+      {&device, "image blocks=4096", "image blocks '4096'"},
+      {&device, "spare words=0", "spare words '0'"},
+      {&device, "main words=70000", "main words '70000'"},
+      {&device, "address style=1", "main words '4096' are more than a small page"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     try {
       (*c.parse)(c.text);
       ADD_FAILURE() << "accepted";
     } catch (const UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 300u);
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
     }
   }
 }

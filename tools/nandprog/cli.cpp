@@ -12,7 +12,7 @@
 #include "tools/nandprog/output.h"
 
 #ifndef NANDPROG_DEFAULT_PARAMS
-#define NANDPROG_DEFAULT_PARAMS "tools/nandprog/xt61m4g8d2ta.params"
+#define NANDPROG_DEFAULT_PARAMS "tools/nandprog/job.params"
 #endif
 
 namespace nandprog {
@@ -22,6 +22,8 @@ namespace {
 // The option values as typed; every one is checked when the job is built from them.
 struct Args {
   std::vector<std::string> params;
+  std::string device;
+  std::string load;
   std::string params_file = DefaultParamsFile();
   std::string sockets = "1,2,3,4";
   std::vector<std::string> bad;
@@ -53,10 +55,25 @@ void DefineOptions(CLI::App& app, Args& a) {
                               "none")))
       ->type_name("NAME=VALUE");
   app.add_option("-P,--params", a.params_file,
-                 Default("parameters from FILE, one NAME=VALUE a line, # comments; an empty "
-                         "FILE reads none",
+                 Default("parameters from FILE, one NAME=VALUE a line, # comments; it replaces "
+                         "the default file as a whole, and an empty FILE reads none; the device's "
+                         "own settings (mark position, large page) come first, FILE's and -p's "
+                         "override them",
                          a.params_file))
       ->type_name("FILE");
+  app.add_option("--device", a.device,
+                 Default("the device in every socket and the device the module is created "
+                         "for, NAME=VALUE lines: blocks, image blocks, pages per block, main "
+                         "words, spare words (bus words), bus width, bad blocks allowed, address "
+                         "style, manufacturer ID, device ID, mark position; see "
+                         "tools/nandprog/devices/",
+                         "the module's built-in device"))
+      ->type_name("FILE");
+  app.add_option("--load", a.load,
+                 Default("each socket's device starts from DIR/socketN.bin, the dump of an "
+                         "earlier job (--dump), factory marks and tables included",
+                         "erased devices"))
+      ->type_name("DIR");
   app.add_option("-s,--sockets", a.sockets, Default("host sockets in use, 1-4", a.sockets))
       ->type_name("LIST");
   each(app.add_option(
@@ -72,8 +89,9 @@ void DefineOptions(CLI::App& app, Args& a) {
            "-f,--fault", a.faults,
            Default("inject a fault (repeatable): program:S:BLOCK:PAGE, erase:S:BLOCK, "
                    "flip:S:BLOCK:PAGE:BITS (bit errors on every read from the program on), "
-                   "busy:S, id:S:BYTE (the "
-                   "device ID socket S answers), empty:S; blocks are device blocks",
+                   "busy:S, id:S:BYTE (the device ID socket S answers), empty:S, wp:S (write "
+                   "protect: program and erase leave the device as it is); blocks are device "
+                   "blocks",
                    "none")))
       ->type_name("FAULT");
   app.add_option("--fpga", a.fpga, Default("FPGA version of the simulated programmer", a.fpga))
@@ -84,7 +102,8 @@ void DefineOptions(CLI::App& app, Args& a) {
   app.add_option("-d,--dump", a.dump,
                  Default("after the job, DIR/socketN.bin for each socket in use: every page of "
                          "the device in order, main bytes then spare bytes (and with --otp "
-                         "DIR/socketN.otp.bin: every OTP page)",
+                         "DIR/socketN.otp.bin: every OTP page); the socketN files of other "
+                         "sockets are removed",
                          "none"))
       ->type_name("DIR");
   app.add_option("--read-out", a.read_out,
@@ -118,6 +137,7 @@ void DefineOptions(CLI::App& app, Args& a) {
 
 JobConfig BuildConfig(const Args& a) {
   JobConfig cfg;
+  if (!a.device.empty()) cfg.geometry = ReadDeviceFile(a.device);
   const Geometry& g = cfg.geometry;
   if (!a.params_file.empty()) cfg.params = ReadParamFile(a.params_file);
   for (const auto& p : a.params) cfg.params.push_back(ParseParam(p));
@@ -132,19 +152,8 @@ JobConfig BuildConfig(const Args& a) {
   cfg.ops = ParseOps(a.ops);
   cfg.stream = a.stream;
   if (!a.otp.empty()) cfg.otp = ReadOtpFile(a.otp, g);
-  if (!a.image.empty()) {
-    const u64 area = ImageAreaBytes(cfg);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(a.image, ec);
-    if (!ec && size > area)
-      throw UsageError("image '" + a.image + "' is " + std::to_string(size) +
-                       " bytes, larger than the image area of " + std::to_string(area) +
-                       " bytes (" + std::to_string(g.image_blocks) + " blocks of " +
-                       std::to_string(g.pages_per_block) + " pages of " +
-                       std::to_string(g.page_bytes()) + " bytes" +
-                       (cfg.otp ? " and the OTP pages)" : ")"));
-    cfg.image = ReadFileBytes(a.image, "image", area);
-  }
+  cfg.load_dir = a.load;
+  if (!a.image.empty()) ReadImageFile(cfg, a.image);
   bool reads = false;
   for (Op op : cfg.ops) reads = reads || op == Op::Read;
   if (!a.read_out.empty() && !reads)
@@ -175,7 +184,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << app.help();
     return kExitPassed;
   } catch (const CLI::ParseError& e) {
-    err << "nandprog: " << e.what() << "\nRun with --help for the options.\n";
+    err << "nandprog: " << OneLine(e.what(), 400) << "\nRun with --help for the options.\n";
     return kExitUsage;
   }
   if (a.list_schemes) {
@@ -190,8 +199,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!a.read_out.empty()) {
       read_out.open(a.read_out, std::ios::binary | std::ios::trunc);
       if (!read_out)
-        throw UsageError("cannot write read-back file '" + a.read_out +
-                         "': " + std::strerror(errno));
+        throw UsageError("cannot write read-back file " + Quote(a.read_out) + ": " +
+                         std::strerror(errno));
       cfg.read_sink = [&read_out](const u8* data, std::size_t n) {
         read_out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
       };
@@ -202,6 +211,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   cfg.echo_console = a.verbose;
   if (progress && !a.quiet) {
+    // Progress on the terminal: the operation, and the blocks of the scheme's range handed over.
     cfg.progress = [&err](const Progress& p) {
       err << "\r\033[K" << OpName(p.op);
       if (p.total_blocks) err << " " << p.done_blocks << "/" << p.total_blocks << " blocks";
@@ -212,20 +222,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Job job(std::move(cfg));
   JobResult r = job.Run();
   if (progress && !a.quiet) err << "\r\033[K" << std::flush;
-  int status = r.exit_status();
+  // What the job leaves behind is part of it: a file that cannot be written stops it, and the
+  // summary says so.
   if (read_out.is_open()) {
     read_out.close();
-    if (!read_out) {
-      err << "nandprog: cannot write read-back file '" << a.read_out << "'\n";
-      status = kExitStopped;
-    }
+    if (!read_out) r.Stop("cannot write read-back file " + Quote(a.read_out));
   }
   if (!a.dump.empty()) {
     const std::string problem = WriteDumps(job, a.dump);
-    if (!problem.empty()) {
-      err << "nandprog: " << problem << "\n";
-      status = kExitStopped;
-    }
+    if (!problem.empty()) r.Stop(problem);
   }
   if (!a.quiet) PrintEventLog(r, out);
   PrintTable(r, out);
@@ -233,8 +238,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     PrintFigures(job.config(), r, out);
     PrintSummary(r, out);
   }
+  for (const std::string& w : r.warnings) err << "nandprog: warning: " << w << "\n";
   if (r.stopped) err << "nandprog: the job stopped: " << r.stop_reason << "\n";
-  return status;
+  return r.exit_status();
 }
 
 }  // namespace nandprog

@@ -29,10 +29,24 @@ void AddressCycles(u32 style, u32& column, u32& row) {
 
 }  // namespace
 
-bool Geometry::large_page() const {
+u32 Geometry::column_cycles() const {
   u32 column = 0, row = 0;
   AddressCycles(address_style, column, row);
-  return column >= 2;
+  return column;
+}
+
+u32 Geometry::row_cycles() const {
+  u32 column = 0, row = 0;
+  AddressCycles(address_style, column, row);
+  return row;
+}
+
+bool Geometry::same_device(const Geometry& o) const {
+  return blocks == o.blocks && image_blocks == o.image_blocks &&
+         pages_per_block == o.pages_per_block && main_words == o.main_words &&
+         spare_words == o.spare_words && bus_width == o.bus_width && max_bad == o.max_bad &&
+         address_style == o.address_style && manufacturer_id == o.manufacturer_id &&
+         device_id == o.device_id && mark_offset == o.mark_offset && mark_pages == o.mark_pages;
 }
 
 sim::NandConfig Geometry::nand_config() const {
@@ -67,6 +81,27 @@ Geometry DeviceGeometry() {
   g.manufacturer_id = device::_parms.manufacturer_id;
   g.device_id = device::_parms.device_id;
   return g;
+}
+
+DeviceRecords BuildDeviceRecords(const Geometry& g) {
+  DeviceRecords r;
+  r.parms = device::_parms;
+  r.pins = device::_pins;
+  r.params = device::alg_params;
+  r.parms.manufacturer_id = g.manufacturer_id;
+  r.parms.device_id = g.device_id;
+  r.parms.data_width = static_cast<u8>(g.bus_width);
+  r.parms.num_sectors = g.blocks;
+  r.params.blocks = g.blocks;
+  r.params.image_blocks = g.image_blocks;
+  r.params.pages_per_block = g.pages_per_block;
+  r.params.max_bad_blocks = g.max_bad;
+  r.params.main_size = g.main_words;
+  r.params.spare_size = g.spare_words;
+  r.params.address_style = g.address_style;
+  r.groups.group[0] = {0, u64{g.pages_per_block} * (g.main_words + g.spare_words), g.image_blocks};
+  r.groups.num_groups = 1;
+  return r;
 }
 
 std::vector<u8> SampleImage(const Geometry& g, u32 blocks, u32 seed) {

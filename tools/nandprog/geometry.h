@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hostif/device_records.h"
 #include "hostif/types.h"
 #include "platform/sim/nand_device.h"
 
@@ -32,8 +33,13 @@ struct Geometry {
   u64 block_bytes() const { return u64{page_bytes()} * pages_per_block; }
   u64 image_area_bytes() const { return block_bytes() * image_blocks; }
   u64 device_bytes() const { return block_bytes() * blocks; }
-  // Large-page devices read with 0x00, address, 0x30.
-  bool large_page() const;
+  // Address cycles of the address style: columns then rows.
+  u32 column_cycles() const;
+  u32 row_cycles() const;
+  // Large-page devices (two column cycles) read with 0x00, address, 0x30.
+  bool large_page() const { return column_cycles() >= 2; }
+  // The same device, whatever its name.
+  bool same_device(const Geometry& o) const;
 
   // The simulated device for one socket.
   sim::NandConfig nand_config() const;
@@ -42,6 +48,17 @@ struct Geometry {
 // The module's built-in device, read from its device definition (the records the module is
 // created from), so the host and the module always agree on the geometry.
 Geometry DeviceGeometry();
+
+// The records the module is created from for device `g`: the device definition's, with the
+// geometry, bus width and IDs of `g`. The blocks are one sector group (the 64-bit form the
+// algorithm takes for a device of any size); the caller adds groups for OTP sectors.
+struct DeviceRecords {
+  DEVPARMS parms{};
+  DEVPINS pins{};
+  DEVSECTORGROUPS groups{};
+  RirEdurParamsPins params{};
+};
+DeviceRecords BuildDeviceRecords(const Geometry& g);
 
 // splitmix64: a fast generator whose sequence depends only on the seed.
 struct Splitmix {

@@ -62,22 +62,27 @@ void PrintTable(const JobResult& r, std::ostream& out) {
 
 void PrintFigures(const JobConfig& cfg, const JobResult& r, std::ostream& out) {
   const Geometry& g = cfg.geometry;
-  out << Format("Device %s: %u blocks of %u pages of %u + %u bytes\n", g.name.c_str(), g.blocks,
-                g.pages_per_block, g.main_words * g.word_bytes(), g.spare_words * g.word_bytes());
+  out << Format("Device %s: %u blocks of %u pages of %u + %u bytes, x%u\n",
+                OneLine(g.name, 80).c_str(), g.blocks, g.pages_per_block,
+                g.main_words * g.word_bytes(), g.spare_words * g.word_bytes(), g.bus_width);
   const u64 blocks = (r.image_bytes + g.block_bytes() - 1) / g.block_bytes();
   const std::string otp =
       cfg.otp ? Format(" and %zu OTP pages", cfg.otp->pages.size()) : std::string();
+  const std::string scheme =
+      r.scheme_blocks ? Format(", the scheme lays out %u", r.scheme_blocks) : "";
   out << Format(
-      "Image: %llu bytes (%llu blocks) in an image area of %u blocks%s, %u blocks a "
+      "Image: %llu bytes (%llu blocks) in an image area of %u blocks%s%s, %u blocks a "
       "call%s\n",
       static_cast<unsigned long long>(r.image_bytes), static_cast<unsigned long long>(blocks),
-      g.image_blocks, otp.c_str(), cfg.window_blocks, cfg.stream ? ", streamed" : "");
+      g.image_blocks, scheme.c_str(), otp.c_str(), cfg.window_blocks,
+      cfg.stream ? ", streamed" : "");
   for (const SocketResult& s : r.sockets) {
     if (!s.used) continue;
     out << Format(
-        "Socket %u: %u factory bad blocks, %u bad at the end; %llu pages programmed, "
-        "%llu verified; %llu bit errors in %u pages; %u failure reports\n",
+        "Socket %u: %u factory bad blocks, %u bad at the end; %llu pages programmed (%llu with "
+        "data), %llu verified; %llu bit errors in %u pages; %u failure reports\n",
         s.socket, s.factory_bad, s.bad_blocks, static_cast<unsigned long long>(s.pages_programmed),
+        static_cast<unsigned long long>(s.data_pages),
         static_cast<unsigned long long>(s.pages_verified),
         static_cast<unsigned long long>(s.bit_errors), s.pages_with_bit_errors, s.failure_reports);
   }
@@ -103,51 +108,6 @@ void PrintSummary(const JobResult& r, std::ostream& out) {
     text += passed.empty() ? "; no socket passed" : "; socket(s) " + SocketList(passed) + " passed";
   if (r.skipped_for_no_socket) text += "; the rest of the job was left out with no socket left";
   out << "nandprog: " << text << Format(" (%.1f s, exit %d)\n", r.seconds, r.exit_status());
-}
-
-void WriteDeviceImage(const sim::NandDevice& dev, std::ostream& out) {
-  const u32 ppb = dev.config().pages_per_block;
-  const std::vector<u8> erased(dev.page_bytes(), 0xFF);
-  for (u32 b = 0; b < dev.total_blocks(); ++b) {
-    for (u32 p = 0; p < ppb; ++p) {
-      if (dev.page_is_erased(b, p)) {
-        out.write(reinterpret_cast<const char*>(erased.data()),
-                  static_cast<std::streamsize>(erased.size()));
-      } else {
-        const std::vector<u8> page = dev.page(b, p);
-        out.write(reinterpret_cast<const char*>(page.data()),
-                  static_cast<std::streamsize>(page.size()));
-      }
-    }
-  }
-}
-
-std::string WriteDumps(Job& job, const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return "cannot make dump directory '" + dir.string() + "': " + ec.message();
-  for (u32 s : job.config().sockets) {
-    const sim::NandDevice* dev = job.board().device(Dut(s));
-    if (!dev) continue;  // an empty socket holds nothing
-    const auto path = dir / ("socket" + std::to_string(s) + ".bin");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write '" + path.string() + "': " + std::strerror(errno);
-    WriteDeviceImage(*dev, out);
-    out.close();
-    if (!out) return "cannot write '" + path.string() + "'";
-    if (dev->config().otp_pages == 0) continue;
-    // The OTP area beside it: every OTP page in order.
-    const auto otp_path = dir / ("socket" + std::to_string(s) + ".otp.bin");
-    std::ofstream otp(otp_path, std::ios::binary | std::ios::trunc);
-    for (u32 p = 0; p < dev->config().otp_pages; ++p) {
-      const std::vector<u8> page = dev->otp_page(p);
-      otp.write(reinterpret_cast<const char*>(page.data()),
-                static_cast<std::streamsize>(page.size()));
-    }
-    otp.close();
-    if (!otp) return "cannot write '" + otp_path.string() + "'";
-  }
-  return "";
 }
 
 int ListSchemes(std::ostream& out) {

@@ -11,7 +11,19 @@ namespace nandprog {
 
 namespace {
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Printable ASCII as it is, every other byte as \xHH.
+void AppendEscaped(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+}
 
 std::string_view Trim(std::string_view s) {
   const char* blanks = " \t\r\n";
@@ -46,6 +58,37 @@ u32 Below(std::string_view text, u32 limit, std::string_view what) {
 }
 
 }  // namespace
+
+std::string Quote(std::string_view text) {
+  // Enough to recognise a value or a path; the ends of a longer one, and its length.
+  constexpr std::size_t kWhole = 80, kHead = 52, kTail = 24;
+  std::string out = "'";
+  if (text.size() <= kWhole) {
+    AppendEscaped(out, text);
+    return out + "'";
+  }
+  AppendEscaped(out, text.substr(0, kHead));
+  out += "...";
+  AppendEscaped(out, text.substr(text.size() - kTail));
+  return out + "' (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string OneLine(std::string_view text, std::size_t limit) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.remove_suffix(1);
+  std::string out;
+  for (const char c : text) {
+    if (out.size() >= limit) {
+      out += "...";
+      break;
+    }
+    if (c == '\n')
+      out += "\\n";
+    else
+      AppendEscaped(out, std::string_view(&c, 1));
+  }
+  return out;
+}
 
 namespace {
 // Every operation with its name, in the order of the enumeration.
@@ -146,6 +189,7 @@ Fault ParseFault(std::string_view text, const Geometry& g) {
       {"busy", Fault::Kind::Busy, 1, "busy:S"},
       {"id", Fault::Kind::Id, 2, "id:S:BYTE"},
       {"empty", Fault::Kind::Empty, 1, "empty:S"},
+      {"wp", Fault::Kind::WriteProtect, 1, "wp:S"},
   };
   const auto parts = Split(text, ':');
   const Shape* shape = nullptr;
@@ -153,7 +197,7 @@ Fault ParseFault(std::string_view text, const Geometry& g) {
     if (parts[0] == s.name) shape = &s;
   if (!shape)
     throw UsageError("fault " + Quote(text) + ": unknown fault kind " + Quote(parts[0]) +
-                     " (program, erase, flip, busy, id, empty)");
+                     " (program, erase, flip, busy, id, empty, wp)");
   if (parts.size() != shape->fields + 1)
     throw UsageError("fault " + Quote(text) + " is not " + shape->form);
   Fault f;
@@ -188,6 +232,7 @@ Fault ParseFault(std::string_view text, const Geometry& g) {
     }
     case Fault::Kind::Busy:
     case Fault::Kind::Empty:
+    case Fault::Kind::WriteProtect:
       break;
   }
   return f;
@@ -299,6 +344,12 @@ OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geome
           throw UsageError("OTP page " + Quote(parts[1]) + " is beyond the block");
         if (parts.size() == 3)
           page.column = Below(parts[2], g.main_words + g.spare_words, "OTP column");
+        // Two sectors on one page would program it twice, and the second would fail.
+        for (const OtpArea::Page& q : otp.pages)
+          if (q.block == page.block && q.page == page.page)
+            throw UsageError("OTP page " + Quote(where) + " is listed twice (block " +
+                             std::to_string(page.block) + " page " + std::to_string(page.page) +
+                             ")");
         otp.pages.push_back(page);
       } else {
         throw UsageError("unknown setting " + Quote(p.name) +
@@ -316,6 +367,106 @@ OtpArea ReadOtpFile(const std::filesystem::path& path, const Geometry& g) {
   const auto bytes = ReadFileBytes(path, "OTP file", 1 << 20);
   return ParseOtpText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                       path.string(), g);
+}
+
+Geometry ParseDeviceText(std::string_view text, std::string_view origin) {
+  Geometry g;
+  g.name = std::string(origin);
+  // Every numeric field, where it goes and whether the file gave it.
+  struct Field {
+    const char* name;
+    u32* value;
+    bool given = false;
+  };
+  u32 manufacturer = 0, device = 0;
+  Field fields[] = {
+      {"blocks", &g.blocks},
+      {"image blocks", &g.image_blocks},
+      {"pages per block", &g.pages_per_block},
+      {"main words", &g.main_words},
+      {"spare words", &g.spare_words},
+      {"bus width", &g.bus_width},
+      {"bad blocks allowed", &g.max_bad},
+      {"address style", &g.address_style},
+      {"manufacturer ID", &manufacturer},
+      {"device ID", &device},
+      {"mark position", &g.mark_offset},
+  };
+  const std::string where = std::string(origin) + ": ";
+  for (const Param& p : ParseParamText(text, origin)) {
+    if (p.name == "name") {
+      if (p.number)
+        throw UsageError(where + "name " + Quote(std::to_string(*p.number)) +
+                         " is a number, not a device name");
+      g.name = p.text;
+      continue;
+    }
+    Field* f = nullptr;
+    for (Field& candidate : fields)
+      if (p.name == candidate.name) f = &candidate;
+    if (!f) {
+      std::string known = "name";
+      for (const Field& candidate : fields) known += std::string(", ") + candidate.name;
+      throw UsageError(where + "unknown field " + Quote(p.name) + " (" + known + ")");
+    }
+    if (!p.number) throw UsageError(where + f->name + " " + Quote(p.text) + " is not a number");
+    *f->value = *p.number;
+    f->given = true;
+  }
+  for (const Field& f : fields)
+    if (!f.given && f.value != &g.image_blocks) throw UsageError(where + "no " + f.name + " given");
+  if (!fields[1].given) g.image_blocks = g.blocks;
+
+  auto bad = [&](const char* field, u32 value, const std::string& why) {
+    return UsageError(where + field + " " + Quote(std::to_string(value)) + " " + why);
+  };
+  if (g.bus_width != 8 && g.bus_width != 16) throw bad("bus width", g.bus_width, "is not 8 or 16");
+  if (g.address_style > 7) throw bad("address style", g.address_style, "is not 0-7");
+  // The module addresses a page as block << 12 | page, and marks bad blocks on pages 0 and 1.
+  if (g.pages_per_block < 2 || g.pages_per_block > 4096)
+    throw bad("pages per block", g.pages_per_block, "is not 2-4096");
+  if (g.blocks < 2 || g.blocks > (1u << 20)) throw bad("blocks", g.blocks, "is not 2-1048576");
+  const u64 rows = u64{g.blocks} * g.pages_per_block;
+  if (rows > (u64{1} << (8 * g.row_cycles())))
+    throw bad("blocks", g.blocks,
+              "of " + std::to_string(g.pages_per_block) + " pages do not fit the " +
+                  std::to_string(g.row_cycles()) + " row address cycles of address style " +
+                  std::to_string(g.address_style));
+  if (g.image_blocks == 0 || g.image_blocks > g.blocks)
+    throw bad("image blocks", g.image_blocks, "is not 1-" + std::to_string(g.blocks));
+  if (g.max_bad >= g.blocks)
+    throw bad("bad blocks allowed", g.max_bad,
+              "leaves no good block of " + std::to_string(g.blocks));
+  if (g.main_words == 0) throw bad("main words", g.main_words, "is 0");
+  if (g.spare_words == 0) throw bad("spare words", g.spare_words, "is 0: no room for the mark");
+  // Two column cycles address every word of the page; one addresses the halves and the spare
+  // area of a small page through the read pointer commands.
+  const u64 columns = u64{1} << (8 * g.column_cycles());
+  if (g.column_cycles() >= 2 && g.main_words + u64{g.spare_words} > columns)
+    throw bad("main words", g.main_words,
+              "and the spare words do not fit the column address cycles");
+  if (g.column_cycles() == 1 && (g.main_words > 2 * columns || g.spare_words > columns))
+    throw bad("main words", g.main_words,
+              "are more than a small page (one column cycle) holds: at most " +
+                  std::to_string(2 * columns) + " main and " + std::to_string(columns) +
+                  " spare words");
+  if (g.mark_offset >= g.spare_words || g.mark_offset > 0x7FFF)
+    throw bad("mark position", g.mark_offset,
+              "is beyond the spare area (0-" + std::to_string(g.spare_words - 1) + ")");
+  const u32 id_max = g.bus_width == 16 ? 0xFFFF : 0xFF;
+  if (manufacturer > id_max) throw bad("manufacturer ID", manufacturer, "does not fit the bus");
+  if (device > id_max) throw bad("device ID", device, "does not fit the bus");
+  g.manufacturer_id = static_cast<u16>(manufacturer);
+  g.device_id = static_cast<u16>(device);
+  return g;
+}
+
+Geometry ReadDeviceFile(const std::filesystem::path& path) {
+  const auto bytes = ReadFileBytes(path, "device file", 1 << 20);
+  Geometry g = ParseDeviceText(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.string());
+  if (g.name == path.string()) g.name = path.stem().string();
+  return g;
 }
 
 u16 ParseFpgaVersion(std::string_view text) {

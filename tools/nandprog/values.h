@@ -36,9 +36,16 @@ struct Param {
   bool operator==(const Param&) const = default;
 };
 
+// Outside input as a message shows it: quoted, bytes that are not printable as \xHH, and a text
+// longer than a line cut in the middle with its length given ("'abc...xyz' (1048576 bytes)").
+std::string Quote(std::string_view text);
+// The same without the quotes, for a text of the module's that goes on one line of output:
+// trailing line ends dropped, line feeds and other control bytes escaped, cut at `limit`.
+std::string OneLine(std::string_view text, std::size_t limit = 240);
+
 // A fault to inject into one socket's device. Blocks are device blocks.
 struct Fault {
-  enum class Kind { Program, Erase, Flip, Busy, Id, Empty };
+  enum class Kind { Program, Erase, Flip, Busy, Id, Empty, WriteProtect };
   Kind kind = Kind::Program;
   u32 socket = 0;  // host socket 1-4
   u32 block = 0;
@@ -73,7 +80,8 @@ struct OtpArea {
 };
 
 // An OTP description: NAME=VALUE lines (# comments) with "commands" (0x29,0x17,...),
-// "post-address", "post-data" and one "page" line (BLOCK:PAGE[:COLUMN]) per OTP page.
+// "post-address", "post-data" and one "page" line (BLOCK:PAGE[:COLUMN]) per OTP page; a page
+// listed twice is an error.
 OtpArea ParseOtpText(std::string_view text, std::string_view origin, const Geometry& g);
 OtpArea ReadOtpFile(const std::filesystem::path& path, const Geometry& g);
 
@@ -89,7 +97,8 @@ std::vector<u32> ParseSockets(std::string_view text);
 std::pair<u32, std::set<u32>> ParseBadBlocks(std::string_view text, const Geometry& g);
 // "N" or "N:SEED".
 RandomBad ParseRandomBad(std::string_view text, const Geometry& g);
-// program:S:BLOCK:PAGE, erase:S:BLOCK, flip:S:BLOCK:PAGE:BITS, busy:S, id:S:BYTE, empty:S.
+// program:S:BLOCK:PAGE, erase:S:BLOCK, flip:S:BLOCK:PAGE:BITS, busy:S, id:S:BYTE, empty:S,
+// wp:S.
 Fault ParseFault(std::string_view text, const Geometry& g);
 // "id,erase,blank,program,verify,read" in any order; repeats allowed.
 std::vector<Op> ParseOps(std::string_view text);
@@ -100,6 +109,27 @@ std::vector<Param> ParseParamText(std::string_view text, std::string_view origin
 std::vector<Param> ReadParamFile(const std::filesystem::path& path);
 // The FPGA version: a 16-bit number.
 u16 ParseFpgaVersion(std::string_view text);
+
+// A device description: NAME=VALUE lines (# comments), every field required but "name" and
+// "image blocks":
+//   name=...                  shown in the figures (default: `origin`)
+//   blocks=2048               device blocks
+//   image blocks=2048         blocks the image may occupy (default: blocks)
+//   pages per block=64
+//   main words=4096           bus words of a page's main area
+//   spare words=256           bus words of its spare area
+//   bus width=8               8 or 16
+//   bad blocks allowed=40     the allowance: bad blocks a device may have
+//   address style=6           0-7: column and row address cycles (0: 1+2, 1: 1+3, 2 and 4: 2+2,
+//                             3 and 5-7: 2+3); two column cycles make a large-page device
+//   manufacturer ID=0x98
+//   device ID=0xAC
+//   mark position=0           the spare bus word that holds the factory bad-block mark (pages
+//                             0 and 1 of a bad block hold 0x00 there)
+// Throws UsageError naming the field when a value is missing, unknown or one the module cannot
+// run (the addresses must fit the address cycles, the mark the spare area, the IDs the bus).
+Geometry ParseDeviceText(std::string_view text, std::string_view origin);
+Geometry ReadDeviceFile(const std::filesystem::path& path);
 
 // A file's bytes; UsageError when it cannot be read or holds more than `max_bytes`.
 std::vector<u8> ReadFileBytes(const std::filesystem::path& path, std::string_view what,
