@@ -4,18 +4,21 @@
 #                            verify) of a sample image on four sockets, each with 20 random
 #                            factory bad blocks
 #   scripts/job.sh ARGS...   nandprog with these arguments instead (scripts/job.sh --help)
+# It builds in build/ with the settings scripts/test.sh uses, so the two share one build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+source scripts/build_config.sh
+build_config
 jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs" --target nandprog nandprog_sample
+cmake -S . -B "$build_dir" "${build_flags[@]}"
+cmake --build "$build_dir" -j "$jobs" --target nandprog nandprog_sample
 if (($# == 0)); then
-  image=build/job/sample.img
+  image=$build_dir/job/sample.img
   if [[ ! -f $image ]]; then
-    mkdir -p build/job
-    build/tools/nandprog/nandprog_sample "$image"
+    mkdir -p "$build_dir/job"
+    "$build_dir/tools/nandprog/nandprog_sample" "$image"
   fi
   set -- --random-bad 20 "$image"
 fi
-exec build/tools/nandprog/nandprog "$@"
+exec "$build_dir/tools/nandprog/nandprog" "$@"
