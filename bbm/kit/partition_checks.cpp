@@ -1,0 +1,62 @@
+#include "bbm/kit/partition_checks.h"
+
+#include "bbm/kit/raise.h"
+#include "hostif/format.h"
+
+namespace bbm::kit {
+
+void RefuseHoles(const BadBlockMgr& m, const PartitionSet& set, const char* file) {
+  for (u32 i = 1; i < set.count(); ++i)
+    if (set[i].used() && !set[i - 1].used())
+      RaiseFor(m, 553, __LINE__, file,
+               hostif::Format("%s is used, but %s marks its partition not used", set.StartName(i),
+                              set.StartName(i - 1))
+                   .c_str());
+}
+
+void RefuseInverted(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
+  const Window& w = set[i];
+  if (w.used() && w.end < w.start)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s lies below %s", set.EndName(i), set.StartName(i)).c_str());
+}
+
+void RefuseOverLength(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 extra,
+                      const char* file) {
+  const Window& w = set[i];
+  if (!w.used() || w.end < w.start) return;
+  const u64 size = u64{w.end} - w.start + 1;
+  if (u64{w.length} + extra > size)
+    RaiseFor(
+        m, 553, __LINE__, file,
+        (extra ? hostif::Format("%s with a data offset of %u blocks exceeds the %llu blocks "
+                                "of its partition",
+                                set.LengthName(i), extra, static_cast<unsigned long long>(size))
+               : hostif::Format("%s exceeds the %llu blocks of its partition", set.LengthName(i),
+                                static_cast<unsigned long long>(size)))
+            .c_str());
+}
+
+void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
+  if (i == 0 || !set[i].used() || !set[i - 1].used()) return;
+  if (set[i].start <= set[i - 1].end)
+    RaiseFor(
+        m, 553, __LINE__, file,
+        hostif::Format("%s does not lie above %s", set.StartName(i), set.EndName(i - 1)).c_str());
+}
+
+void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
+  const Window& w = set[i];
+  if (!w.used() || w.end < w.start) return;
+  for (u32 j = 0; j < i; ++j) {
+    const Window& o = set[j];
+    if (!o.used() || o.end < o.start) continue;
+    if (w.start <= o.end && o.start <= w.end)
+      RaiseFor(m, 553, __LINE__, file,
+               hostif::Format("%s to %s overlaps %s to %s", set.StartName(i), set.EndName(i),
+                              set.StartName(j), set.EndName(j))
+                   .c_str());
+  }
+}
+
+}  // namespace bbm::kit

@@ -1,0 +1,84 @@
+// Shared by the tests of the multiple-partition schemes: partitions set as host parameters, and
+// the per-socket maps and host selection those schemes must give, computed here from the
+// windows and the bad blocks alone.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/bbm/scheme_harness.h"
+
+namespace partcases {
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+
+struct Part {
+  u32 start, end, length;
+};
+
+// "<prefix> <n> Start", "... End", "... Length" for partitions first, first + 1, ... of `parts`,
+// and for the next ones up to `total` Start 0xFFFFFFFF, End 0, Length 0 (not used).
+inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, u32 total,
+                     u32 first = 1, const std::string& prefix = "QMP Partition") {
+  for (u32 i = 0; i < total; ++i) {
+    const Part p = i < parts.size() ? parts[i] : Part{kNone, 0, 0};
+    const std::string n = prefix + " " + std::to_string(first + i) + " ";
+    h.host().set_param(n + "Start", p.start);
+    h.host().set_param(n + "End", p.end);
+    h.host().set_param(n + "Length", p.length);
+  }
+}
+
+// One socket's map over `dev` image blocks: inside the window of a used partition, logical
+// block Start + i goes to block Start - ob + i for i < ob, and to the (i - ob + 1)-th block at or
+// above Start that is not in `bad` after that; every other entry is 0xFFFFFFFF.
+inline std::vector<u32> ExpectedMap(u32 dev, const std::vector<Part>& parts,
+                                    const std::vector<u32>& bad, u32 ob = 0) {
+  const std::set<u32> is_bad(bad.begin(), bad.end());
+  std::vector<u32> map(dev, kNone);
+  for (const Part& p : parts) {
+    if (p.start == kNone) continue;
+    u32 phys = p.start;
+    for (u32 i = 0; p.start + i <= p.end && p.start + i < dev; ++i) {
+      if (i < ob) {
+        map[p.start + i] = p.start - ob + i;
+        continue;
+      }
+      while (is_bad.count(phys)) ++phys;
+      map[p.start + i] = phys++;
+    }
+  }
+  return map;
+}
+
+inline bbmtest::SocketLists ExpectedMaps(u32 dev, const std::vector<Part>& parts,
+                                         const bbmtest::SocketLists& bad, u32 ob = 0) {
+  bbmtest::SocketLists maps;
+  for (u32 s = 0; s < 4; ++s) maps[s] = ExpectedMap(dev, parts, bad[s], ob);
+  return maps;
+}
+
+// The image blocks the host keeps selected for programming at the end of the selection log.
+inline std::vector<u32> Selected(bbmtest::SchemeHarness& h, u32 blocks) {
+  std::vector<u32> v;
+  for (u32 b = 0; b < blocks; ++b)
+    if (h.host().BlockSelected(1, b)) v.push_back(b);
+  return v;
+}
+
+// Blocks lo .. hi, ascending.
+inline std::vector<u32> Range(u32 lo, u32 hi) {
+  std::vector<u32> v;
+  for (u32 b = lo; b <= hi; ++b) v.push_back(b);
+  return v;
+}
+
+// "1:b:0" for b = hi down to lo.
+inline std::vector<std::string> DeselectedDown(u32 hi, u32 lo) {
+  std::vector<std::string> v;
+  for (u32 b = hi + 1; b-- > lo;) v.push_back("1:" + std::to_string(b) + ":0");
+  return v;
+}
+
+}  // namespace partcases
