@@ -91,4 +91,7 @@ class FlashProgAPI : public ProgAPI {
   // (and the position into *position); 2: the new stream position is *position; 3: seek to
   // *position. Returns 0 on success.
   virtual u32 SpeedUpControl(u32 request, u64* position, u32* state) = 0;
+  // 40: the host's work space, scratch memory for the module that stays valid for the job:
+  // stores its address in *where and returns its size in bytes (0 and null when there is none).
+  virtual u32 WorkSpaceGet(u8** where) = 0;
 };

@@ -325,4 +325,23 @@ u32 SimHost::SpeedUpControl(u32 request, u64* position, u32* state) {
   }
 }
 
+// ---- work space ---------------------------------------------------------------------------------
+
+void SimHost::set_work_space_size(u32 bytes) {
+  work_space_size_ = bytes;
+  work_space_.clear();
+  work_space_.shrink_to_fit();
+}
+
+u32 SimHost::WorkSpaceGet(u8** where) {
+  ++work_space_calls_;
+  if (work_space_size_ == 0) {
+    if (where) *where = nullptr;
+    return 0;
+  }
+  if (work_space_.size() != work_space_size_) work_space_.assign(work_space_size_, 0);
+  if (where) *where = work_space_.data();
+  return work_space_size_;
+}
+
 }  // namespace host

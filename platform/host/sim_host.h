@@ -95,6 +95,7 @@ class SimHost : public FlashProgAPI {
   void BlockSelectDone() override;
   u32 ProgramJobCheck() override;
   u32 SpeedUpControl(u32 request, u64* position, u32* state) override;
+  u32 WorkSpaceGet(u8** where) override;
 
   // ---- driver side -------------------------------------------------------------------------
   void attach_hardware(HostHardware* hw) { hw_ = hw; }
@@ -174,6 +175,14 @@ class SimHost : public FlashProgAPI {
     std::vector<u64> seeks;               // request 3
   } stream;
 
+  // The work space WorkSpaceGet hands out: one buffer of work_space_size() bytes (2 MiB unless
+  // set; 0: the host has none), obtained at the first call and kept for the host's life.
+  // Setting a size after that call replaces the buffer.
+  static constexpr u32 kDefaultWorkSpaceBytes = 2u * 1024 * 1024;
+  void set_work_space_size(u32 bytes);
+  u32 work_space_size() const { return work_space_size_; }
+  u32 work_space_calls() const { return work_space_calls_; }
+
   // Every notable call in order, as text: supplies "VccSet(180,1)", pins "HostPinSet(12,1)",
   // "PinModeSet(188,1,0)", "PinGroupSet(16,10,187,188,189)", "PinRelease(0)",
   // "ReadModeSet(1)", "ScanNotice(0)", "PowerNotice(1)", "OtpControl(50000)",
@@ -205,6 +214,9 @@ class SimHost : public FlashProgAPI {
   u32 fail_alloc_size_ = 0;
   bool socket_in_use_[5] = {false, true, true, true, true};
   std::map<u32, bool> options_;
+  u32 work_space_size_ = kDefaultWorkSpaceBytes;
+  std::vector<u8> work_space_;
+  u32 work_space_calls_ = 0;
   u32 abort_countdown_ = 0;
   u32 abort_checks_ = 0;
   std::vector<std::string> calls_;

@@ -121,6 +121,21 @@ TEST(HostAnswerTest, StopAnswerStopsTheJob) {
   for (const auto& step : r.steps) EXPECT_NE(step.name, "verify");
 }
 
+// The job's host offers the work space the job asks for to the module (schemes that need scratch
+// memory beyond host memory take it through WorkSpaceGet).
+TEST(HostAnswerTest, WorkSpaceOfTheConfiguredSize) {
+  const nandprog::Geometry g = e2e::ShrinkDevice();
+  nandprog::JobConfig cfg = e2e::Config(g, 4);
+  cfg.ops = {nandprog::Op::Id};
+  cfg.work_space_bytes = 33792;
+  nandprog::Job job(cfg);
+  ASSERT_EQ(job.Run().exit_status(), 0);
+  u8* where = nullptr;
+  EXPECT_EQ(job.host().WorkSpaceGet(&where), 33792u);
+  EXPECT_NE(where, nullptr);
+  EXPECT_EQ(nandprog::JobConfig{}.work_space_bytes, 2u * 1024 * 1024);
+}
+
 // The README's job: `scripts/job.sh` runs nandprog with 20 random bad blocks in each socket and
 // the sample image on the built-in device.
 TEST(DefaultJobTest, ReadmeCommandPassesOnEverySocket) {

@@ -59,8 +59,7 @@ TEST(SimHostTest, BlockSelectionTakesEffectAtDone) {
   h.BlockSelect(1, 7, 1);
   h.BlockSelectDone();
   EXPECT_TRUE(h.BlockSelected(1, 7));
-  EXPECT_EQ(h.block_selects(),
-            (std::vector<host::BlockSelectRecord>{{1, 7, 0}, {1, 7, 1}}));
+  EXPECT_EQ(h.block_selects(), (std::vector<host::BlockSelectRecord>{{1, 7, 0}, {1, 7, 1}}));
   EXPECT_EQ(h.block_select_done_count(), 2u);
 }
 
@@ -110,6 +109,30 @@ TEST(SimHostTest, ImageBuffersAndSize) {
   u8* base = nullptr;
   h.ImageBaseGet(&base);
   EXPECT_EQ(base, h.image().data());
+}
+
+// One work space for the host's life: 2 MiB unless a test sets another size, the same address
+// at every call, none at all with size 0.
+TEST(SimHostTest, WorkSpaceIsOneBufferOfSettableSize) {
+  host::SimHost h;
+  u8* a = nullptr;
+  EXPECT_EQ(h.WorkSpaceGet(&a), 2u * 1024 * 1024);
+  ASSERT_NE(a, nullptr);
+  a[0] = 0x12;
+  a[2u * 1024 * 1024 - 1] = 0x34;
+  u8* b = nullptr;
+  EXPECT_EQ(h.WorkSpaceGet(&b), 2u * 1024 * 1024);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(b[0], 0x12);
+  h.set_work_space_size(33791);
+  EXPECT_EQ(h.WorkSpaceGet(&b), 33791u);
+  ASSERT_NE(b, nullptr);
+  b[33790] = 1;
+  h.set_work_space_size(0);
+  EXPECT_EQ(h.WorkSpaceGet(&b), 0u);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(h.work_space_calls(), 4u);
+  EXPECT_EQ(h.outstanding_allocations(), 0u);  // not host memory of MemAlloc
 }
 
 TEST(SimHostTest, SocketStatesAndStop) {

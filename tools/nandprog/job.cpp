@@ -375,6 +375,7 @@ void Job::SetUpHost() {
   cfg_.image.clear();
   host_.set_image_size(result_.image_bytes);
   host_.socket_fail_answer = cfg_.socket_fail_answer;
+  host_.set_work_space_size(cfg_.work_space_bytes);
   const bool programs = Has(cfg_.ops, Op::Program);
   host_.program_job = programs ? 1 : 0;
   host_.job_op = cfg_.job_op.value_or(programs && Has(cfg_.ops, Op::Verify) ? 10 : 0);

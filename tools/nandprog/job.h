@@ -103,6 +103,8 @@ struct JobConfig {
   bool echo_console = false;
   std::function<void(const Progress&)> progress;
 
+  // The size of the host's work space (WorkSpaceGet); 0: the host offers none.
+  u32 work_space_bytes = host::SimHost::kDefaultWorkSpaceBytes;
   // The host's answer to a socket failure: true goes on with the other sockets.
   bool socket_fail_answer = true;
   // The operation code JobOpGet answers; unset: 10 (program and verify) when the job programs
