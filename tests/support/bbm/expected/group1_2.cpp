@@ -10,6 +10,15 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_2() {
       {"Skip bad blocks MLC4", 176, "..\\BBMgr_Skip_MLC4", "BBMgr_Skip_MLC4: dtor\n"},
       {"Skip bad blocks MLC5", 186, "..\\BBMgr_Skip_MLC5", "BBMgr_Skip_MLC5: dtor\n"},
       {"Skip bad blocks MLC3", 139, "..\\BBMgr_Skip_MLC3", "BBMgr_Skip_MLC3: dtor\n"},
+      {"Thales Navigation Skip", 23, "..\\BBMgr_Thales_Nav_Skip", "BBMgr_Thales_Nav_Skip: dtor\n"},
+      {"Magellan Navigation large blocks", 150, "..\\BBMgr_Magellan_Nav_Skip",
+       "BBMgr_Magellan_Nav_Skip: dtor\n"},
+      {"Skip Bad Blocks within PrivateArea", 107, "..\\BBMgr_Skip_PrivateArea",
+       "BBMgr_Skip_PRA: dtor\n"},
+      {"Skip with Specail Bad Block Mark", 60, "..\\BBMgr_Skip_BBMark",
+       "BBMgr_Skip_BBMark: dtor\n"},
+      {"Skip_Inventec", 88, "..\\BBMgr_Skip_Inventec", "BBMgr_Skip_Inventec: dtor\n"},
+      {"Skip with Required Good Blocks", 94, "..\\BBMgr_Skip_RGB", "BBMgr_Skip_RGB: dtor\n"},
   };
   return kRows;
 }
