@@ -18,6 +18,10 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_2() {
       {"Skip with Specail Bad Block Mark", 60, "..\\BBMgr_Skip_BBMark",
        "BBMgr_Skip_BBMark: dtor\n"},
       {"Skip_Inventec", 88, "..\\BBMgr_Skip_Inventec", "BBMgr_Skip_Inventec: dtor\n"},
+      {"1000 Logical Block Skip", 21, "..\\BBMgr_1000_Logical_Block_Skip",
+       "BBMgr_1000_Logical_Block_Skip: dtor\n"},
+      {"1000 Logical Block Skip 2.0", 54, "..\\BBMgr_1000_Logical_Block_Skip_2",
+       "BBMgr_2_1000_LogBlock_Skip: dtor\n"},
       {"Skip with Required Good Blocks", 94, "..\\BBMgr_Skip_RGB", "BBMgr_Skip_RGB: dtor\n"},
   };
   return kRows;
