@@ -22,6 +22,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_2() {
        "BBMgr_1000_Logical_Block_Skip: dtor\n"},
       {"1000 Logical Block Skip 2.0", 54, "..\\BBMgr_1000_Logical_Block_Skip_2",
        "BBMgr_2_1000_LogBlock_Skip: dtor\n"},
+      {"Palm MultiPartition", 93, "..\\BBMgr_Palm_MultiPartition", "BBMgr_PalmMP: dtor\n"},
       {"Skip with Required Good Blocks", 94, "..\\BBMgr_Skip_RGB", "BBMgr_Skip_RGB: dtor\n"},
   };
   return kRows;
