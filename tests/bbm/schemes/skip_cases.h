@@ -36,11 +36,12 @@ inline SocketLists SkipMaps(const SocketLists& bad, u32 blocks) {
 }
 
 // The layout cases for the scheme the harness has built, on a device of D blocks with an
-// allowance of M (image of at least D - M blocks), with every bad block at or above `low`:
+// allowance of M (image of at least D - M blocks), with every bad block at or above `low` (by
+// default 1: a bad block 0 fails its socket in the base checks):
 // none; two runs of two on two sockets; the most a device may have on the last socket, so its
 // last image block lands on the last device block and the next one runs past the device, which
 // is an error even when that socket holds no device.
-inline void ExpectSkipLayout(SchemeHarness& h, u32 low = 0) {
+inline void ExpectSkipLayout(SchemeHarness& h, u32 low = 1) {
   const u32 d = h.geometry().dev_blocks;
   const u32 m = h.geometry().max_bad;
   const u32 n = h.scheme().NumBlocksProgGet();

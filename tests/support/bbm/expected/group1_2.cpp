@@ -5,6 +5,7 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup1_2() {
   static const std::vector<ExpectedScheme> kRows = {
+      {"Skip PalmOne", 39, "..\\BBMgr_Skip_PalmOne", "BBMgr_Skip_PalmOne: dtor\n"},
       {"Skip Bad Blocks for MLC", 98, "..\\BBMgr_Skip_MLC", "BBMgr_Skip_MLC: dtor\n"},
       {"Skip bad blocks MLC2", 138, "..\\BBMgr_Skip_MLC2", "BBMgr_Skip_MLC2: dtor\n"},
       {"Skip bad blocks MLC4", 176, "..\\BBMgr_Skip_MLC4", "BBMgr_Skip_MLC4: dtor\n"},
