@@ -94,7 +94,7 @@ const char* SimHost::EnvStringGet(u32 index) {
   if (it != env_.end()) {
     env_buf_ = it->second;
   } else if (index == 18) {
-    env_buf_ = std::to_string(image_size_ ? *image_size_ : image_.size());
+    env_buf_ = std::to_string(image_size_ ? *image_size_ : image_bytes());
   } else {
     env_buf_.clear();
   }
@@ -272,7 +272,7 @@ void SimHost::ErrorRaise(u32 error, u32 line, const char* file, const char* text
 // ---- image --------------------------------------------------------------------------------------
 
 void SimHost::ImageBaseGet(u8** base) {
-  if (base) *base = image_.data();
+  if (base) *base = image_data();
 }
 
 u32 SimHost::ImageBufGet(u64 offset, u8** buffer, u32 length) {
@@ -281,9 +281,9 @@ u32 SimHost::ImageBufGet(u64 offset, u8** buffer, u32 length) {
     *buffer = static_cast<u8*>(MemAlloc(length));
     if (!*buffer) return 0;
   }
-  if (offset >= image_.size()) return 0;
-  u64 n = std::min<u64>(length, image_.size() - offset);
-  std::memcpy(*buffer, image_.data() + offset, static_cast<std::size_t>(n));
+  if (offset >= image_bytes()) return 0;
+  u64 n = std::min<u64>(length, image_bytes() - offset);
+  std::memcpy(*buffer, image_data() + offset, static_cast<std::size_t>(n));
   return static_cast<u32>(n);
 }
 

@@ -15,6 +15,7 @@
 
 #include "hostif/prog_api.h"
 #include "platform/host/host_error.h"
+#include "platform/host/image_memory.h"
 
 namespace host {
 
@@ -112,7 +113,19 @@ class SimHost : public FlashProgAPI {
 
   // The image: the host's image memory, as the module sees it through ImageBaseGet/ImageBufGet.
   std::vector<u8>& image() { return image_; }
-  void set_image(std::vector<u8> bytes) { image_ = std::move(bytes); }
+  void set_image(std::vector<u8> bytes) {
+    image_ = std::move(bytes);
+    memory_ = {};
+  }
+  // Image memory held elsewhere (a mapped image file, a buffer several jobs share) in place of
+  // image(), which is left empty; set_image() goes back to a buffer of the host's own.
+  void set_image_memory(ImageMemory memory) {
+    image_.clear();
+    memory_ = std::move(memory);
+  }
+  // The image memory the module sees: the memory set, else image().
+  u8* image_data() { return memory_.data ? memory_.data : image_.data(); }
+  std::size_t image_bytes() const { return memory_.data ? memory_.size : image_.size(); }
   // The image size reported by EnvStringGet(18); defaults to the size of image().
   void set_image_size(std::optional<u64> size) { image_size_ = size; }
   void set_env_string(u32 index, const std::string& text) { env_[index] = text; }
@@ -198,6 +211,7 @@ class SimHost : public FlashProgAPI {
   std::map<std::string, std::string> texts_;
   std::set<std::string> params_asked_;
   std::vector<u8> image_;
+  ImageMemory memory_;
   std::optional<u64> image_size_;
   std::map<u32, std::string> env_;
   std::string env_buf_;

@@ -83,10 +83,10 @@ NandDevice& Board::dut(int dut) {
 
 void Board::connect_stream(host::SimHost& host) {
   ms_.set_source([&host](u8* dst, std::size_t n) -> std::size_t {
-    const std::vector<u8>& img = host.image();
+    const std::size_t size = host.image_bytes();
     const u64 pos = host.stream.position;
-    const std::size_t got = pos < img.size() ? std::min<std::size_t>(n, img.size() - pos) : 0;
-    if (got) std::memcpy(dst, img.data() + pos, got);
+    const std::size_t got = pos < size ? std::min<std::size_t>(n, size - pos) : 0;
+    if (got) std::memcpy(dst, host.image_data() + pos, got);
     host.stream.position = pos + n;
     return got;
   });

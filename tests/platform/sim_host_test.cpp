@@ -1,9 +1,16 @@
 #include "platform/host/sim_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "platform/host/image_memory.h"
 #include "support/hw_fixture.h"
 
 namespace {
@@ -150,6 +157,59 @@ TEST(SimHostTest, SocketStatesAndStop) {
   EXPECT_NE(h.AbortCheck(), 0u);
   EXPECT_EQ(h.calls_starting("SocketStateSet"),
             (std::vector<std::string>{"SocketStateSet(4,2)", "SocketStateSet(1,2)"}));
+}
+
+// An image file mapped into memory is the host's image memory as the module sees it; a write into
+// that memory never reaches the file. Files that cannot be mapped are named in the error.
+TEST(SimHostTest, AMappedImageFileIsTheImageMemory) {
+  const auto dir =
+      std::filesystem::path(::testing::TempDir()) / ("sim_host_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<u8> bytes(10000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 7);
+  const auto file = dir / "image.bin";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  {
+    host::SimHost h;
+    h.set_image({1, 2, 3});
+    host::ImageMemory m = host::MapImageFile(file.string());
+    ASSERT_EQ(m.size, bytes.size());
+    ASSERT_NE(m.data, nullptr);
+    u8* const data = m.data;
+    h.set_image_memory(std::move(m));
+    EXPECT_TRUE(h.image().empty());
+    EXPECT_EQ(h.image_bytes(), bytes.size());
+    u8* base = nullptr;
+    h.ImageBaseGet(&base);
+    EXPECT_EQ(base, data);
+    EXPECT_STREQ(h.EnvStringGet(18), "10000");
+    u8 buf[4];
+    u8* p = buf;
+    EXPECT_EQ(h.ImageBufGet(9998, &p, 4), 2u);
+    EXPECT_EQ(buf[0], bytes[9998]);
+    EXPECT_EQ(buf[1], bytes[9999]);
+    data[5] = 0;  // written in memory only
+    h.set_image({9});
+    EXPECT_EQ(h.image_bytes(), 1u);
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<u8> on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(on_disk, bytes);
+
+  std::ofstream(dir / "empty.bin").close();
+  const host::ImageMemory empty = host::MapImageFile((dir / "empty.bin").string());
+  EXPECT_EQ(empty.size, 0u);
+  for (const auto& bad : {dir / "missing.bin", dir}) {
+    try {
+      host::MapImageFile(bad.string());
+      ADD_FAILURE() << bad << " was mapped";
+    } catch (const std::system_error& e) {
+      EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

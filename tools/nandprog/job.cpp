@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <system_error>
 
 #include "alg/rir_edur.h"
 #include "alg/travok_algorithm.h"
@@ -137,13 +138,12 @@ void ValidateConfig(const JobConfig& cfg) {
     if (f.block >= g.blocks || f.page >= g.pages_per_block)
       throw UsageError("fault " + Quote(f.text) + " is beyond the device");
   }
-  if (cfg.image.size() > ImageAreaBytes(cfg))
+  if (ImageBytes(cfg) > ImageAreaBytes(cfg))
     throw UsageError(
-        "image of " + std::to_string(cfg.image.size()) +
-        " bytes is larger than the image area of " + std::to_string(ImageAreaBytes(cfg)) +
-        " bytes (" + std::to_string(g.image_blocks) + " blocks of " +
-        std::to_string(g.pages_per_block) + " pages of " + std::to_string(g.page_bytes()) +
-        " bytes" + (cfg.otp ? " and the OTP pages)" : ")"));
+        "image of " + std::to_string(ImageBytes(cfg)) + " bytes is larger than the image area of " +
+        std::to_string(ImageAreaBytes(cfg)) + " bytes (" + std::to_string(g.image_blocks) +
+        " blocks of " + std::to_string(g.pages_per_block) + " pages of " +
+        std::to_string(g.page_bytes()) + " bytes" + (cfg.otp ? " and the OTP pages)" : ")"));
   if (cfg.otp) {
     if (cfg.otp->pages.empty()) throw UsageError("no OTP page");
     if (cfg.otp->commands.size() > 14) throw UsageError("more than 14 OTP commands");
@@ -176,6 +176,10 @@ void ValidateConfig(const JobConfig& cfg) {
   }
 }
 
+u64 ImageBytes(const JobConfig& cfg) {
+  return cfg.image_memory ? cfg.image_memory->size : cfg.image.size();
+}
+
 u64 ImageAreaBytes(const JobConfig& cfg) {
   return cfg.geometry.image_area_bytes() + (cfg.otp ? cfg.otp->Bytes(cfg.geometry) : 0);
 }
@@ -192,7 +196,12 @@ void ReadImageFile(JobConfig& cfg, const std::filesystem::path& path) {
                      std::to_string(g.pages_per_block) + " pages of " +
                      std::to_string(g.page_bytes()) + " bytes" +
                      (cfg.otp ? " and the OTP pages)" : ")"));
-  cfg.image = ReadFileBytes(path, "image", area);
+  // Mapped, not read: only the operations that need the image read it, each page once.
+  try {
+    cfg.image_memory = host::MapImageFile(path.string());
+  } catch (const std::system_error& e) {
+    throw UsageError(std::string("image: ") + e.what());
+  }
 }
 
 std::vector<Param> DeviceParams(const Geometry& g) {
@@ -295,16 +304,14 @@ void Job::SetUpBoard() {
     // The host's stream: the image from the stream position on, padded with 0xFF to the image
     // area, as the host pads it in its memory; the stream ends with the image area.
     board_.mass_storage().set_source([this](u8* dst, std::size_t n) -> std::size_t {
-      const std::vector<u8>& image = host_.image();
+      const std::size_t size = host_.image_bytes();
       const u64 pos = host_.stream.position;
       const u64 area = ImageAreaBytes(cfg_);
       const std::size_t got =
           pos < area ? static_cast<std::size_t>(std::min<u64>(n, area - pos)) : 0;
       const std::size_t have =
-          pos < image.size()
-              ? std::min<std::size_t>(got, image.size() - static_cast<std::size_t>(pos))
-              : 0;
-      if (have) std::memcpy(dst, image.data() + pos, have);
+          pos < size ? std::min<std::size_t>(got, size - static_cast<std::size_t>(pos)) : 0;
+      if (have) std::memcpy(dst, host_.image_data() + pos, have);
       std::memset(dst + have, 0xFF, got - have);
       host_.stream.position = pos + n;
       return got;
@@ -370,9 +377,13 @@ void Job::SetUpHost() {
   for (u32 s = 1; s <= 4; ++s) host_.set_socket_in_use(s, IsUsed(cfg_, s));
   // The image moves into the host's image memory; windows past its end are filled with 0xFF,
   // as the host pads the image to the image area.
-  result_.image_bytes = cfg_.image.size();
-  host_.set_image(std::move(cfg_.image));
+  result_.image_bytes = ImageBytes(cfg_);
+  if (cfg_.image_memory)
+    host_.set_image_memory(std::move(*cfg_.image_memory));
+  else
+    host_.set_image(std::move(cfg_.image));
   cfg_.image.clear();
+  cfg_.image_memory.reset();
   host_.set_image_size(result_.image_bytes);
   host_.socket_fail_answer = cfg_.socket_fail_answer;
   host_.set_work_space_size(cfg_.work_space_bytes);
@@ -526,11 +537,10 @@ bool Job::CheckImageFits() {
   if (!scheme_ || (!Has(cfg_.ops, Op::Program) && !Has(cfg_.ops, Op::Verify))) return true;
   const u32 blocks = result_.scheme_blocks;
   const Geometry& g = cfg_.geometry;
-  const std::vector<u8>& image = host_.image();
-  const u64 end = std::min<u64>(image.size(), g.image_area_bytes());
+  const u64 end = std::min<u64>(host_.image_bytes(), g.image_area_bytes());
   const u64 from = std::min<u64>(u64{blocks} * g.block_bytes(), end);
   // From the end back, a chunk at a time: padding is most of a large image.
-  const u8* data = image.data();
+  const u8* data = host_.image_data();
   constexpr u64 kChunk = 4096;
   static const std::vector<u8> erased(kChunk, 0xFF);
   u64 last = end;
@@ -549,21 +559,22 @@ bool Job::CheckImageFits() {
 
 void Job::PointWindow(ImagePageInfo& info, u32 first, u32 count, u64 offset, u64 size, Op op) {
   const std::size_t bytes = static_cast<std::size_t>(size);
-  const std::vector<u8>& memory = host_.image();
+  u8* const memory = host_.image_data();
+  const std::size_t memory_size = host_.image_bytes();
   u8* data = nullptr;
-  if (op != Op::Read && offset + bytes <= memory.size()) {
+  if (op != Op::Read && offset + bytes <= memory_size) {
     // The window lies in the host's image memory: the module reads it in place.
-    data = const_cast<u8*>(memory.data()) + offset;
-  } else if (op != Op::Read && offset >= memory.size()) {
+    data = memory + offset;
+  } else if (op != Op::Read && offset >= memory_size) {
     // All padding: the host's padded image memory past the image, the same for every window.
     if (padding_.size() < bytes) padding_.assign(bytes, 0xFF);
     data = padding_.data();
   } else {
     window_.resize(bytes);
     std::size_t have = 0;
-    if (op != Op::Read && offset < memory.size()) {
-      have = std::min<std::size_t>(bytes, memory.size() - static_cast<std::size_t>(offset));
-      std::memcpy(window_.data(), memory.data() + offset, have);
+    if (op != Op::Read && offset < memory_size) {
+      have = std::min<std::size_t>(bytes, memory_size - static_cast<std::size_t>(offset));
+      std::memcpy(window_.data(), memory + offset, have);
     }
     std::memset(window_.data() + have, 0xFF, bytes - have);
     data = window_.data();

@@ -82,11 +82,14 @@ struct JobConfig {
   std::vector<Fault> faults;
   u16 fpga_version = 0xF116;
   std::vector<Op> ops = DefaultOps();
-  // The image file's bytes (ReadImageFile); the host pads it with 0xFF to the image area. Run
-  // moves it into the host's image memory (host().image()).
+  // The image's bytes; the host pads it with 0xFF to the image area. Run moves it into the
+  // host's image memory (host().image()).
   std::vector<u8> image;
   // Each socket in use starts from DIR/socketN.bin (empty: every device starts erased).
   std::filesystem::path load_dir;
+  // Or image memory held elsewhere, in place of `image`: the image file mapped (ReadImageFile;
+  // read only where the operations read it), a buffer several jobs share.
+  std::optional<host::ImageMemory> image_memory;
   // Image blocks per Program, Verify or Read call.
   u32 window_blocks = 16;
   // The image as a stream (image kind 4, each window's stream position its image offset): the
@@ -121,10 +124,13 @@ struct JobConfig {
 // Throws UsageError when the configuration does not fit the device or the sockets in use, or a
 // dump to start from is missing or of the wrong size.
 void ValidateConfig(const JobConfig& cfg);
+// The image's bytes, from image_memory when set, else from image.
+u64 ImageBytes(const JobConfig& cfg);
 // The image area: the image blocks, then the OTP sectors.
 u64 ImageAreaBytes(const JobConfig& cfg);
-// The image file into cfg.image: UsageError when it cannot be read or is larger than the image
-// area (set cfg.geometry and cfg.otp first). The one place an image file is read.
+// The image file into cfg.image_memory, mapped (nothing is read before an operation reads it):
+// UsageError when it cannot be mapped or is larger than the image area (set cfg.geometry and
+// cfg.otp first). The one place an image file is opened.
 void ReadImageFile(JobConfig& cfg, const std::filesystem::path& path);
 // The host parameters the device itself brings: option word 1 (bit 15 and the mark position),
 // option word 2 (bit 0, large page) and "BB: mark position".
