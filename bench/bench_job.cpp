@@ -19,7 +19,9 @@
 //   device_s        the job's time on the real device: per programmed page, data in and tPROG,
 //                   then tR and data out for verify (sockets in parallel; erase not counted)
 //   speedup         device_s / job_s
-//   peak_MiB        peak resident memory of the process during the job
+//   peak_MiB        peak resident memory during the job of a process that holds the image and
+//                   nothing else: the process's peak less what it held before the job but the
+//                   image (the other image of the benchmark, the library)
 //   limit_MiB       image bytes + the distinct page contents the devices hold + 64 MiB
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
@@ -57,17 +59,20 @@ const nandprog::Geometry& Device() {
 // The blocks the scheme programs: the image blocks less the bad blocks allowed.
 u32 ProgrammedBlocks() { return Device().image_blocks - Device().max_bad; }
 
-const std::vector<u8>& Image(bool full) {
-  static const std::vector<u8> padded = [] {
+const std::vector<u8>& PaddedImage() {
+  static const std::vector<u8> image = [] {
     const nandprog::Geometry& g = Device();
     const u32 blocks = static_cast<u32>((kPaddedBytes + g.block_bytes() - 1) / g.block_bytes());
     std::vector<u8> img = nandprog::SampleImage(g, blocks, 2024);
     img.resize(kPaddedBytes);
     return img;
   }();
-  if (!full) return padded;
-  static const std::vector<u8> whole = nandprog::SampleImage(Device(), ProgrammedBlocks(), 2025);
-  return whole;
+  return image;
+}
+
+const std::vector<u8>& FullImage() {
+  static const std::vector<u8> image = nandprog::SampleImage(Device(), ProgrammedBlocks(), 2025);
+  return image;
 }
 
 // The process's peak resident memory, and its reset (Linux: "5" to clear_refs).
@@ -142,7 +147,7 @@ double JobFloorSeconds(const std::vector<u8>& image, u64 pages_per_socket) {
 
 void BM_Job(benchmark::State& state, bool standard, bool full) {
   const nandprog::Geometry& g = Device();
-  const std::vector<u8>& image = Image(full);
+  const std::vector<u8>& image = full ? FullImage() : PaddedImage();
   double job_s = 0, floor_s = 0, job_floor_s = 0, peak = 0, limit = 0;
   u64 pages = 0, pages_per_socket = 0;
   for (auto _ : state) {
@@ -152,9 +157,11 @@ void BM_Job(benchmark::State& state, bool standard, bool full) {
     if (standard) cfg.params.push_back({"SFSPCFY: reserved4", 0x4, ""});
     cfg.random_bad = {20, 2024};
     cfg.ops = {nandprog::Op::Erase, nandprog::Op::Program, nandprog::Op::Verify};
-    cfg.image = image;
+    // The image memory the benchmark keeps, as the runner hands over a mapped image file.
+    cfg.image_memory = host::ImageMemory{const_cast<u8*>(image.data()), image.size(), nullptr};
     auto job = std::make_unique<nandprog::Job>(std::move(cfg));
     ResetPeak();
+    const double before = PeakMiB();
     state.ResumeTiming();
 
     const auto t0 = Clock::now();
@@ -162,7 +169,7 @@ void BM_Job(benchmark::State& state, bool standard, bool full) {
     job_s += std::chrono::duration<double>(Clock::now() - t0).count();
 
     state.PauseTiming();
-    peak = std::max(peak, PeakMiB());
+    peak = std::max(peak, PeakMiB() - before + static_cast<double>(image.size()) / kMiB);
     if (r.exit_status() != 0) {
       state.SkipWithError(("the job did not pass: " + r.stop_reason).c_str());
       break;
