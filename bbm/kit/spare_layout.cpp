@@ -18,9 +18,17 @@ struct Span {
   u64 end;  // one past the last byte
 };
 
-u64 AreaBegin(Area a, const PageGeometry& g) { return a == Area::kMain ? 0 : g.mainBytes; }
+u64 AreaBegin(Area a, const PageGeometry& g) { return a == Area::kSpare ? g.mainBytes : 0; }
 u64 AreaSize(Area a, const PageGeometry& g) {
-  return a == Area::kMain ? g.mainBytes : g.spareBytes;
+  switch (a) {
+    case Area::kMain:
+      return g.mainBytes;
+    case Area::kSpare:
+      return g.spareBytes;
+    case Area::kPage:
+      break;
+  }
+  return g.bytes();
 }
 
 // The first byte of `p` inside its area, or false when it lies outside.
@@ -33,7 +41,8 @@ bool Start(const Place& p, const PageGeometry& g, u64* at) {
 
 u32 Repetitions(const SpareItem& it, const PageGeometry& g) {
   if (it.count != kPerSector) return it.count;
-  return it.srcLen ? g.mainBytes / it.srcLen : 0;
+  const u64 run = it.src.area == Area::kPage ? g.bytes() : g.mainBytes;
+  return it.srcLen ? static_cast<u32>(run / it.srcLen) : 0;
 }
 
 // Repetition r's destination and (for a code) source, in page offsets; false when either leaves
@@ -128,6 +137,7 @@ bool SpareLayout::Apply(u8* page, const PageGeometry& g, std::span<const u32> va
       Locate(it, g, r, &dst, &src);
       switch (it.kind) {
         case SpareItem::kCode:
+          if (it.zeroDst) std::memset(page + dst.begin, 0, it.width);
           // Computed aside first: a code may cover bytes next to where it goes.
           it.codec(page + src.begin, static_cast<u32>(src.end - src.begin), out, g.wordSize);
           break;

@@ -37,7 +37,7 @@ struct PageGeometry {
 // The scheme's page in bytes: m_mainarea_sz_bytes, m_spare_sz_bytes and m_dev_word_size.
 PageGeometry PageGeometryOf(const BadBlockMgr& m);
 
-enum class Area : u8 { kMain, kSpare };
+enum class Area : u8 { kMain, kSpare, kPage };
 
 // A byte position inside one area, counted from its start or back from its end.
 struct Place {
@@ -49,12 +49,16 @@ constexpr Place Main(u32 offset) { return {Area::kMain, offset, false}; }
 constexpr Place Spare(u32 offset) { return {Area::kSpare, offset, false}; }
 // `back` bytes before the end of the spare area.
 constexpr Place SpareEnd(u32 back) { return {Area::kSpare, back, true}; }
+// An offset into the whole page buffer (main then spare), for codes over runs that cross from
+// the main into the spare area.
+constexpr Place Page(u32 offset) { return {Area::kPage, offset, false}; }
 
 // A code of `len` bytes at `data` into `out` (the item's width in bytes); `wordSize` is the
 // page's bytes per bus word, for codes that depend on the bus.
 using SpareCodec = void (*)(const u8* data, u32 len, u8* out, u32 wordSize);
 
-// A repeat count of one code per `srcLen` bytes of the main area (main bytes / srcLen).
+// A repeat count of one code per `srcLen` bytes of the main area (main bytes / srcLen), or of
+// the whole page for a source placed with Page() (page bytes / srcLen; a remainder gets none).
 inline constexpr u32 kPerSector = 0;
 // A source length reaching up to the item's own destination (in the same area).
 inline constexpr u32 kUpToDst = 0;
@@ -73,6 +77,7 @@ struct SpareItem {
   u32 srcLen = 0;  // or kUpToDst
   u32 srcStride = 0;
   SpareCodec codec = nullptr;
+  bool zeroDst = false;  // the code's own bytes read as 0 while it is computed
   // kBytes: the bytes written (width of them).
   const u8* bytes = nullptr;
   // kValue: values[valueIndex] of the page, `width` bytes, little-endian unless bigEndian.
@@ -96,6 +101,12 @@ constexpr SpareItem Code(const char* what, SpareCodec codec, u32 width, Place sr
           .srcLen = srcLen,
           .srcStride = srcStride,
           .codec = codec};
+}
+// `code` computed with its own destination bytes set to 0 first, for a code stored inside the
+// run it covers (each repetition sees the repetitions before it as already written).
+constexpr SpareItem ZeroingOwnBytes(SpareItem code) {
+  code.zeroDst = true;
+  return code;
 }
 // Fixed bytes at `dst`.
 constexpr SpareItem Bytes(const char* what, Place dst, const u8* bytes, u32 width) {

@@ -154,6 +154,37 @@ TEST(KitSpareLayout, LayoutsThePageCannotHoldAreRefused) {
   }
 }
 
+// The XOR of the covered bytes, one byte.
+void Xor8(const u8* data, u32 len, u8* out, u32) {
+  u8 x = 0;
+  for (u32 i = 0; i < len; ++i) x = static_cast<u8>(x ^ data[i]);
+  out[0] = x;
+}
+
+TEST(KitSpareLayout, CodesOverRunsOfTheWholePageWithTheirOwnBytesZeroed) {
+  // One code per 528 bytes of the whole page (four on 2048 + 64, the last run crossing into the
+  // spare area), each at spare 8 + 16j; the last run holds every code and sees the three before
+  // it as written, its own as 0.
+  static constexpr SpareItem kItems[] = {bbm::kit::ZeroingOwnBytes(
+      Code("fragment code", Xor8, 1, bbm::kit::Page(0), 528, Spare(8), kPerSector, 528, 16))};
+  constexpr SpareLayout kLayout{kItems};
+  const PageGeometry g{2048, 64, 1};
+  std::vector<u8> want = Page(g);
+  for (u32 i = 0; i < 64; ++i) want[2048 + i] = static_cast<u8>(i * 5);
+  std::vector<u8> got = want;
+  for (u32 j = 0; j < 4; ++j) {
+    want[2056 + 16 * j] = 0;
+    u8 x = 0;
+    for (u32 i = 528 * j; i < 528 * (j + 1); ++i) x = static_cast<u8>(x ^ want[i]);
+    want[2056 + 16 * j] = x;
+  }
+  EXPECT_TRUE(kLayout.Apply(got.data(), g));
+  EXPECT_EQ(got, want);
+  // A page of less than one run holds none of them.
+  EXPECT_NE(kLayout.FirstMisfit(PageGeometry{512, 8, 1}), nullptr);
+  EXPECT_EQ(kLayout.FirstMisfit(PageGeometry{512, 16, 1}), nullptr);
+}
+
 TEST(KitSpareLayout, CheckedAgainstTheSchemesPageAtInitialize) {
   static constexpr SpareItem kItems[] = {
       Code("sector code", Witness, 4, Main(0), 512, Spare(44), kPerSector, 512, 4),
