@@ -4,7 +4,10 @@
 namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup1_5() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Datalight FlashFX Pro 3.0", 76, "..\\BBMgr_Datalight_v3", "BBMgrDatalight_v3: dtor\n"},
+      {"Monahans BBM", 108, "..\\BBMgr_Monahans", "BBMgr_Monahans: dtor\n"},
+  };
   return kRows;
 }
 
