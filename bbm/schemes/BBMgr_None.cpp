@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "bbm/kit/marker_offset.h"
+
 BBMgr_None::BBMgr_None(BBM_CTOR_PARAMS) : BadBlockMgr(BBM_CTOR_ARGS) {
-  u32 offset = 0;
-  if (m_api_p && m_api_p->ParamValueGet("Bad Block Marker Offset", &offset) && offset == 1) {
-    if (m_page_size != 2048)
-      Raise(553, __LINE__, kSchemeFile, "Invalid setting for \"BB Marker Offset\"");
-    m_bb_mark_offset = 48;
-  }
+  bbm::kit::ApplyMarkerOffsetParam(*this, kSchemeFile);
 }
 
 BBM_SCHEME_DTOR(BBMgr_None)
