@@ -4,7 +4,13 @@
 namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup1_4() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Samsung GBBM2", 33, "..\\BBMgr_GBBM2", "BBMgr_GBBM2: dtor\n"},
+      {"Samsung GBBM2_UPCB", 28, "..\\BBMgr_GBBM2_UPCB", "BBMgr_GBBM2_UPCB: dtor\n"},
+      {"GBBM v2.2 for SMD Image Format", 95, "..\\BBMgr_GBBM22_SMDImageFormat",
+       "BBMgr_GBBM22_SMDImageFormat: dtor\n"},
+      {"AMAX GBBM v2.2", 112, "..\\BBMgr_GBBM22_AMAX", "BBMgr_GBBM22_AMAX: dtor\n"},
+  };
   return kRows;
 }
 
