@@ -189,4 +189,33 @@ inline std::vector<u8> hamming512_bytes(const HammingParities& h) {
   return out;
 }
 
+// ---- i.MX31 sector codes ------------------------------------------------------------------------
+
+// The i.MX31 code of n bytes (n = 512: 18 line parities; n = 3: 4) laid out as the controller keeps
+// it: every parity starts at 1 and takes the exclusive or of its bytes' bits.
+inline u32 mx31_code(const std::vector<u8>& d) {
+  const u32 lines = d.size() == 512 ? 18 : 4;
+  std::vector<u32> lp(lines, 1);
+  std::vector<u32> cp(6, 1);
+  for (u32 i = 0; i < d.size(); ++i) {
+    u32 b[8];
+    u32 p = 0;
+    for (u32 j = 0; j < 8; ++j) p ^= b[j] = (d[i] >> j) & 1u;
+    for (u32 k = 0; k < lines / 2; ++k) lp[2 * k + ((i >> k) & 1u)] ^= p;
+    cp[0] ^= b[0] ^ b[2] ^ b[4] ^ b[6];
+    cp[1] ^= b[1] ^ b[3] ^ b[5] ^ b[7];
+    cp[2] ^= b[0] ^ b[1] ^ b[4] ^ b[5];
+    cp[3] ^= b[2] ^ b[3] ^ b[6] ^ b[7];
+    cp[4] ^= b[0] ^ b[1] ^ b[2] ^ b[3];
+    cp[5] ^= b[4] ^ b[5] ^ b[6] ^ b[7];
+  }
+  u32 code = 0;
+  u32 n = 0;
+  for (u32 k = 2; k < lines; ++k) code |= lp[k] << n++;
+  for (u32 c = 0; c < 6; ++c) code |= cp[c] << n++;
+  code |= lp[0] << n++;
+  code |= lp[1] << n;
+  return code;
+}
+
 }  // namespace ecc_ref

@@ -11,32 +11,6 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-// The code of n bytes (n = 512: 18 line parities; n = 3: 4) laid out as the controller keeps it.
-u32 reference_code(const Bytes& d) {
-  const u32 lines = d.size() == 512 ? 18 : 4;
-  std::vector<u32> lp(lines, 1);
-  std::vector<u32> cp(6, 1);
-  for (u32 i = 0; i < d.size(); ++i) {
-    u32 b[8];
-    u32 p = 0;
-    for (u32 j = 0; j < 8; ++j) p ^= b[j] = (d[i] >> j) & 1u;
-    for (u32 k = 0; k < lines / 2; ++k) lp[2 * k + ((i >> k) & 1u)] ^= p;
-    cp[0] ^= b[0] ^ b[2] ^ b[4] ^ b[6];
-    cp[1] ^= b[1] ^ b[3] ^ b[5] ^ b[7];
-    cp[2] ^= b[0] ^ b[1] ^ b[4] ^ b[5];
-    cp[3] ^= b[2] ^ b[3] ^ b[6] ^ b[7];
-    cp[4] ^= b[0] ^ b[1] ^ b[2] ^ b[3];
-    cp[5] ^= b[4] ^ b[5] ^ b[6] ^ b[7];
-  }
-  u32 code = 0;
-  u32 n = 0;
-  for (u32 k = 2; k < lines; ++k) code |= lp[k] << n++;
-  for (u32 c = 0; c < 6; ++c) code |= cp[c] << n++;
-  code |= lp[0] << n++;
-  code |= lp[1] << n;
-  return code;
-}
-
 Bytes with(Bytes d, std::size_t i, u8 v) {
   d[i] = v;
   return d;
@@ -55,15 +29,15 @@ TEST(EccMx31, WorkedValues) {
 TEST(EccMx31, CodesMatchTheParityDefinition) {
   for (u32 seed = 1; seed <= 64; ++seed) {
     const Bytes d = ecc_ref::random_bytes(512, seed);
-    EXPECT_EQ(make_ecc_512byte(d.data()), reference_code(d)) << "seed " << seed;
+    EXPECT_EQ(make_ecc_512byte(d.data()), ecc_ref::mx31_code(d)) << "seed " << seed;
     const Bytes s = ecc_ref::random_bytes(3, seed + 500);
-    EXPECT_EQ(make_ecc_3byte(s.data()), reference_code(s)) << "seed " << seed;
+    EXPECT_EQ(make_ecc_3byte(s.data()), ecc_ref::mx31_code(s)) << "seed " << seed;
   }
   // Every single bit of the spare bytes.
   for (u32 i = 0; i < 24; ++i) {
     Bytes s(3, 0);
     s[i / 8] = static_cast<u8>(1u << (i % 8));
-    EXPECT_EQ(make_ecc_3byte(s.data()), reference_code(s)) << "bit " << i;
+    EXPECT_EQ(make_ecc_3byte(s.data()), ecc_ref::mx31_code(s)) << "bit " << i;
     EXPECT_LT(make_ecc_3byte(s.data()), 0x400u);
   }
 }
