@@ -188,9 +188,11 @@ class GbbmLayout : public BadBlockMgr {
     (void)page;
     return m_prog_spare == 1 ? m_page_size + m_spare_size : m_page_size;
   }
-  // The base checks, then PCBBufferGenerate().
+  // The base checks, then PCBBufferGenerate(). Error 32 "not intialized" when Initialize did
+  // not complete (the control pages do not exist).
   bool BadBlocksReadNotify() override {
     if (BadBlockMgr::BadBlocksReadNotify()) return true;
+    RequireReady();
     return PCBBufferGenerate();
   }
   void NewImageDataNotify() override {}
@@ -227,6 +229,7 @@ class GbbmLayout : public BadBlockMgr {
   u32 m_UBAImageBlks = 0;          // U: image blocks programmed into the user block area
   u32 m_UnlockedAreaStartBlk = 0;  // first block of the unlocked area
   u32 m_bufBytes = 0;              // one page buffer: m_dev_word_size x (main + spare)
+  bool m_ready = false;            // Initialize completed: the areas and pages are there
   GbbmPage m_blankPage;            // one page of 0xFF for every socket
   GbbmPages m_composedPage;        // per socket: a page composed from parts
 
@@ -281,7 +284,11 @@ class GbbmLayout : public BadBlockMgr {
     if (blk < m_UBAImageBlks) return kControl;
     const u32 k = blk - m_UBAImageBlks;
     if (k >= kControl) RaiseFor(*this, 40, __LINE__, Self::kSchemeFile);
+    RequireReady();
     return k;
+  }
+  void RequireReady() const {
+    if (!m_ready) RaiseFor(*this, 32, __LINE__, Self::kSchemeFile, "not intialized");
   }
 
   // A page of m_bufBytes bytes of 0xFF (kept when there is one).

@@ -53,6 +53,7 @@ class Gbbm2Layout : public GbbmLayout<Self, 3> {
     this->SetUnlocked(unlocked);
     this->CheckAreas();
     CheckPageGeometry();
+    this->m_ready = true;
     this->SelectForProgramAndErase(this->NumBlocksReadGet(), this->NumBlocksProgGet());
     return 0;
   }

@@ -70,6 +70,7 @@ class Gbbm22Layout : public GbbmLayout<Self, 6> {
     ReadText("EPIAInf2", m_EPIAInf + kTextBytes);
     this->CheckAreas();
     CheckPageGeometry();
+    this->m_ready = true;
     this->SelectForProgramAndErase(this->m_usRBAStartNo, this->m_usRBAStartNo + 6);
     return 0;
   }

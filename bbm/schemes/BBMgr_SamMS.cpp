@@ -42,6 +42,12 @@ void BBMgr_SamMS::CheckTableGeometry() const {
               .c_str());
 }
 
+void BBMgr_SamMS::RequireReady() const {
+  bool ready = m_table_bytes != 0 && !m_next_page_p.empty();
+  for (const SmFix& f : m_smfix) ready = ready && !f.table_p.empty();
+  if (!ready) Raise(32, __LINE__, kSchemeFile, "not intialized");
+}
+
 u32 BBMgr_SamMS::Initialize() {
   CheckTableGeometry();
   if ((m_hdr_page_p.empty() && !m_hdr_page_p.Alloc(m_api_p, m_page_sz_bytes)) ||
@@ -74,6 +80,7 @@ u32 BBMgr_SamMS::NumBlocksReadGet() { return NumBlocksProgGet(); }
 void BBMgr_SamMS::BlockNumTranslate(u32 logical, u32* phys) {
   const bool table = logical == m_dev_blocks - m_blk_bad_max - 1;
   if (!table && logical >= m_dev_blocks) Raise(40, __LINE__, kSchemeFile);
+  RequireReady();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (table) {
       phys[s] = m_smfix[s].tableBlock;
@@ -86,6 +93,7 @@ void BBMgr_SamMS::BlockNumTranslate(u32 logical, u32* phys) {
 
 int BBMgr_SamMS::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   mode = common;
+  RequireReady();
   if (blk == m_dev_blocks - m_blk_bad_max - 1) {
     // The table block: the header page, then the socket's table pages.
     if (page != 0 && page - 1 >= m_pages_per_block - 1)
@@ -129,6 +137,7 @@ bool BBMgr_SamMS::FailSocket(u32 s) {
 
 bool BBMgr_SamMS::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  RequireReady();
   bool stop = false;
   const u32 floor = m_dev_blocks - m_blk_bad_max - 2;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {

@@ -61,5 +61,7 @@ class BBMgr_SamMS : public BadBlockMgr {
   // Byte offset in a table buffer where page j's spare area starts.
   u64 SpareOffset(u32 j) const { return 2 * (u64{j} * (m_page_size + m_spare_size) + m_page_size); }
   void CheckTableGeometry() const;
+  // Error 32 "not intialized" until Initialize has obtained the buffers and read the header.
+  void RequireReady() const;
   bool FailSocket(u32 s);
 };

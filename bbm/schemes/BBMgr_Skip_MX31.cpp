@@ -38,6 +38,7 @@ void BBMgr_Skip_MX31::CompareWordOutOfWorkspace(u32 value, u32 offset) const {
 }
 
 u32 BBMgr_Skip_MX31::Initialize() {
+  m_ready = false;
   BadBlockMgr::Initialize();
   // The block-info area is eight pages of four 528-byte sectors, and the top region four blocks
   // above the allowance: other geometries would read or patch outside the area or the device.
@@ -84,6 +85,7 @@ u32 BBMgr_Skip_MX31::Initialize() {
                            m_info_entry[i].block, m_dev_blocks)
                 .c_str());
   }
+  m_ready = true;
   return 0;
 }
 
@@ -114,6 +116,7 @@ void BBMgr_Skip_MX31::NewDevicesNotify() {
 
 bool BBMgr_Skip_MX31::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  if (!m_ready) Raise(32, __LINE__, kSchemeFile, "not intialized");
   for (auto& m : m_block_map_p) m.FillBytes(0xFF);
 
   // Main region: the skip walk from block 0.

@@ -71,5 +71,6 @@ class BBMgr_Skip_MX31 : public BBMgr_Skip {
   bbm::kit::HostArray<u8> m_workspace_p;
 
  private:
+  bool m_ready = false;  // Initialize completed: maps, block-info area and entries are there
   u8* Area(u32 n) const { return m_workspace_p.get() + u64{n} * kAreaBytes; }
 };

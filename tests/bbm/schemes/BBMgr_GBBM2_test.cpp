@@ -214,6 +214,8 @@ TEST(Gbbm2Scheme, GeometryAndParameterErrors) {
   gbbmcases::SetAreas(h, kAreas);
   h.host().clear_param("OS: Number of blocks");
   h.ExpectError([&] { h.Create(kGbbm2); }, 553, "Missing parameter: OS: Number of blocks");
+  // After an Initialize that did not complete, the scan has no control pages to build.
+  h.ExpectError([&] { h.Scan({}); }, 32, "not intialized");
 }
 
 TEST(Gbbm2Scheme, PageSizesWithoutALayoutAreRefused) {

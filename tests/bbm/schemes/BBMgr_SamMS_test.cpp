@@ -223,6 +223,8 @@ TEST(SamMsScheme, GeometriesTheTableDoesNotFitAreRefused) {
     SchemeHarness h(c.g);
     h.ExpectError([&] { Create(h); }, 553, c.text);
     EXPECT_EQ(h.host().outstanding_allocations(), 0u);
+    u32 phys[4] = {};
+    h.ExpectError([&] { h.scheme().BlockNumTranslate(1, phys); }, 32, "not intialized");
   }
   // Page 0 of the image must come whole.
   SchemeHarness h(kGeo);

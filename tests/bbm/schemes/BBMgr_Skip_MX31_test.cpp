@@ -159,6 +159,7 @@ TEST(SkipMx31Scheme, BlockInfoAndGeometryErrors) {
     PutBlockInfo(h.image());
     h.image()[kArea + 2] = 0x0E;
     h.ExpectError([&] { h.Create(kMx31); }, 40, "");
+    h.ExpectError([&] { h.Scan({}); }, 32, "not intialized");
   }
   {
     // An entry naming a block beyond the device.
