@@ -732,8 +732,9 @@ std::set<std::string> ErrorFilesOf(const ExpectedScheme& row) {
   std::set<std::string> files = {row.ErrorFile()};
   const std::string chain = row.dtor;
   for (const ExpectedScheme& base : ExpectedSchemes()) {
+    // A class with no destructor line of its own shows exactly its base's chain.
     const std::string tail = base.dtor;
-    if (tail.size() < chain.size() &&
+    if (tail.size() <= chain.size() &&
         chain.compare(chain.size() - tail.size(), tail.size(), tail) == 0)
       files.insert(base.ErrorFile());
   }

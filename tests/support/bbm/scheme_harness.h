@@ -323,7 +323,8 @@ const std::vector<ExpectedScheme>& ExpectedSchemes();
 // The row of unique ID `id`, or null.
 const ExpectedScheme* FindExpectedScheme(u32 id);
 // The files the scheme's errors may carry: its own, and those of the schemes it derives from
-// (the rows whose destructor chain ends its chain), whose code raises with their own file.
+// (the rows whose destructor chain ends its chain or equals it, for a class without a line of
+// its own), whose code raises with their own file.
 std::set<std::string> ErrorFilesOf(const ExpectedScheme& row);
 // Whether console text `got` is the row's destructor chain followed by the base's line.
 bool DestructorChainMatches(const ExpectedScheme& row, const std::string& got);

@@ -6,6 +6,8 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_1() {
   static const std::vector<ExpectedScheme> kRows = {
+      {"Skip HCC EFFS", 166, "..\\BBMgr_Skip_HCC_EFFS",
+       "BBMgr_Skip_HCC_EFFS: dtor\nBBMgr_Skip: dtor\n"},
       {"Skip with Atmel BBM Largepage", 181, "..\\BBMgr_Skip_Atmel_Largepage", "BBMgr_Skip: dtor\n",
        "..\\BBMgr_Skip"},
       {"Skip With Monahans ECC", 192, "..\\BBMgr_Skip_Monahans_ECC",
@@ -13,6 +15,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_1() {
       {"Block 0 Only", 209, "..\\BBMgr_Block0Only",
        "BBMgr_Block0OnlyType: dtor\nBBMgr_Skip: dtor\n", "..\\BBMgr_Skip"},
       {"Skip With ReedSolomonECC", 242, "..\\BBMgr_Skip_With_ReedSolomonECC", "BBMgr_Skip: dtor\n"},
+      {"Skip BBT", 247, "..\\BBMgr_Skip_BBT", "BBMgr_Skip: dtor\n"},
       {"Skip BCH24-EC", 251, "..\\BBMgr_Skip_BCH24EC",
        "BBMgr_Skip_BCH24EC: dtor\nBBMgr_Skip: dtor\n", "..\\BBMgr_Skip"},
   };
