@@ -15,7 +15,7 @@ constexpr std::size_t kHeader = 64;
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 constexpr std::size_t kLastChunk = std::size_t{2} << 20;
 // Words the lookup key samples, and the pages of one key that lookups can find.
-constexpr u32 kSamples = 64;
+constexpr u32 kSamples = 32;
 constexpr int kCandidates = 4;
 constexpr std::size_t kFirstEntries = 2048;
 
