@@ -107,6 +107,10 @@ struct NandDevice::Impl {
     bool read_addressed = false;  // a read address came since the last read command
     bool reg_holds_read = false;
     bool load_unread = false;  // a page loaded for reading whose data is not out yet
+    // The register holds a whole page that the store had not taken last, and the key of its
+    // lookup at the program (fetched when the page came in).
+    bool reg_keyed = false;
+    u64 reg_key = 0;
     // The register is all 0xFF but not yet filled: it is preset before its next use (0x80
     // defers the fill, so that a whole page written from column 0 costs one copy, or none when
     // all 0xFF, and a program of a register still at its preset leaves the array as it is).
@@ -290,17 +294,21 @@ struct NandDevice::Impl {
       if (from) {
         PageStore::hold(from);
         slot = from;
-      } else if ((slot = store.find(data))) {
+        return;
+      }
+      const u64 k = donor && donor->reg_keyed ? donor->reg_key : store.key(data);
+      if ((slot = store.find(data, k))) {
       } else if (donor) {
         // The die goes on showing the page, as its register would.
         slot = donor->reg;
         donor->reg = nullptr;
-        store.publish(slot);
+        donor->reg_keyed = false;
+        store.publish(slot, k);
         show(*donor, slot);
       } else {
         slot = store.take();
         std::memcpy(PageStore::bytes(slot), data, pbytes);
-        store.publish(slot);
+        store.publish(slot, k);
       }
       return;
     }
@@ -368,6 +376,7 @@ struct NandDevice::Impl {
     d.read_addressed = false;
     d.reg_holds_read = false;
     d.reg_preset = true;
+    d.reg_keyed = false;
     d.read_otp = false;
     d.once_armed = false;
     d.prog_loc = {};
@@ -407,6 +416,7 @@ struct NandDevice::Impl {
     d.load_unread = true;
     d.reg_holds_read = true;
     d.reg_preset = false;
+    d.reg_keyed = false;
     d.once_armed = false;
     clear_view(d);
     if (d.read_otp) {
@@ -513,6 +523,7 @@ struct NandDevice::Impl {
   void preset(Die& d) {
     std::memset(reg_bytes(d), 0xFF, pbytes);
     d.reg_preset = false;
+    d.reg_keyed = false;
   }
 
   void program(Die& d) {
@@ -630,6 +641,7 @@ struct NandDevice::Impl {
         // The program column is the address's own: the small-page area pointer serves reads
         // only, as the algorithm programs whole pages from column 0 right after a spare read.
         d.reg_preset = true;
+        d.reg_keyed = false;
         d.reg_holds_read = false;
         clear_view(d);
         d.once_armed = false;
@@ -683,6 +695,7 @@ struct NandDevice::Impl {
     const std::size_t room = d.ptr < words ? words - d.ptr : 0;
     const std::size_t take = std::min(n, room);
     const u32 end = d.ptr + static_cast<u32>(take);
+    bool keyed = false;
     if (d.reg_preset) {
       // A whole page from column 0 replaces the preset, unless it is all 0xFF, which leaves the
       // register as the preset would (the free pages past an image cost no copy).
@@ -707,6 +720,10 @@ struct NandDevice::Impl {
           d.ptr = end;
           return;
         }
+        // A page new to the store: its lookup at the program finds the index in the cache.
+        d.reg_key = store.key(src);
+        store.prefetch(d.reg_key);
+        keyed = true;
       }
       if (!whole) preset(d);
     }
@@ -715,6 +732,7 @@ struct NandDevice::Impl {
       clear_view(d);
     }
     std::memcpy(reg_bytes(d) + std::size_t{d.ptr} * ws, src, take * ws);
+    d.reg_keyed = keyed;
     d.ptr = end;
   }
   // The array page a program of the die goes to, while it holds data.

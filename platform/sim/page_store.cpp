@@ -135,7 +135,6 @@ void PageStore::hold(Page* p) { ++p->refs; }
 void PageStore::drop(Page* p) {
   if (--p->refs) return;
   if (p->published) unpublish(p);
-  if (missed_ == bytes(p)) missed_ = nullptr;
   --in_use_;
   p->next = free_;
   free_ = p;
@@ -147,42 +146,26 @@ PageStore::Page* PageStore::find_recent(const u8* data) {
   return recent_;
 }
 
-PageStore::Page* PageStore::find(const u8* data) {
-  if (Page* p = find_recent(data)) return p;
-  const u64 key = key_of(data);
-  Page* p = find_keyed(data, key);
-  if (p) {
-    recent_ = p;
-  } else {
-    missed_ = data;
-    missed_key_ = key;
-  }
-  return p;
-}
+void PageStore::prefetch(u64 key) const { __builtin_prefetch(&index_[home(key)]); }
 
-PageStore::Page* PageStore::find_keyed(const u8* data, u64 key) {
+PageStore::Page* PageStore::find(const u8* data, u64 key) {
+  if (Page* p = find_recent(data)) return p;
   const std::size_t mask = index_.size() - 1;
   for (std::size_t i = home(key); index_[i].page; i = (i + 1) & mask) {
     Page* p = index_[i].page;
     if (index_[i].key == key && std::memcmp(bytes(p), data, bytes_) == 0) {
       ++p->refs;
+      recent_ = p;
       return p;
     }
   }
   return nullptr;
 }
 
-// A page published right after a lookup of its own bytes missed takes that lookup's key instead
-// of sampling them again. (Were the bytes changed in between, lookups would not find the page
-// under its key: a missed saving, never a wrong share, as every candidate is compared in full.)
-void PageStore::publish(Page* p) {
+// (A key that is not that of the bytes only hides the page from lookups: a missed saving, never a
+// wrong share, as every candidate is compared in full.)
+void PageStore::publish(Page* p, u64 key) {
   if (p->published) return;
-  const bool keyed = missed_ == bytes(p);
-  publish_keyed(p, keyed ? missed_key_ : key_of(bytes(p)));
-}
-
-void PageStore::publish_keyed(Page* p, u64 key) {
-  missed_ = nullptr;
   p->key = key;
   p->published = true;
   ++published_;
@@ -216,11 +199,12 @@ PageStore::Page* PageStore::own(Page* p) {
 }
 
 PageStore::Page* PageStore::settle(Page* p) {
-  if (Page* same = find(bytes(p))) {
+  const u64 k = key_of(bytes(p));
+  if (Page* same = find(bytes(p), k)) {
     drop(p);
     return same;
   }
-  publish(p);
+  publish(p, k);
   return p;
 }
 

@@ -50,12 +50,20 @@ class PageStore {
   // One holder less: the last one gives the memory back.
   void drop(Page* p);
 
+  // The lookup key of a page's bytes, and a hint that a lookup of that key comes soon (so that
+  // the index is in the cache when it does).
+  u64 key(const u8* data) const { return key_of(data); }
+  void prefetch(u64 key) const;
   // A published page whose bytes equal `data`, with one holder more; null when none is found.
-  Page* find(const u8* data);
+  // `key` is key(data) when the caller has it.
+  Page* find(const u8* data) { return find(data, key_of(data)); }
+  Page* find(const u8* data, u64 key);
   // The same, looking only at the page last published or found.
   Page* find_recent(const u8* data);
   // The page's contents are settled until it is owned again: lookups may find it from now on.
-  void publish(Page* p);
+  // `key` is key(bytes(p)) when the caller has it.
+  void publish(Page* p) { publish(p, key_of(bytes(p))); }
+  void publish(Page* p, u64 key);
   // The page `p` (held by the caller) is about to change: `p` itself when the caller is its only
   // holder, found by no lookup until it is published again; else a private copy with one holder,
   // and `p` is dropped once.
@@ -75,8 +83,6 @@ class PageStore {
  private:
   class Chunk;
   u64 key_of(const u8* data) const;
-  Page* find_keyed(const u8* data, u64 key);
-  void publish_keyed(Page* p, u64 key);
   struct Entry {
     u64 key;
     Page* page;  // null: a free entry
@@ -94,9 +100,6 @@ class PageStore {
   std::vector<Entry> index_;
   std::size_t indexed_ = 0;
   Page* recent_ = nullptr;  // published
-  // The key of the bytes at `missed_` that the last lookup did not find (for their publishing).
-  const u8* missed_ = nullptr;
-  u64 missed_key_ = 0;
   std::size_t published_ = 0;
   std::size_t in_use_ = 0;
   u64 mapped_ = 0;
