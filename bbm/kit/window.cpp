@@ -1,5 +1,7 @@
 #include "bbm/kit/window.h"
 
+#include <algorithm>
+
 #include "hostif/format.h"
 
 namespace bbm::kit {
@@ -9,8 +11,10 @@ u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end,
   u64 p = physStart;
   u32 k = 0;
   u32 written = 0;
+  // Entries below the window (or below a cursor that starts above it) are passed over.
+  const u32 below = std::max(start, physStart);
   for (u64 l = start; l <= end && l < mapEntries; ++l) {
-    while (k < list.size() && list[k].blockNum < start) ++k;
+    while (k < list.size() && list[k].blockNum < below) ++k;
     while (k < list.size() && list[k].blockNum == p) {
       ++p;
       ++k;

@@ -18,8 +18,9 @@ struct Window {
   u32 size() const { return end - start + 1; }  // 32-bit wrap-around, as the layouts state it
 };
 
-// The window map walk: P = physStart (start unless an image data offset moves the cursor down),
-// list position k = 0; for L = start .. end: pass over entries below start; while entry k
+// The window map walk: P = physStart (start unless an image data offset moves the cursor down,
+// or a layout puts the logical blocks below their physical blocks), list position k = 0; for
+// L = start .. end: pass over entries below max(start, physStart); while entry k
 // equals P, advance P and k; map[L] = P; advance P. The last entries of a window holding bad
 // blocks map past `end` as computed. Entries at or beyond `mapEntries` are not written. Returns
 // the number of map entries written.

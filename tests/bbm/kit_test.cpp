@@ -36,11 +36,11 @@ TEST(KitBadList, WalksUpAndDown) {
   const std::vector<Case> cases = {
       {{}, 5, 0, 5, 10, 5},
       {{3, 4}, 3, 0, 5, 4, 1},
-      {{1, 3, 4}, 2, 0, 5, 4, -1},     // down runs below block 0
+      {{1, 3, 4}, 2, 0, 5, 4, -1},  // down runs below block 0
       {{60, 61, 62}, 61, 0, 64, 63, 58},
       {{0, 1}, 1, 1, 2, 1, -1},
-      {{7, 8, 9}, 9, 9, 10, 9, 6},     // up: 7 and 8 lie below from
-      {{7, 8, 9}, 3, 0, 3, 6, 3},      // down: the list lies above upper
+      {{7, 8, 9}, 9, 9, 10, 9, 6},  // up: 7 and 8 lie below from
+      {{7, 8, 9}, 3, 0, 3, 6, 3},   // down: the list lies above upper
   };
   for (const auto& c : cases) {
     const List l(c.bad);
@@ -84,6 +84,17 @@ TEST(KitWindow, MapWalkInsideTheWindow) {
   EXPECT_TRUE(w.used());
   EXPECT_EQ(w.size(), 8u);
   EXPECT_FALSE(bbm::kit::Window{}.used());
+}
+
+// Logical blocks below their physical blocks (image blocks 4 on in the good blocks from block
+// 8): the bad blocks below the cursor's start are passed over, not only those below the first
+// logical block, so bad blocks 5 and 7 shift nothing and 9 and 11 are skipped.
+TEST(KitWindow, MapWalkWithTheCursorAboveTheWindow) {
+  const List l({5, 7, 9, 11});
+  std::vector<u32> map(10, 0xFFFFFFFFu);
+  EXPECT_EQ(bbm::kit::MapWindow(map.data(), 10, l.view(), 4, 9, 8), 6u);
+  EXPECT_EQ(std::vector<u32>(map.begin() + 4, map.end()),
+            (std::vector<u32>{8, 10, 12, 13, 14, 15}));
 }
 
 TEST(KitWindow, NumberedParameterNames) {
@@ -156,8 +167,8 @@ TEST(KitBlockSelect, RangesInBothDirections) {
   bbm::kit::SelectAscending(&h.host(), 1, 3, 6, 0);
   bbm::kit::SelectDescending(&h.host(), 0, 7, 10, 1);
   bbm::kit::SelectDescending(&h.host(), 1, 4, 4, 0);  // empty
-  EXPECT_EQ(h.BlockSelectLog(), (std::vector<std::string>{"1:3:0", "1:4:0", "1:5:0", "0:9:1",
-                                                          "0:8:1", "0:7:1"}));
+  EXPECT_EQ(h.BlockSelectLog(),
+            (std::vector<std::string>{"1:3:0", "1:4:0", "1:5:0", "0:9:1", "0:8:1", "0:7:1"}));
 }
 
 }  // namespace
