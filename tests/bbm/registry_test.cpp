@@ -61,9 +61,9 @@ TEST(Registry, RegisteredSchemesEqualTheExpectedTable) {
 }
 
 TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
-  SchemeHarness h;
   for (const auto& e : bbmtest::ExpectedSchemes()) {
     SCOPED_TRACE(e.name);
+    SchemeHarness h(e.ConstructibleGeometry());
     h.host().clear_log();
     BadBlockMgr& x = h.Construct(static_cast<u32>(e.id));
     EXPECT_EQ(h.host().log(),
@@ -73,6 +73,7 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
     h.Destroy();
   }
   EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);
+  SchemeHarness h;
   EXPECT_NE(dynamic_cast<BBMgr_Skip*>(&h.Construct(1)), nullptr);
 }
 
@@ -87,7 +88,7 @@ TEST(Registry, EveryRowsDestructorChainAndErrorFile) {
     SCOPED_TRACE(row.name);
     const u32 id = static_cast<u32>(row.id);
     {
-      SchemeHarness h;
+      SchemeHarness h(row.ConstructibleGeometry());
       h.Construct(id);
       ose::console_clear();
       h.Destroy();

@@ -316,8 +316,12 @@ struct ExpectedScheme {
   const char* dtor;
   // The file the scheme's own errors carry; null: the same as `file`.
   const char* error_file = nullptr;
+  // A geometry the scheme can be constructed on, for a scheme whose constructor refuses the
+  // harness's default one (a page geometry looked up in a table); null: the default.
+  const Geometry* geometry = nullptr;
 
   std::string ErrorFile() const { return error_file ? error_file : file; }
+  Geometry ConstructibleGeometry() const { return geometry ? *geometry : Geometry{}; }
 };
 const std::vector<ExpectedScheme>& ExpectedSchemes();
 // The row of unique ID `id`, or null.

@@ -3,10 +3,17 @@
 
 namespace bbmtest {
 
+namespace {
+// PAN No Map looks its boot area up by the page geometry: 512-word pages of 32 pages.
+const Geometry kPanGeometry{.pages_per_block = 32};
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup1_5() {
   static const std::vector<ExpectedScheme> kRows = {
       {"Datalight FlashFX Pro 3.0", 76, "..\\BBMgr_Datalight_v3", "BBMgrDatalight_v3: dtor\n"},
       {"Monahans BBM", 108, "..\\BBMgr_Monahans", "BBMgr_Monahans: dtor\n"},
+      {"PAN No Map style", 127, "..\\BBMgr_PAN_No_Map", "BBMgrPAN_No_Map: dtor\n", nullptr,
+       &kPanGeometry},
   };
   return kRows;
 }
