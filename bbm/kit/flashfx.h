@@ -207,6 +207,31 @@ class FlashFxLayout : public Base {
       BuildFfxMapPage(m_bmpPage[s][j].get(), MapPageGeometry(), h, j, entries);
   }
 
+  // Socket s's map by one downward walk from the top of the device: the copies
+  // (FfxCopiesFromTop), the replacements (FfxReplaceDown from `fsStart`, entries `entry(b)`),
+  // then the host checks of the count (after the map, so a failed socket still gets its pages;
+  // a reserve that ran out fails the socket too, as its replacements would land on user blocks)
+  // and both pages. True when the host asked to stop.
+  bool BuildDownwardMap(u32 s, const FfxHeader& h, FfxEntries& e, u32 fsStart,
+                        FfxEntryValue entry) {
+    const u32 n = this->m_bb_count[s];
+    RefillMapPages(s);
+    e.Clear();
+    const FfxTopWalk top = FfxCopiesFromTop(BadList::Of(*this, s), this->m_dev_blocks - 1, e);
+    m_bmpBlock[s] = top.t - 1;
+    const bool enough = FfxReplaceDown(this->m_bb_table_p[s], n, this->m_dev_blocks,
+                                       this->m_blk_bad_max, fsStart, top, e, entry);
+    bool stop = false;
+    if ((FfxReserveTooSmall(n, m_usRBABlkAmount) || !enough) &&
+        FfxFailSocket(this->m_api_p, FfxShortage::kReserve, n, s))
+      stop = true;
+    if (FfxMapTooSmall(n, this->m_mainarea_sz_bytes) &&
+        FfxFailSocket(this->m_api_p, FfxShortage::kMap, n, s))
+      stop = true;
+    BuildMapPages(s, h, e);
+    return stop;
+  }
+
   // The areas from m_blk_bad_max and their checks (error 553 with the texts below), the user
   // block count and the selection of the two map blocks.
   void SetUpAreas() {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "flashfx_cases.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace {
@@ -17,10 +17,12 @@ using bbmtest::Geometry;
 using bbmtest::Layout;
 using bbmtest::SchemeHarness;
 using Bytes = std::vector<u8>;
+using ffxcases::kBad;
+using ffxcases::kCopy;
+using ffxcases::Map;
+using ffxcases::PageOf;
 
 constexpr u32 kDL3 = 76;
-constexpr u32 kFree = 0xFFFFFFFF, kBad = 0x7FFFFFFE, kCopy = 0x7FFFFFFF;
-
 // 512 blocks: the reserve is 512 x 24 / 1024 = 12 blocks (500 to 511), 500 user blocks.
 const Geometry kSmall{.dev_blocks = 512, .img_blocks = 512, .pages_per_block = 2, .max_bad = 40};
 // 2048 blocks of 4 pages of 2048 + 64 bytes: the reserve is 48 blocks (2000 to 2047).
@@ -31,49 +33,10 @@ const Geometry kLarge{.dev_blocks = 2048,
                       .main_words = 2048,
                       .spare_words = 64};
 
-u32 OddParity(u32 v, int bit) {
-  v &= ~(1u << bit);
-  return std::popcount(v) % 2 == 0 ? v | (1u << bit) : v;
-}
-
-// The map page as the format states it, for an 8-bit bus, or with every byte pair exchanged on
-// a 16-bit one. `code` is the 32-bit block-size code before its parity bit.
+// The map page of the whole device; `code` is the 32-bit block-size code before its parity bit.
 Bytes MapPage(const Geometry& g, u32 uba, u32 code, u32 rba, u32 copy,
               const std::vector<u32>& entries) {
-  const u32 main = g.main_words * g.word_bytes();
-  Bytes p(g.page_bytes(), 0xFF);
-  const u8 sig[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
-  std::copy(sig, sig + 8, p.begin());
-  auto le = [&](u32 at, u32 v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
-  };
-  const u32 u = OddParity(uba, 31), c = OddParity(code, 15), r = OddParity(rba & 0xFFFF, 15);
-  le(8, u, 4), le(12, c, 2), le(14, copy ? 0xFFFF : 0, 2), le(16, u, 4), le(20, c, 2);
-  le(22, main <= 512 ? 512 : 2048, 2), le(26, r, 2), le(28, r, 2);
-  for (u32 k = 0; k < (main - 32) / 4; ++k)
-    le(32 + 4 * k, k < entries.size() ? entries[k] : kFree, 4);
-  if (g.bus_width == 16)
-    for (std::size_t i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
-  return p;
-}
-
-Bytes PageOf(BBMgrDatalight_v3& x, u32 s, u32 copy) {
-  return Bytes(x.m_bmpPage[s][copy].get(), x.m_bmpPage[s][copy].get() + x.m_pageBytes);
-}
-
-std::vector<u32> Identity(u32 n) {
-  std::vector<u32> v(n);
-  std::iota(v.begin(), v.end(), 0u);
-  return v;
-}
-
-// The user blocks in place, `moved` to their replacements, then the two map copies.
-std::vector<u32> Map(u32 user, const std::vector<std::pair<u32, u32>>& moved, u32 copy0) {
-  std::vector<u32> v = Identity(user);
-  for (auto [b, r] : moved) v[b] = r;
-  v.push_back(copy0);
-  v.push_back(copy0 + 1);
-  return v;
+  return ffxcases::MapPage(g, ffxcases::DeviceHeader(uba, code, rba), copy, entries);
 }
 
 TEST(Datalight3Scheme, LayoutPerSocket) {

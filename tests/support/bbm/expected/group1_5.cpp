@@ -14,6 +14,9 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_5() {
       {"Monahans BBM", 108, "..\\BBMgr_Monahans", "BBMgr_Monahans: dtor\n"},
       {"PAN No Map style", 127, "..\\BBMgr_PAN_No_Map", "BBMgrPAN_No_Map: dtor\n", nullptr,
        &kPanGeometry},
+      {"TI X-Loader and FFX3.0", 141, "..\\BBMgr_TI_XL_FFX3", "BBMgr_TI_XL_FFX3: dtor\n"},
+      {"FlashFX Pro 3.0 with MarvelECC", 142, "..\\BBMgr_Datalight_v3_MVECC",
+       "BBMgrDatalight_v3MVECC: dtor\n"},
   };
   return kRows;
 }

@@ -1,0 +1,91 @@
+// The FlashFX bad-block map page as the format states it, written out field by field, for the
+// tests of the three schemes that write it.
+#pragma once
+
+#include <bit>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "bbm/ecc/monahans_ecc.h"
+#include "support/bbm/scheme_harness.h"
+
+namespace ffxcases {
+
+using Bytes = std::vector<u8>;
+
+constexpr u32 kFree = 0xFFFFFFFF, kBad = 0x7FFFFFFE, kCopy = 0x7FFFFFFF;
+
+// v with bit `bit` chosen for an odd number of one bits in the `width`-bit value.
+inline u32 OddParity(u32 v, int bit, int width = 32) {
+  if (width < 32) v &= (1u << width) - 1;
+  v &= ~(1u << bit);
+  return std::popcount(v) % 2 == 0 ? v | (1u << bit) : v;
+}
+
+// The header values as stored, parity bits included.
+struct Header {
+  u32 uba;
+  u32 code;
+  u32 rba;
+};
+
+// The header of the whole device: N - R, the block-size code (`code` before its parity bit,
+// taken over 32 bits) and R.
+inline Header DeviceHeader(u32 uba, u32 code, u32 rba) {
+  return {OddParity(uba, 31), OddParity(code, 15) & 0xFFFF, OddParity(rba, 15, 16)};
+}
+
+// The map page for an 8-bit bus, or with every byte pair exchanged on a 16-bit one.
+inline Bytes MapPage(const bbmtest::Geometry& g, const Header& h, u32 copy,
+                     const std::vector<u32>& entries) {
+  const u32 main = g.main_words * g.word_bytes();
+  Bytes p(g.page_bytes(), 0xFF);
+  const u8 sig[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
+  std::copy(sig, sig + 8, p.begin());
+  auto le = [&](u32 at, u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[at + i] = static_cast<u8>(v >> (8 * i));
+  };
+  le(8, h.uba, 4), le(12, h.code, 2), le(14, copy ? 0xFFFF : 0, 2), le(16, h.uba, 4);
+  le(20, h.code, 2), le(22, main <= 512 ? 512 : 2048, 2), le(26, h.rba, 2), le(28, h.rba, 2);
+  for (u32 k = 0; k < (main - 32) / 4; ++k)
+    le(32 + 4 * k, k < entries.size() ? entries[k] : kFree, 4);
+  if (g.bus_width == 16)
+    for (std::size_t i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
+  return p;
+}
+
+// `page` with the Monahans code of each 512 main bytes at spare 40 + 6m (pairs exchanged on a
+// 16-bit bus).
+inline Bytes WithMonahansEcc(const bbmtest::Geometry& g, Bytes page) {
+  const u32 main = g.main_words * g.word_bytes();
+  for (u32 m = 0; m < main / 512; ++m) {
+    u8 code[6];
+    ECC_Monahans_6BYTE(&page[512 * m], code, static_cast<u8>(g.word_bytes()));
+    for (u32 j = 0; j < 6; ++j) page[main + 40 + 6 * m + (g.bus_width == 16 ? j ^ 1 : j)] = code[j];
+  }
+  return page;
+}
+
+// Socket s's map page of copy `copy` as the scheme holds it.
+template <class Scheme>
+Bytes PageOf(const Scheme& x, u32 s, u32 copy) {
+  return Bytes(x.m_bmpPage[s][copy].get(), x.m_bmpPage[s][copy].get() + x.m_pageBytes);
+}
+
+inline std::vector<u32> Identity(u32 n) {
+  std::vector<u32> v(n);
+  std::iota(v.begin(), v.end(), 0u);
+  return v;
+}
+
+// The user blocks in place, `moved` to their replacements, then the two map copies.
+inline std::vector<u32> Map(u32 user, const std::vector<std::pair<u32, u32>>& moved, u32 copy0) {
+  std::vector<u32> v = Identity(user);
+  for (auto [b, r] : moved) v[b] = r;
+  v.push_back(copy0);
+  v.push_back(copy0 + 1);
+  return v;
+}
+
+}  // namespace ffxcases
