@@ -17,6 +17,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_5() {
       {"TI X-Loader and FFX3.0", 141, "..\\BBMgr_TI_XL_FFX3", "BBMgr_TI_XL_FFX3: dtor\n"},
       {"FlashFX Pro 3.0 with MarvelECC", 142, "..\\BBMgr_Datalight_v3_MVECC",
        "BBMgrDatalight_v3MVECC: dtor\n"},
+      {"BBM ICERA", 152, "..\\BBMgr_ICERA", "BBMgr_ICERA: dtor\n"},
   };
   return kRows;
 }
