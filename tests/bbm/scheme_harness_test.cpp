@@ -194,6 +194,24 @@ TEST(StrictHarness, OptOutNeedsAReason) {
   EXPECT_NONFATAL_FAILURE(h.AllowTwice(""), "needs the reason");
 }
 
+TEST(StrictHarness, AHarnessEndingBesideAnotherLeavesItsSchemeAlone) {
+  // The module's pool and host registration are process-wide: ending one harness while another
+  // holds a scheme must neither free that scheme's memory nor cut it off from its host.
+  SchemeHarness keep;
+  keep.Create(1);
+  ASSERT_FALSE(keep.Scan({{{3}, {}, {}, {}}}));
+  {
+    SchemeHarness brief;
+    brief.Create(0);
+  }
+  SchemeHarness third;
+  third.Create(1);
+  ASSERT_FALSE(third.Scan({}));
+  EXPECT_EQ(keep.Translation(3u)[0], (std::vector<u32>{0, 1, 2}));
+  EXPECT_EQ(keep.Translation(4u)[0][3], 4u);
+  EXPECT_EQ(third.Translation(4u)[0][3], 3u);
+}
+
 // ---- the order of the calls --------------------------------------------------------------------
 
 TEST(HarnessDrivers, InitialisationAndPowerUpCallTheSchemeInTheAlgorithmsOrder) {

@@ -59,7 +59,13 @@ void HarnessHost::BlockSelectDone() {
   SimHost::BlockSelectDone();
 }
 
+std::vector<SchemeHarness*>& SchemeHarness::Live() {
+  static std::vector<SchemeHarness*> live;
+  return live;
+}
+
 SchemeHarness::SchemeHarness(const Geometry& g) : geo_(g) {
+  Live().push_back(this);
   board_.install();
   // A socket failure the host answers with "go on" takes the socket out, as in a job.
   host_.attach_hardware(&board_);
@@ -75,7 +81,15 @@ SchemeHarness::~SchemeHarness() {
   } catch (const host::HostError& e) {
     ADD_FAILURE() << "the scheme raised an error while it was destroyed: " << e.what();
   }
-  LM_Phapi::ResetModuleState();
+  auto& live = Live();
+  std::erase(live, this);
+  if (live.empty()) {
+    LM_Phapi::ResetModuleState();
+  } else {
+    // Another harness still holds a scheme in the pool: hand the module back to the newest.
+    live.back()->board_.install();
+    LM_Phapi::LMRegisterAPI(&live.back()->host_);
+  }
 }
 
 std::vector<u8>& SchemeHarness::image() {

@@ -284,6 +284,9 @@ class SchemeHarness {
   BadBlockMgr* scheme_ = nullptr;
   u32 id_ = 0;
   bool image_built_ = false;
+  // Harnesses alive in this process, oldest first: the newest one owns the board and the host
+  // the module reaches, and module-wide state is reset only when the last one ends.
+  static std::vector<SchemeHarness*>& Live();
   int style_ = BadBlockMgr::BBMARK_DEFAULT;
   u32 detection_ = 0;
   Opt twice_, bad_target_, beyond_;
