@@ -218,4 +218,42 @@ inline u32 mx31_code(const std::vector<u8>& d) {
   return code;
 }
 
+// ---- Voicemate2 parity -------------------------------------------------------------------------
+
+// The 24-bit code of n bytes (n = 4 or 128) as stated: one[k] and zero[k] as the XOR of the bytes
+// whose index has bit k set or clear, x the XOR of all; the value whose big-endian bytes are
+// 00, R(c), R(rh), R(rl) (R reverses a byte's bits).
+inline u32 voicemate_parity(const u8* d, std::size_t n) {
+  const auto par = [](u32 v) {
+    u32 p = 0;
+    for (; v; v >>= 1) p ^= v & 1;
+    return p;
+  };
+  const auto reverse = [](u8 v) {
+    u8 r = 0;
+    for (int i = 0; i < 8; ++i)
+      if (v & (1u << i)) r = static_cast<u8>(r | (0x80u >> i));
+    return r;
+  };
+  u32 index_bits = 0;
+  while ((std::size_t{1} << index_bits) < n) ++index_bits;
+  u8 one[7] = {}, zero[7] = {}, x = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    x ^= d[i];
+    for (u32 k = 0; k < index_bits; ++k) ((i >> k) & 1 ? one[k] : zero[k]) ^= d[i];
+  }
+  u8 rl = 0, rh = 0;
+  for (u32 k = 0; k < index_bits; ++k) {
+    u8& reg = k < 4 ? rl : rh;
+    const u32 hi = 7 - 2 * (k % 4);
+    reg = static_cast<u8>(reg | par(zero[k]) << hi | par(one[k]) << (hi - 1));
+  }
+  const auto xb = [x](int i) { return (x >> i) & 1u; };
+  const u8 c =
+      static_cast<u8>((xb(0) ^ xb(2) ^ xb(4) ^ xb(6)) << 7 | (xb(1) ^ xb(3) ^ xb(5) ^ xb(7)) << 6 |
+                      (xb(0) ^ xb(1) ^ xb(4) ^ xb(5)) << 5 | (xb(2) ^ xb(3) ^ xb(6) ^ xb(7)) << 4 |
+                      (xb(0) ^ xb(1) ^ xb(2) ^ xb(3)) << 3 | (xb(4) ^ xb(5) ^ xb(6) ^ xb(7)) << 2);
+  return u32{reverse(c)} << 16 | u32{reverse(rh)} << 8 | reverse(rl);
+}
+
 }  // namespace ecc_ref

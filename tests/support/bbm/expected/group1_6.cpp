@@ -4,7 +4,11 @@
 namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup1_6() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Voicemate2", 51, "..\\BBMgr_Voicemate2", "BBMgr_Voicemate2: dtor\nBBMgr_Skip: dtor\n"},
+      {"Voicemate2", 65, "..\\BBMgr_Voicemate2_1_27",
+       "BBMgr_Voicemate2_1: dtor\nBBMgr_Skip: dtor\n"},
+  };
   return kRows;
 }
 
