@@ -6,6 +6,7 @@
 
 #include "bbm/ecc/voicemate_parity.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/image_read.h"
 #include "bbm/kit/raise.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -114,9 +115,9 @@ void Voicemate2Layout::Initialize(BadBlockMgr& m, u32 groups, const char* file) 
   // The staged blocks, in the order of the sets.
   for (const StagedSet& set : sets_) {
     for (u32 i = 0; i < set.blocks.size(); ++i) {
-      u8* dst = Slot(set.slot + i);
       const u64 offset = u64{set.blocks[i]} * block_bytes_;
-      if (m.m_api_p->ImageBufGet(offset, &dst, block_bytes_) < block_bytes_)
+      if (set.blocks[i] >= m.m_img_blocks ||
+          !ReadImage(m, offset, Slot(set.slot + i), block_bytes_))
         RaiseFor(
             m, 553, __LINE__, file,
             hostif::Format("Voicemate2: image block %d lies beyond the image", AsInt(set.blocks[i]))

@@ -64,14 +64,19 @@ TEST(CliTest, ListSchemesShowsEveryRegisteredScheme) {
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_NAME, &name));
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_UNIQUE_ID, &id));
     ASSERT_TRUE(reg.Entry(i)(BadBlockMgr::BB_QUERY_FILE_NAME, &file));
-    // The scheme's row: its name, then its ID in decimal and hex, then its file name.
+    // The scheme's row: its name, then its ID in decimal and hex, then its file name. Several
+    // schemes may share a name: the row is the one with the scheme's ID.
     const std::string n = static_cast<const char*>(name);
-    const auto at = r.out.find("\n" + n + " ");
-    ASSERT_NE(at, std::string::npos) << n;
-    const std::string row = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
     char ids[32];
     std::snprintf(ids, sizeof ids, " %d (0x%X)  ", bbm::QueryItemToId(id),
                   static_cast<unsigned>(bbm::QueryItemToId(id)));
+    std::string row;
+    for (auto at = r.out.find("\n" + n + " "); at != std::string::npos;
+         at = r.out.find("\n" + n + " ", at + 1)) {
+      row = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+      if (row.find(ids) != std::string::npos) break;
+    }
+    ASSERT_FALSE(row.empty()) << n;
     EXPECT_NE(row.find(ids), std::string::npos) << row;
     EXPECT_EQ(row.substr(row.size() - std::strlen(static_cast<const char*>(file))),
               static_cast<const char*>(file));

@@ -256,4 +256,30 @@ inline u32 voicemate_parity(const u8* d, std::size_t n) {
   return u32{reverse(c)} << 16 | u32{reverse(rh)} << 8 | reverse(rl);
 }
 
+// ---- Reed-Solomon -------------------------------------------------------------------------------
+
+// Parity of a Reed-Solomon code over f with the roots alpha^1 .. alpha^n, by the dividing shift
+// register: the remainder of D(x) x^n divided by g(x) = (x - alpha)(x - alpha^2)...(x -
+// alpha^n), the data symbols given from the highest power down; entry i is the coefficient of x^i.
+inline std::vector<u32> rs_parity(const Field& f, const std::vector<u32>& data_high_first, int n) {
+  std::vector<u32> g{1};
+  for (int i = 1; i <= n; ++i) {
+    const u32 root = f.alpha_pow(static_cast<u64>(i));
+    std::vector<u32> q(g.size() + 1, 0);
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      q[k + 1] ^= g[k];
+      q[k] ^= f.mul(g[k], root);
+    }
+    g = q;
+  }
+  std::vector<u32> r(static_cast<std::size_t>(n), 0);
+  for (u32 d : data_high_first) {
+    const u32 feedback = d ^ r[static_cast<std::size_t>(n) - 1];
+    for (std::size_t i = static_cast<std::size_t>(n) - 1; i > 0; --i)
+      r[i] = r[i - 1] ^ f.mul(feedback, g[i]);
+    r[0] = f.mul(feedback, g[0]);
+  }
+  return r;
+}
+
 }  // namespace ecc_ref

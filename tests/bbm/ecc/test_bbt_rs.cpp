@@ -101,6 +101,8 @@ TEST(BbtReedSolomon, CodewordsHaveZeroSyndromes) {
   for (const auto& d : blocks) {
     const std::vector<u8> p = ParityOf(d);
     EXPECT_TRUE(SyndromesZero(d, p.data()));
+    // The same symbols as the reference's dividing shift register.
+    EXPECT_EQ(Symbols(p.data()), ecc_ref::rs_parity(kRef, std::vector<u32>(d.begin(), d.end()), 8));
   }
   EXPECT_EQ(ParityOf(std::vector<u8>(512, 0)), std::vector<u8>(10, 0));
   // One changed byte changes the parity; a stale parity no longer checks.

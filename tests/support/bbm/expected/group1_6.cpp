@@ -8,6 +8,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_6() {
       {"Voicemate2", 51, "..\\BBMgr_Voicemate2", "BBMgr_Voicemate2: dtor\nBBMgr_Skip: dtor\n"},
       {"Voicemate2", 65, "..\\BBMgr_Voicemate2_1_27",
        "BBMgr_Voicemate2_1: dtor\nBBMgr_Skip: dtor\n"},
+      {"Mixed style Multiple Partition", 156, "..\\BBMgr_MixedStyleMPF",
+       "BBMgr_MixedStyleMPF: dtor\n"},
   };
   return kRows;
 }
