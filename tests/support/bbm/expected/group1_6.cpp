@@ -10,6 +10,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_6() {
        "BBMgr_Voicemate2_1: dtor\nBBMgr_Skip: dtor\n"},
       {"Mixed style Multiple Partition", 156, "..\\BBMgr_MixedStyleMPF",
        "BBMgr_MixedStyleMPF: dtor\n"},
+      {"Samsung PocketMory Filesystem", 111, "..\\BBMgr_SAM_PocketMory",
+       "BBMgr_SAMSUNG_Pocketmory: dtor\n"},
   };
   return kRows;
 }
