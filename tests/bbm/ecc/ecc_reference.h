@@ -282,4 +282,19 @@ inline std::vector<u32> rs_parity(const Field& f, const std::vector<u32>& data_h
   return r;
 }
 
+// ---- MTK sector code
+// -----------------------------------------------------------------------------
+
+// GetECCVal as stated: for every data bit that is 1 at bit position p (8 x byte + bit) and every
+// k from 0 to 11, toggle W bit 16 + k when bit k of p is 1, else W bit k; W little-endian.
+inline std::vector<u8> mtk_sector_code(const u8* d) {
+  u32 w = 0;
+  for (u32 p = 0; p < 4096; ++p) {
+    if (!((d[p / 8] >> (p % 8)) & 1)) continue;
+    for (u32 k = 0; k < 12; ++k) w ^= 1u << ((p >> k) & 1 ? 16 + k : k);
+  }
+  return {static_cast<u8>(w), static_cast<u8>(w >> 8), static_cast<u8>(w >> 16),
+          static_cast<u8>(w >> 24)};
+}
+
 }  // namespace ecc_ref

@@ -30,12 +30,7 @@ Toggles ToggleAll(const Bytes& d, u32 bits) {
   return t;
 }
 
-Bytes RefGetEccVal(const Bytes& d) {
-  const Toggles t = ToggleAll(d, 12);
-  const u32 w = t.clear | t.set << 16;
-  return {static_cast<u8>(w), static_cast<u8>(w >> 8), static_cast<u8>(w >> 16),
-          static_cast<u8>(w >> 24)};
-}
+Bytes RefGetEccVal(const Bytes& d) { return ecc_ref::mtk_sector_code(d.data()); }
 Bytes RefEcc2(const Bytes& d, u32 bits, u32 high_shift) {
   const Toggles t = ToggleAll(d, bits);
   const u32 mask = (1u << bits) - 1;

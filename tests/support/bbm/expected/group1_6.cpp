@@ -12,6 +12,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_6() {
        "BBMgr_MixedStyleMPF: dtor\n"},
       {"Samsung PocketMory Filesystem", 111, "..\\BBMgr_SAM_PocketMory",
        "BBMgr_SAMSUNG_Pocketmory: dtor\n"},
+      {"MTK File Trans format", 99, "..\\BBMgr_MTK",
+       "BBMgr_MTK: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }

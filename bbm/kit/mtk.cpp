@@ -1,0 +1,212 @@
+#include "bbm/kit/mtk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "bbm/ecc/mtk_ecc.h"
+#include "bbm/kit/bad_list.h"
+#include "bbm/kit/image_read.h"
+#include "bbm/kit/raise.h"
+#include "bbm/kit/socket_fail.h"
+#include "hostif/format.h"
+#include "hw/lm_phapi.h"
+
+namespace bbm::kit {
+
+namespace {
+
+constexpr u32 kUnitBlocks = 256;
+constexpr u32 kUsable = 244;
+
+int AsInt(u64 v) { return static_cast<int>(static_cast<u32>(v)); }
+
+bool LargePage(const BadBlockMgr& m) { return m.m_page_size == 2048; }
+
+}  // namespace
+
+u32 MtkFsArea::CountBad(const BadBlockMgr& m, u32 socket) const {
+  const u64 hi = u64{start} + u64{kUnitBlocks} * units;
+  return BadList::Of(m, socket).CountInRange(start,
+                                             static_cast<u32>(std::min<u64>(hi, 0xFFFFFFFFu)));
+}
+
+void CheckMtkFsArea(const BadBlockMgr& m, const MtkFsArea& a, const char* field, const char* file) {
+  if (u64{a.dataBlocks} > u64{kUsable} * a.units)
+    RaiseFor(
+        m, 553, __LINE__, file,
+        hostif::Format("%s: %d file-system blocks exceed the %d usable blocks of %d units", field,
+                       AsInt(a.dataBlocks), AsInt(u64{kUsable} * a.units), AsInt(a.units))
+            .c_str());
+  if (u64{a.start} + u64{kUnitBlocks} * a.units > m.m_dev_blocks)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s: %d units from block %d exceed the device", field, AsInt(a.units),
+                            AsInt(a.start))
+                 .c_str());
+}
+
+void MapMtkFsArea(const BadBlockMgr& m, u32 socket, u32* map, const MtkFsArea& a,
+                  std::vector<u32>& unitBad, bool print, const char* file) {
+  const BadList list = BadList::Of(m, socket);
+  const u32 dev = m.m_dev_blocks;
+  const auto unit_start = [&](u32 u) { return a.start + kUnitBlocks * u; };
+  unitBad.assign(a.units, 0);
+  std::vector<s64> cap(a.units, 0);
+  for (u32 u = 0; u < a.units; ++u) {
+    unitBad[u] = list.CountInRange(unit_start(u), unit_start(u) + kUnitBlocks - 1);
+    cap[u] = (u ? cap[u - 1] : 0) - unitBad[u] + kUsable;
+    if (print)
+      LM_Phapi::fc_printf("m_BadBlksInRegion[%d][%d] = %d\n", AsInt(socket), AsInt(u),
+                          AsInt(unitBad[u]));
+  }
+  const auto set = [&](u64 logical, u64 phys) {
+    if (logical < dev) map[logical] = static_cast<u32>(phys);
+  };
+  const auto header = [&](u32 u) {
+    const u64 h = list.NextGoodUp(unit_start(u));
+    if (h >= u64{unit_start(u)} + kUnitBlocks || h >= dev)
+      RaiseFor(m, 553, __LINE__, file,
+               hostif::Format("No good block for the header of file-system unit %d on DUT%d",
+                              AsInt(u), AsInt(BadBlockMgr::SocketNumChange(socket + 1)))
+                   .c_str());
+    set(a.HeaderBlock(u), h);
+    if (print)
+      LM_Phapi::fc_printf("Make Pattern blk %d ==> %d\n", AsInt(a.HeaderBlock(u)), AsInt(h));
+  };
+
+  const u64 block_bytes = u64{m.m_page_sz_bytes} * m.m_pages_per_block;
+  const u64 table = a.TableBlock() * block_bytes;
+  u32 prev = 0;
+  u32 count = 0;
+  for (u32 k = 0; k < a.dataBlocks; ++k) {
+    u8 word[4];
+    if (!ReadImage(m, table + 4 * u64{k}, word, 4))
+      RaiseFor(
+          m, 553, __LINE__, file,
+          hostif::Format("File-system placement table entry %d not delivered", AsInt(k)).c_str());
+    const s64 v = load_le32(word);
+    u32 unit = 0;
+    while (unit < a.units && cap[unit] <= v) ++unit;
+    // The table's values come from the image: a unit past the area, or one before the unit
+    // being filled, would put two blocks into one.
+    if (unit >= a.units || unit < prev)
+      RaiseFor(
+          m, 553, __LINE__, file,
+          hostif::Format("File-system placement table entry %d = %u names unit %d (%d units, "
+                         "unit %d being filled)",
+                         AsInt(k), static_cast<u32>(v), AsInt(unit), AsInt(a.units), AsInt(prev))
+              .c_str());
+    if (unit > prev) {
+      count = 0;
+      for (u32 u = prev + 1; u < unit; ++u) header(u);
+    }
+    if (count == 0) header(unit);
+    ++count;
+    const u64 p = list.SkipUp(unit_start(unit) + count, unit_start(unit));
+    if (p >= u64{unit_start(unit)} + kUnitBlocks || p >= dev)
+      RaiseFor(
+          m, 553, __LINE__, file,
+          hostif::Format("File-system unit %d holds no good block for data block %d on DUT%d",
+                         AsInt(unit), AsInt(k), AsInt(BadBlockMgr::SocketNumChange(socket + 1)))
+              .c_str());
+    set(u64{a.start} + k, p);
+    prev = unit;
+  }
+  // The units after the last one used (all but unit 0 when there is no data).
+  for (u32 u = prev + 1; u < a.units; ++u) header(u);
+}
+
+bool MtkFsAllowance(const BadBlockMgr& m, u32 socket, const MtkFsArea& a, bool& stop) {
+  const u32 bad = a.CountBad(m, socket);
+  const u32 allowed = kUsable * a.units - a.dataBlocks;
+  if (bad <= allowed) return false;
+  m.m_api_p->LogWrite(
+      hostif::Format("Found too many bad blocks in FS area: %d, on DUT%d, max allowed is %d \n",
+                     AsInt(bad), AsInt(BadBlockMgr::SocketNumChange(socket + 1)), AsInt(allowed))
+          .c_str());
+  if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1)) stop = true;
+  return true;
+}
+
+void MtkBootHeader(u8* page, const MtkMap& map, u32 size0) {
+  for (u32 g = 0; g < 8; ++g)
+    for (u32 j = 1; j <= 6; ++j)
+      store_le16(page + 64 * g + 50 + 2 * (j - 1), size0 > j ? static_cast<u16>(map(j)) : 0);
+}
+
+void MtkPartitionRecords(u8* page, const MtkMap& map, const u32* starts, const u32* flags,
+                         u32 first, u32 last, u32 index, bool reserved) {
+  for (u32 k = first; k <= last; ++k) {
+    u8* rec = page + 16 * (k - first);
+    store_le32(rec + 8, k < index ? map(starts[k]) : 0);
+    if (flags[k] == 1) std::memcpy(rec + 12, "ENFB", 4);
+    if (reserved && flags[k] == 2) std::memcpy(rec + 12, "RESB", 4);
+  }
+}
+
+bool MtkBlockList(u8* page, const MtkMap& map, u32 start, u32 size, u32 pageIndex,
+                  u32 entriesPerPage) {
+  const u64 first = u64{pageIndex} * entriesPerPage;
+  if (entriesPerPage == 0 || first > size) return false;
+  const u64 n = std::min<u64>(entriesPerPage, size - first);
+  for (u64 j = 0; j < n; ++j) {
+    const u64 logical = u64{start} + first + j + 1;
+    store_le32(page + 4 * j, logical <= 0xFFFFFFFFu ? map(static_cast<u32>(logical)) : 0xFFFFFFFFu);
+  }
+  return true;
+}
+
+void MtkSpareV1(const BadBlockMgr& m, u8* page, bool header, u32 value) {
+  const u32 main = m.m_mainarea_sz_bytes;
+  u8* spare = page + main;
+  const bool large = LargePage(m);
+  const u32 sectors = large ? (header ? 2 : 4) : 1;
+  for (u32 i = 0; i < sectors; ++i) {
+    const u32 at = header ? (large ? 8 + 16 * i : 0) : (large ? 44 + 4 * i : 8);
+    GetECCVal(page + 512 * i, spare + at);
+  }
+  if (header) {
+    store_le32(spare + (large ? 4 : 12), value);
+  } else {
+    const u32 h = m.m_spare_sz_bytes / 2;
+    store_le16(spare + m.m_spare_size - 2, MtkSpareSum(spare, h ? h - 1 : 0));
+  }
+}
+
+void MtkSpareV2(const BadBlockMgr& m, u8* page, bool header) {
+  u8* spare = page + m.m_mainarea_sz_bytes;
+  const u32 sectors = LargePage(m) ? (header ? 2 : 4) : 1;
+  for (u32 i = 0; i < sectors; ++i) {
+    u8* chunk = spare + 16 * i;
+    make_ecc_256_ECC2(chunk + 8, page + 512 * i);
+    make_ecc_256_ECC2(chunk + 11, page + 512 * i + 256);
+    if (header) make_ecc_8_ECC2(chunk + 14, chunk);
+  }
+}
+
+void CheckMtkPage(const BadBlockMgr& m, bool v2, const char* file) {
+  // The furthest main and spare bytes the spare values and the table pages touch.
+  const bool large = LargePage(m);
+  const u32 main_need = std::max<u32>(large ? 2048 : 512, 324);  // the header value at 320
+  const u32 spare_need = large ? (v2 ? 64 : 60) : 16;
+  if (m.m_mainarea_sz_bytes < main_need || m.m_spare_sz_bytes < spare_need || m.m_spare_size < 2)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("MTK page layout does not fit a page of %d main and %d spare bytes",
+                            AsInt(m.m_mainarea_sz_bytes), AsInt(m.m_spare_sz_bytes))
+                 .c_str());
+}
+
+s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
+                const std::function<bool(u32 logical)>& programmed) {
+  std::vector<u8> used(devBlocks, 0);
+  for (u32 l = 0; l < blocks; ++l) {
+    if (!programmed(l)) continue;
+    const u32 p = map[l];
+    if (p >= devBlocks) continue;  // unmapped or past the device: the translation decides
+    if (used[p]) return l;
+    used[p] = 1;
+  }
+  return -1;
+}
+
+}  // namespace bbm::kit

@@ -1,0 +1,66 @@
+// Helpers of the MTK scheme tests: the partition parameters, the placement table in the image,
+// and the spare values of a built page computed from the format (layout 1) with the sector code
+// of the reference.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbm/ecc/ecc_reference.h"
+#include "support/bbm/scheme_harness.h"
+
+namespace mtkcases {
+
+struct Part {
+  u32 start = 0xFFFFFFFFu, size = 0, code = 1, flag = 0, max = 0;
+};
+
+// "MTK Partition %d Start/Size/CodeFlag/<flag>" (and "Max blocks" when `max_blocks`) for all 16.
+inline void SetParts(bbmtest::SchemeHarness& h, std::vector<Part> parts, const char* flag,
+                     bool max_blocks) {
+  parts.resize(16);
+  for (u32 i = 0; i < 16; ++i) {
+    const std::string n = "MTK Partition " + std::to_string(i + 1) + " ";
+    h.host().set_param(n + "Start", parts[i].start);
+    h.host().set_param(n + "Size", parts[i].size);
+    h.host().set_param(n + "CodeFlag", parts[i].code);
+    h.host().set_param(n + flag, parts[i].flag);
+    if (max_blocks) h.host().set_param(n + "Max blocks", parts[i].max);
+  }
+}
+
+// The placement table: `values` as 32-bit little-endian words from image block `block` on.
+inline void PutTable(std::vector<u8>& img, const bbmtest::Geometry& g, u32 block,
+                     const std::vector<u32>& values) {
+  const std::size_t at = std::size_t{block} * g.page_bytes() * g.pages_per_block;
+  for (std::size_t k = 0; k < values.size(); ++k) store_le32(&img[at + 4 * k], values[k]);
+}
+inline std::vector<u32> Iota(u32 n) {
+  std::vector<u32> v(n);
+  for (u32 i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+// Layout 1's spare values on a page of `main` + `spare` bytes (8-bit bus): the sector codes, and
+// the checksum of the spare's halfwords but the last in the last, or the header value.
+inline void SpareV1(std::vector<u8>& page, u32 main, bool header, u32 value) {
+  u8* spare = &page[main];
+  const u32 spare_bytes = static_cast<u32>(page.size()) - main;
+  const bool large = main == 2048;
+  const u32 sectors = large ? (header ? 2 : 4) : 1;
+  for (u32 i = 0; i < sectors; ++i) {
+    const auto code = ecc_ref::mtk_sector_code(&page[512 * i]);
+    const u32 at = header ? (large ? 8 + 16 * i : 0) : (large ? 44 + 4 * i : 8);
+    std::memcpy(spare + at, code.data(), 4);
+  }
+  if (header) {
+    store_le32(spare + (large ? 4 : 12), value);
+    return;
+  }
+  u32 sum = 0;
+  for (u32 i = 0; i + 2 < spare_bytes; i += 2) sum += spare[i] | spare[i + 1] << 8;
+  store_le16(spare + spare_bytes - 2, static_cast<u16>(sum));
+}
+
+}  // namespace mtkcases
