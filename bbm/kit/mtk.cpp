@@ -209,4 +209,57 @@ s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
   return -1;
 }
 
+void MtkMaps::Alloc(const BadBlockMgr& m, const char* text, const char* file) {
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (map_[s].empty()) {
+      if (!map_[s].Alloc(m.m_api_p, m.m_dev_blocks)) RaiseFor(m, 553, __LINE__, file, text);
+      map_[s].FillBytes(0xFF);
+    }
+    if (page_[s].size() != m.m_page_bytes) page_[s].assign(m.m_page_bytes, 0xFF);
+  }
+}
+
+u32 MtkMaps::Mapped(u32 s, u32 logical) const {
+  return logical < map_[s].size() ? map_[s][logical] : 0xFFFFFFFFu;
+}
+
+void MtkMaps::Translate(const BadBlockMgr& m, u32 logical, u32* phys) const {
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    phys[s] = Mapped(s, logical);
+    if (phys[s] != 0xFFFFFFFFu) continue;
+    LM_Phapi::fc_printf("unused %d blk in %d has called\n", AsInt(logical), AsInt(s));
+    phys[s] = m.m_dev_blocks - 1;
+  }
+}
+
+bool MtkMaps::FailClashes(const BadBlockMgr& m, u32 blocks,
+                          const std::function<bool(u32 logical)>& programmed) {
+  bool stop = false;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (map_[s].empty()) continue;
+    if (MtkMapClash(map_[s].get(), std::min(blocks, map_[s].size()), m.m_dev_blocks, programmed) <
+        0)
+      continue;
+    m.m_api_p->LogWrite(hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
+                                       AsInt(BadBlockMgr::SocketNumChange(s + 1)))
+                            .c_str());
+    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+  }
+  return stop;
+}
+
+void MtkMaps::Build(const BadBlockMgr& m, u8** data, BadBlockMgr::DATA_MODE_E& mode,
+                    const Fields& fields) {
+  u8* built[kMaxSockets] = {};
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (page_[s].size() < m.m_page_bytes || !data[s]) return;
+    u8* buf = page_[s].data();
+    std::memcpy(buf, data[s], m.m_page_bytes);
+    if (!fields(s, buf, [this, s](u32 l) { return Mapped(s, l); })) return;
+    built[s] = buf;
+  }
+  for (u32 s = 0; s < kMaxSockets; ++s) data[s] = built[s];
+  mode = BadBlockMgr::per_socket;
+}
+
 }  // namespace bbm::kit

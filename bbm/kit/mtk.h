@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bbm/BadBlockMgr.h"
+#include "bbm/kit/host_mem.h"
 
 namespace bbm::kit {
 
@@ -82,5 +83,35 @@ void CheckMtkPage(const BadBlockMgr& m, bool v2, const char* file);
 // true for, below `blocks`) to one physical block: the first such image block, or -1.
 s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
                 const std::function<bool(u32 logical)>& programmed);
+
+// The per-socket maps and page buffers of the MTK schemes, and what they do with them.
+class MtkMaps {
+ public:
+  // A page's own fields in socket s's copy of the image page; false: the page is the image's.
+  using Fields = std::function<bool(u32 socket, u8* page, const MtkMap& map)>;
+
+  // Obtains every map that is still empty (m_dev_blocks entries of 0xFFFFFFFF) and every page
+  // buffer (a page of 0xFF); 553 `text` when the host gives no memory.
+  void Alloc(const BadBlockMgr& m, const char* text, const char* file);
+  // Socket s's entry for `logical`; 0xFFFFFFFF past the map.
+  u32 Mapped(u32 s, u32 logical) const;
+  // phys[s] = the entry; an image block without one goes to the device's last block, with
+  // "unused %d blk in %d has called\n" on the debug console.
+  void Translate(const BadBlockMgr& m, u32 logical, u32* phys) const;
+  // Fails every socket whose map sends two programmed image blocks to one block ("Not enough
+  // good blocks for the MTK layout on DUT%d \n", code 6); true when the host asked to stop.
+  bool FailClashes(const BadBlockMgr& m, u32 blocks,
+                   const std::function<bool(u32 logical)>& programmed);
+  // The page built per socket: the image page data[s] copied into the socket's buffer, then
+  // `fields`; data[s] becomes the buffer and the mode per_socket. Nothing changes when the
+  // fields refuse the page.
+  void Build(const BadBlockMgr& m, u8** data, BadBlockMgr::DATA_MODE_E& mode, const Fields& fields);
+
+  HostArray<u32>& map(u32 s) { return map_[s]; }
+
+ private:
+  PerSocket<HostArray<u32>> map_;
+  PerSocket<std::vector<u8>> page_;
+};
 
 }  // namespace bbm::kit

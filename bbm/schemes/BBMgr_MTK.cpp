@@ -25,11 +25,7 @@ BBMgr_MTK::BBMgr_MTK(BBM_CTOR_PARAMS) : BBMgr_Qualcomm(BBM_CTOR_ARGS) {
 
 BBMgr_MTK::~BBMgr_MTK() {
   LM_Phapi::fc_printf("BBMgr_MTK: dtor\n");
-  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    m_block_map_p[s].reset();
-    m_page_buf_p[s].clear();
-    m_BadBlksInRegion[s].clear();
-  }
+  for (auto& counts : m_BadBlksInRegion) counts.clear();
 }
 
 u32 BBMgr_MTK::NumBlocksProgGet() { return m_dev_blocks - m_blk_bad_max; }
@@ -79,13 +75,8 @@ u32 BBMgr_MTK::Initialize() {
   }
   bbm::kit::CheckMtkPage(*this, false, kSchemeFile);
 
+  m_maps.Alloc(*this, "MTK: no memory for the block maps", kSchemeFile);
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_block_map_p[s].empty()) {
-      if (!m_block_map_p[s].Alloc(m_api_p, m_dev_blocks))
-        Raise(553, __LINE__, kSchemeFile, "MTK: no memory for the block maps");
-      m_block_map_p[s].FillBytes(0xFF);
-    }
-    if (m_page_buf_p[s].empty()) m_page_buf_p[s].assign(m_page_bytes, 0xFF);
     if (m_fs_present && m_BadBlksInRegion[s].empty()) m_BadBlksInRegion[s].assign(m_region_num, 0);
   }
 
@@ -115,18 +106,8 @@ u32 BBMgr_MTK::Initialize() {
   return 0;
 }
 
-u32 BBMgr_MTK::Mapped(u32 s, u32 logical) const {
-  const auto& map = m_block_map_p[s];
-  return logical < map.size() ? map[logical] : kNone;
-}
-
 void BBMgr_MTK::BlockNumTranslate(u32 logical, u32* phys) {
-  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    phys[s] = Mapped(s, logical);
-    if (phys[s] != kNone) continue;
-    LM_Phapi::fc_printf("unused %d blk in %d has called\n", AsInt(logical), AsInt(s));
-    phys[s] = m_dev_blocks - 1;
-  }
+  m_maps.Translate(*this, logical, phys);
 }
 
 bool BBMgr_MTK::BadBlocksReadNotify() {
@@ -149,9 +130,8 @@ bool BBMgr_MTK::BadBlocksReadNotify() {
 }
 
 bool BBMgr_MTK::MapBlocks() {
-  bool stop = false;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    auto& map = m_block_map_p[s];
+    auto& map = m_maps.map(s);
     if (map.empty()) continue;
     map.FillBytes(0xFF);
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
@@ -161,16 +141,9 @@ bool BBMgr_MTK::MapBlocks() {
     }
     if (m_fs_present)
       bbm::kit::MapMtkFsArea(*this, s, map.get(), Area(), m_BadBlksInRegion[s], true, kSchemeFile);
-    // Code blocks pushed past the gap by bad blocks would share blocks with the FS area.
-    if (bbm::kit::MtkMapClash(map.get(), std::min(NumBlocksProgGet(), map.size()), m_dev_blocks,
-                              [this](u32 l) { return Programmed(l); }) >= 0) {
-      m_api_p->LogWrite(hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
-                                       AsInt(SocketNumChange(s + 1)))
-                            .c_str());
-      if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
-    }
   }
-  return stop;
+  // Code blocks pushed past the gap by bad blocks would share blocks with the FS area.
+  return m_maps.FailClashes(*this, NumBlocksProgGet(), [this](u32 l) { return Programmed(l); });
 }
 
 void BBMgr_MTK::SetSpareAreaValues(u8* page, bool pattern, int value) {
@@ -179,21 +152,9 @@ void BBMgr_MTK::SetSpareAreaValues(u8* page, bool pattern, int value) {
 
 int BBMgr_MTK::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   BadBlockMgr::PageDataGet(block, page, mode, data, info);
-  // Builds the page per socket: the image page, the fields, the spare values.
-  const auto build =
-      [&](const std::function<bool(u32 s, u8 * buf, const bbm::kit::MtkMap& map)>& fields) {
-        for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-          u8* buf = m_page_buf_p[s].data();
-          std::memset(buf, 0xFF, m_page_bytes);
-          std::memcpy(buf, data[s], m_page_bytes);
-          const bbm::kit::MtkMap map = [this, s](u32 l) { return Mapped(s, l); };
-          if (!fields(s, buf, map)) return false;
-          data[s] = buf;
-        }
-        mode = per_socket;
-        return true;
-      };
-  if (m_page_buf_p[0].size() < m_page_bytes) return 0;
+  const auto build = [&](const bbm::kit::MtkMaps::Fields& fields) {
+    m_maps.Build(*this, data, mode, fields);
+  };
   if (block == 0 && page == 0) {
     build([&](u32, u8* buf, const bbm::kit::MtkMap& map) {
       bbm::kit::MtkBootHeader(buf, map, m_part_size[0]);

@@ -43,8 +43,9 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   u32 m_part_size[kParts] = {};
   u32 m_part_code_flag[kParts] = {};
   u32 m_part_mflag[kParts] = {};
-  bbm::kit::PerSocket<bbm::kit::BlockMap> m_block_map_p;
-  bbm::kit::PerSocket<std::vector<u8>> m_page_buf_p;
+  // Per socket: the map (image block -> physical block, 0xFFFFFFFF not mapped) and the page
+  // buffer of the pages the scheme builds.
+  bbm::kit::MtkMaps m_maps;
   u32 m_Codepart_num = 0;
   u32 m_FS_Start = 0;
   u32 m_region_num = 0;
@@ -54,7 +55,6 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
 
  private:
   bbm::kit::MtkFsArea Area() const { return {m_FS_Start, m_region_num, m_logical_blk_num}; }
-  u32 Mapped(u32 s, u32 logical) const;
   // The image blocks the host programs: below the gap before the FS area, and the FS area's
   // data and pattern blocks.
   bool Programmed(u32 logical) const;

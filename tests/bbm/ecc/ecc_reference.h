@@ -297,4 +297,19 @@ inline std::vector<u8> mtk_sector_code(const u8* d) {
           static_cast<u8>(w >> 24)};
 }
 
+// The ECC2 codes as stated, over n bytes with `bits` position bits (256 bytes: 11, 8 bytes: 7):
+// bit k = 1 XOR the parity of the data bits whose position has bit k set, bit `high` + k = 1
+// XOR the parity of those with it clear; the value's bytes most significant first (3 or 2).
+inline std::vector<u8> mtk_ecc2(const u8* d, u32 n, u32 bits, u32 high) {
+  u32 set = 0, clear = 0;
+  for (u32 p = 0; p < 8 * n; ++p) {
+    if (!((d[p / 8] >> (p % 8)) & 1)) continue;
+    for (u32 k = 0; k < bits; ++k) ((p >> k) & 1 ? set : clear) ^= 1u << k;
+  }
+  const u32 mask = (1u << bits) - 1;
+  const u32 v = (set ^ mask) | (clear ^ mask) << high;
+  if (high == 12) return {static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
+  return {static_cast<u8>(v >> 8), static_cast<u8>(v)};
+}
+
 }  // namespace ecc_ref

@@ -45,8 +45,8 @@ ecc_ref::Bits parity_bits_high_first(const Bytes& ecc) {
 TEST(BootRomBch, FieldAndRootTables) {
   const auto& e = BCH::exp2IntConversionTable;
   EXPECT_EQ((std::vector<s32>(e.begin(), e.begin() + 20)),
-            (std::vector<s32>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192,
-                              16384, 3, 6, 12, 24, 48}));
+            (std::vector<s32>{1,    2,    4,    8,    16,    32, 64, 128, 256, 512,
+                              1024, 2048, 4096, 8192, 16384, 3,  6,  12,  24,  48}));
   EXPECT_EQ((std::vector<s32>(e.end() - 8, e.end())),
             (std::vector<s32>{32513, 32257, 31745, 30721, 28673, 24577, 16385, 0}));
   u32 power = 1;
@@ -67,7 +67,8 @@ TEST(BootRomBch, FieldAndRootTables) {
   const ecc_ref::Poly g = ecc_ref::bch_generator(kField, kT);
   for (s32 x : r) {
     u32 v = 0;
-    for (std::size_t i = g.size(); i-- > 0;) v = kField.mul(v, e[static_cast<std::size_t>(x)]) ^ g[i];
+    for (std::size_t i = g.size(); i-- > 0;)
+      v = kField.mul(v, e[static_cast<std::size_t>(x)]) ^ g[i];
     EXPECT_EQ(v, 0u) << "root " << x;
   }
 }
@@ -103,7 +104,8 @@ TEST(BootRomBch, ExponentFormArithmetic) {
     const s32 b = static_cast<s32>(gen() % 32767);
     const u32 va = static_cast<u32>(e[static_cast<std::size_t>(a)]);
     const u32 vb = static_cast<u32>(e[static_cast<std::size_t>(b)]);
-    EXPECT_EQ(static_cast<u32>(e[static_cast<std::size_t>(bch->multiply(a, b))]), kField.mul(va, vb));
+    EXPECT_EQ(static_cast<u32>(e[static_cast<std::size_t>(bch->multiply(a, b))]),
+              kField.mul(va, vb));
     EXPECT_EQ(static_cast<u32>(e[static_cast<std::size_t>(bch->add(a, b))]), va ^ vb);
   }
   // Exponents outside the table are taken modulo 32767 instead of indexing past it.
@@ -130,7 +132,8 @@ TEST(BootRomBch, KnownBlocks) {
   const ecc_ref::Poly g = ecc_ref::bch_generator(kField, kT);
   Bytes expected(30, 0);
   for (int j = 0; j < 30; ++j)
-    for (int k = 0; k < 8; ++k) expected[j] = static_cast<u8>(expected[j] | (g[8 * j + 7 - k] << k));
+    for (int k = 0; k < 8; ++k)
+      expected[j] = static_cast<u8>(expected[j] | (g[8 * j + 7 - k] << k));
   EXPECT_EQ(boot_rom_ecc(data), expected);
 }
 
@@ -162,7 +165,8 @@ TEST(BootRomBch, TableDrivenAndBitArrayEncodersAgreeWithLongDivision) {
     for (std::size_t s = 0; s < bits.size(); ++s) msg[16879 - s] = bits[s];
     bch->encode(msg.data(), parity.data());
     ecc_ref::Bits from_array;
-    for (int i = BCH::kParityBits - 1; i >= 0; --i) from_array.push_back(static_cast<u8>(parity[i]));
+    for (int i = BCH::kParityBits - 1; i >= 0; --i)
+      from_array.push_back(static_cast<u8>(parity[i]));
     EXPECT_EQ(from_array, ref) << "seed " << seed;
   }
 }

@@ -12,7 +12,9 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-ecc_ref::Field field(int m) { return m == 13 ? ecc_ref::Field{13, 0x201b} : ecc_ref::Field{14, 0x5803}; }
+ecc_ref::Field field(int m) {
+  return m == 13 ? ecc_ref::Field{13, 0x201b} : ecc_ref::Field{14, 0x5803};
+}
 
 struct Code {
   int m, n, k, t, dataLen, eccLen;
@@ -58,7 +60,8 @@ TEST(GeneralBch, GeneratorTablesAreProductsOfMinimalPolynomials) {
       const ecc_ref::Poly g = ecc_ref::bch_generator(field(m), t);
       ASSERT_EQ(g.size(), static_cast<std::size_t>(m * t + 1)) << "m " << m << " t " << t;
       for (int i = 0; i <= m * t; ++i) {
-        ASSERT_EQ(table[i], g[static_cast<std::size_t>(i)]) << "m " << m << " t " << t << " x^" << i;
+        ASSERT_EQ(table[i], g[static_cast<std::size_t>(i)])
+            << "m " << m << " t " << t << " x^" << i;
       }
     }
   }
@@ -72,7 +75,8 @@ TEST(GeneralBch, GeneratorTablesAreProductsOfMinimalPolynomials) {
   EXPECT_EQ(set_powers(14, 1), (std::vector<int>{0, 1, 11, 12, 14}));
   // The 4-bit code over GF(2^14) has a well-known generator, bit i for x^i.
   const u64 t4 = 0x1B98B3A06375B75u;
-  for (int i = 0; i <= 56; ++i) EXPECT_EQ(BCH_GeneratorTable(14, 4)[i], static_cast<s32>((t4 >> i) & 1));
+  for (int i = 0; i <= 56; ++i)
+    EXPECT_EQ(BCH_GeneratorTable(14, 4)[i], static_cast<s32>((t4 >> i) & 1));
 
   EXPECT_EQ(BCH_GeneratorTable(12, 8), nullptr);
   EXPECT_EQ(BCH_GeneratorTable(14, 0), nullptr);
@@ -90,7 +94,8 @@ TEST(GeneralBch, EntryPointSizesAndTheBytesItReads) {
     u8 len = 0;
     BCH_ECC_General(data.data(), ecc.data(), c.t, &len);
     EXPECT_EQ(len, c.ecc_bytes) << "t " << c.t;
-    EXPECT_EQ(ecc[static_cast<std::size_t>(c.ecc_bytes)], 0x5C) << "t " << c.t << ": wrote past eccLen";
+    EXPECT_EQ(ecc[static_cast<std::size_t>(c.ecc_bytes)], 0x5C)
+        << "t " << c.t << ": wrote past eccLen";
     if (const int zero_bits = (2 * c.t) % 8) {
       EXPECT_EQ(ecc[0] >> (8 - zero_bits), 0) << "t " << c.t << ": the zero bits before the parity";
     }
@@ -128,7 +133,8 @@ TEST(GeneralBch, CodewordsOfRandomDataHaveZeroSyndromes) {
   codes.push_back({13, 4200, 4096, 8, 512, 13});
   for (const Code& c : codes) {
     for (u32 seed = 1; seed <= 2; ++seed) {
-      const Bytes data = ecc_ref::random_bytes(static_cast<std::size_t>(c.dataLen), seed * 100 + static_cast<u32>(c.t));
+      const Bytes data = ecc_ref::random_bytes(static_cast<std::size_t>(c.dataLen),
+                                               seed * 100 + static_cast<u32>(c.t));
       const Bytes ecc = encode(c, data);
       // data then ecc is the whole n-bit codeword, most significant bit first.
       ecc_ref::Bits word;
@@ -149,7 +155,8 @@ TEST(GeneralBch, AgreesWithLongDivision) {
   codes.push_back({13, 200, 187, 1, 0, 2});           // no data at all
   for (const Code& c : codes) {
     for (u32 seed = 1; seed <= 2; ++seed) {
-      const Bytes data = ecc_ref::random_bytes(static_cast<std::size_t>(c.dataLen), seed + 7 * static_cast<u32>(c.t));
+      const Bytes data = ecc_ref::random_bytes(static_cast<std::size_t>(c.dataLen),
+                                               seed + 7 * static_cast<u32>(c.t));
       EXPECT_EQ(encode(c, data), reference_ecc(c, data))
           << "m " << c.m << " n " << c.n << " t " << c.t << " dataLen " << c.dataLen;
     }
@@ -167,11 +174,11 @@ TEST(GeneralBch, UnsupportedParametersRaise553AndWriteNothing) {
       {{15, 4224, 4104, 8, 512, 15}, "BRCM_bch: m or t not supported."},
       {{14, 4224, 4224, 0, 528, 0}, "BRCM_bch: m or t not supported."},
       {{14, 4224, 3650, 41, 456, 72}, "BRCM_bch: m or t not supported."},
-      {{14, 4224, 4100, 8, 512, 14}, "BRCM_bch: code lengths do not fit."},   // n - k != m t
-      {{14, 4224, 4112, 8, 515, 14}, "BRCM_bch: code lengths do not fit."},   // data beyond k
-      {{14, 4224, 4112, 8, 514, 13}, "BRCM_bch: code lengths do not fit."},   // ecc area too small
-      {{14, 200, 88, 8, 10, 26}, "BRCM_bch: code lengths do not fit."},       // ecc area beyond n
-      {{14, 16400, 16288, 8, 512, 14}, "BRCM_bch: code lengths do not fit."}, // n too long
+      {{14, 4224, 4100, 8, 512, 14}, "BRCM_bch: code lengths do not fit."},    // n - k != m t
+      {{14, 4224, 4112, 8, 515, 14}, "BRCM_bch: code lengths do not fit."},    // data beyond k
+      {{14, 4224, 4112, 8, 514, 13}, "BRCM_bch: code lengths do not fit."},    // ecc area too small
+      {{14, 200, 88, 8, 10, 26}, "BRCM_bch: code lengths do not fit."},        // ecc area beyond n
+      {{14, 16400, 16288, 8, 512, 14}, "BRCM_bch: code lengths do not fit."},  // n too long
       {{14, 4224, 4112, 8, -1, 14}, "BRCM_bch: code lengths do not fit."},
   };
   for (const auto& [c, text] : cases) {
@@ -185,7 +192,8 @@ TEST(GeneralBch, UnsupportedParametersRaise553AndWriteNothing) {
   for (int t : {0, 41, -3}) {
     Bytes ecc(80, 0x5C);
     u8 len = 0x5C;
-    const host::HostError e = ecc_test::raised([&] { BCH_ECC_General(data.data(), ecc.data(), t, &len); });
+    const host::HostError e =
+        ecc_test::raised([&] { BCH_ECC_General(data.data(), ecc.data(), t, &len); });
     EXPECT_EQ(e.number, 553u) << "t " << t;
     EXPECT_EQ(e.text, "BRCM_bch: m or t not supported.");
     EXPECT_EQ(len, 0x5C);

@@ -16,28 +16,10 @@ Bytes WithByte(std::size_t size, std::size_t at, u8 value) {
   return d;
 }
 
-// Parities over the bit positions p = 8 x byte + bit of every set data bit: bit k of `set`
-// toggles when p has bit k set, bit k of `clear` when it has it clear.
-struct Toggles {
-  u32 set = 0, clear = 0;
-};
-Toggles ToggleAll(const Bytes& d, u32 bits) {
-  Toggles t;
-  for (u32 p = 0; p < 8 * d.size(); ++p) {
-    if (!((d[p / 8] >> (p % 8)) & 1)) continue;
-    for (u32 k = 0; k < bits; ++k) ((p >> k) & 1 ? t.set : t.clear) ^= 1u << k;
-  }
-  return t;
-}
-
+// References of the codes as stated, bit by bit (ecc_reference.h).
 Bytes RefGetEccVal(const Bytes& d) { return ecc_ref::mtk_sector_code(d.data()); }
 Bytes RefEcc2(const Bytes& d, u32 bits, u32 high_shift) {
-  const Toggles t = ToggleAll(d, bits);
-  const u32 mask = (1u << bits) - 1;
-  const u32 v = ((t.set ^ mask) & mask) | ((t.clear ^ mask) & mask) << high_shift;
-  if (high_shift == 12)
-    return {static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
-  return {static_cast<u8>(v >> 8), static_cast<u8>(v)};
+  return ecc_ref::mtk_ecc2(d.data(), static_cast<u32>(d.size()), bits, high_shift);
 }
 
 Bytes GetEcc(const Bytes& d) {

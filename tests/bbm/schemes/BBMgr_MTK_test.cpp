@@ -14,12 +14,7 @@ using bbmtest::SocketLists;
 using mtkcases::Part;
 
 constexpr u32 kId = 99;
-const bbmtest::Geometry kGeo{.dev_blocks = 640,
-                             .img_blocks = 640,
-                             .pages_per_block = 4,
-                             .max_bad = 16,
-                             .main_words = 2048,
-                             .spare_words = 64};
+const bbmtest::Geometry kGeo = mtkcases::kGeometry;
 
 // Boot 0-9, ENFB partitions at 10 (20 blocks) and 30 (60 blocks), the FS partition from 100
 // with 2 regions and 300 logical blocks; its table in image block 402.

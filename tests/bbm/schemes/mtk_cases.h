@@ -12,6 +12,14 @@
 
 namespace mtkcases {
 
+// 640 blocks of 4 pages of 2048 + 64 bytes: room for a file system of two units from block 100.
+inline const bbmtest::Geometry kGeometry{.dev_blocks = 640,
+                                         .img_blocks = 640,
+                                         .pages_per_block = 4,
+                                         .max_bad = 16,
+                                         .main_words = 2048,
+                                         .spare_words = 64};
+
 struct Part {
   u32 start = 0xFFFFFFFFu, size = 0, code = 1, flag = 0, max = 0;
 };
@@ -61,6 +69,24 @@ inline void SpareV1(std::vector<u8>& page, u32 main, bool header, u32 value) {
   u32 sum = 0;
   for (u32 i = 0; i + 2 < spare_bytes; i += 2) sum += spare[i] | spare[i + 1] << 8;
   store_le16(spare + spare_bytes - 2, static_cast<u16>(sum));
+}
+
+// Layout 2: per 512-byte sector i a chunk at spare 16i, the ECC2 codes of the sector's halves
+// at 8 and 11 and, on a header page, the 8-byte code of the chunk's first 8 bytes at 14.
+inline void SpareV2(std::vector<u8>& page, u32 main, bool header) {
+  u8* spare = &page[main];
+  const u32 sectors = main == 2048 ? (header ? 2 : 4) : 1;
+  for (u32 i = 0; i < sectors; ++i) {
+    u8* chunk = spare + 16 * i;
+    const auto a = ecc_ref::mtk_ecc2(&page[512 * i], 256, 11, 12);
+    const auto b = ecc_ref::mtk_ecc2(&page[512 * i + 256], 256, 11, 12);
+    std::memcpy(chunk + 8, a.data(), 3);
+    std::memcpy(chunk + 11, b.data(), 3);
+    if (header) {
+      const auto c = ecc_ref::mtk_ecc2(chunk, 8, 7, 8);
+      std::memcpy(chunk + 14, c.data(), 2);
+    }
+  }
 }
 
 }  // namespace mtkcases

@@ -14,6 +14,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_6() {
        "BBMgr_SAMSUNG_Pocketmory: dtor\n"},
       {"MTK File Trans format", 99, "..\\BBMgr_MTK",
        "BBMgr_MTK: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"MTK NAND FDM 4.5", 157, "..\\BBMgr_MTK_FDM45",
+       "BBMgr_MTK_FDM45: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
