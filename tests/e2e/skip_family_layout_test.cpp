@@ -63,4 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Partition 1 Data Size", 20 * kBlockBytes, ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "PAN No Map Config style" on 2048-byte pages of 64 (a boot area of 512 blocks, the top 32 a
+// reserve): each socket's bad blocks of the area replaced from its top down.
+TEST(PanNoMapConfigJob, BootAreaWithReplacementsPerSocket) {
+  const nandprog::Geometry g = e2e::ShrinkDevice(512, 64, 32);
+  const std::map<u32, std::set<u32>> bad = {
+      {1, {}}, {2, {1, 2, 511}}, {3, {7, 500, 510}}, {4, {3, 4, 5, 6, 19, 490}}};
+  const nandprog::JobResult r = e2e::ExpectJobLayout(e2e::SchemeJob(169, g, 20, bad));
+  for (u32 s = 1; s <= 4; ++s) {
+    EXPECT_FALSE(r.sockets[s - 1].failed) << s;
+    EXPECT_EQ(r.sockets[s - 1].pages_programmed, u64{480} * 64) << s;
+  }
+}
+
 }  // namespace

@@ -4,10 +4,18 @@
 
 namespace bbmtest {
 
+namespace {
+// PAN No Map Config looks its boot storage area up by the page geometry: 512-word pages of 32
+// pages, on a device that holds the area.
+const Geometry kPanConfigGeometry{.dev_blocks = 1024, .img_blocks = 64, .pages_per_block = 32};
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup2_1() {
   static const std::vector<ExpectedScheme> kRows = {
       {"Skip HCC EFFS", 166, "..\\BBMgr_Skip_HCC_EFFS",
        "BBMgr_Skip_HCC_EFFS: dtor\nBBMgr_Skip: dtor\n"},
+      {"PAN No Map Config style", 169, "..\\BBMgr_PAN_No_Map_Config",
+       "BBMgrPAN_No_Map_Config: dtor\n", nullptr, &kPanConfigGeometry},
       {"Skip with Atmel BBM Largepage", 181, "..\\BBMgr_Skip_Atmel_Largepage", "BBMgr_Skip: dtor\n",
        "..\\BBMgr_Skip"},
       {"Skip With Monahans ECC", 192, "..\\BBMgr_Skip_Monahans_ECC",
