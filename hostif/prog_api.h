@@ -94,4 +94,9 @@ class FlashProgAPI : public ProgAPI {
   // 40: the host's work space, scratch memory for the module that stays valid for the job:
   // stores its address in *where and returns its size in bytes (0 and null when there is none).
   virtual u32 WorkSpaceGet(u8** where) = 0;
+  // 41: a named parameter that carries a block of data (not a number or a text): stores in
+  // *data a copy of the block in memory from MemAlloc, which the caller gives back with MemFree,
+  // and returns its size in bytes. 0, with *data left as it was, when the host holds no data
+  // under the name (or cannot make the copy).
+  virtual u32 SFDataGet(const char* name, u8** data) = 0;
 };

@@ -201,19 +201,31 @@ std::size_t SimHost::outstanding_bytes() const {
 
 void SimHost::set_param(const std::string& name, u32 value) {
   texts_.erase(name);
+  datas_.erase(name);
   values_[name] = value;
 }
 void SimHost::set_param_text(const std::string& name, const std::string& text) {
   values_.erase(name);
+  datas_.erase(name);
   texts_[name] = text;
+}
+void SimHost::set_param_data(const std::string& name, std::vector<u8> bytes) {
+  values_.erase(name);
+  texts_.erase(name);
+  if (bytes.empty())
+    datas_.erase(name);
+  else
+    datas_[name] = std::move(bytes);
 }
 void SimHost::clear_param(const std::string& name) {
   values_.erase(name);
   texts_.erase(name);
+  datas_.erase(name);
 }
 void SimHost::clear_params() {
   values_.clear();
   texts_.clear();
+  datas_.clear();
 }
 
 bool SimHost::ParamValueGet(const char* name, u32* value) {
@@ -241,6 +253,19 @@ bool SimHost::ParamStringGet(const char* name, char* buffer, u32 size) {
     buffer[n] = '\0';
   }
   return true;
+}
+
+u32 SimHost::SFDataGet(const char* name, u8** data) {
+  if (!name) return 0;
+  params_asked_.insert(name);
+  auto it = datas_.find(name);
+  if (it == datas_.end() || !data || it->second.size() > 0xFFFFFFFFu) return 0;
+  const u32 n = static_cast<u32>(it->second.size());
+  u8* copy = static_cast<u8*>(MemAlloc(n));
+  if (!copy) return 0;
+  std::memcpy(copy, it->second.data(), n);
+  *data = copy;
+  return n;
 }
 
 // ---- log and errors -----------------------------------------------------------------------------

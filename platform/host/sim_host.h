@@ -97,15 +97,19 @@ class SimHost : public FlashProgAPI {
   u32 ProgramJobCheck() override;
   u32 SpeedUpControl(u32 request, u64* position, u32* state) override;
   u32 WorkSpaceGet(u8** where) override;
+  u32 SFDataGet(const char* name, u8** data) override;
 
   // ---- driver side -------------------------------------------------------------------------
   void attach_hardware(HostHardware* hw) { hw_ = hw; }
 
-  // Named parameters: a number or a text (a name holds one of the two). Every name the module
+  // Named parameters: a number, a text or a block of data (a name holds one of the three).
+  // Every name the module
   // asks for is recorded, found or not. With `text_value_stops`, ParamValueGet of a name that
   // holds a text throws ParamNotNumber instead of answering "not found".
   void set_param(const std::string& name, u32 value);
   void set_param_text(const std::string& name, const std::string& text);
+  // A data parameter (SFDataGet): a block of bytes under a name; an empty block is none.
+  void set_param_data(const std::string& name, std::vector<u8> bytes);
   void clear_param(const std::string& name);
   void clear_params();
   const std::set<std::string>& params_asked() const { return params_asked_; }
@@ -209,6 +213,7 @@ class SimHost : public FlashProgAPI {
   HostHardware* hw_ = nullptr;
   std::map<std::string, u32> values_;
   std::map<std::string, std::string> texts_;
+  std::map<std::string, std::vector<u8>> datas_;
   std::set<std::string> params_asked_;
   std::vector<u8> image_;
   ImageMemory memory_;

@@ -142,6 +142,41 @@ TEST(SimHostTest, WorkSpaceIsOneBufferOfSettableSize) {
   EXPECT_EQ(h.outstanding_allocations(), 0u);  // not host memory of MemAlloc
 }
 
+// A data parameter reaches the module as a copy in host memory, which the module gives back;
+// a name without data (or holding a number) answers 0 and leaves the pointer alone.
+TEST(SimHostTest, DataParametersAreCopiesInHostMemory) {
+  host::SimHost h;
+  h.set_param_data("SIGNATURE", {1, 2, 3});
+  h.set_param("Number", 7);
+  u8 keep = 0;
+  u8* p = &keep;
+  EXPECT_EQ(h.SFDataGet("Number", &p), 0u);
+  EXPECT_EQ(h.SFDataGet("Nothing", &p), 0u);
+  EXPECT_EQ(p, &keep);
+  ASSERT_EQ(h.SFDataGet("SIGNATURE", &p), 3u);
+  EXPECT_EQ(std::vector<u8>(p, p + 3), (std::vector<u8>{1, 2, 3}));
+  p[0] = 9;  // the host's own block is not changed
+  EXPECT_EQ(h.outstanding_allocations(), 1u);
+  h.MemFree(p);
+  u8* q = nullptr;
+  ASSERT_EQ(h.SFDataGet("SIGNATURE", &q), 3u);
+  EXPECT_EQ(q[0], 1);
+  h.MemFree(q);
+  EXPECT_TRUE(h.params_asked().count("Nothing"));
+  // Without memory for the copy the host has nothing to give.
+  h.fail_alloc_after(1);
+  q = nullptr;
+  EXPECT_EQ(h.SFDataGet("SIGNATURE", &q), 0u);
+  EXPECT_EQ(q, nullptr);
+  // A number or an empty block replaces the data.
+  h.set_param("SIGNATURE", 1);
+  EXPECT_EQ(h.SFDataGet("SIGNATURE", &q), 0u);
+  h.set_param_data("SIGNATURE", {5});
+  h.set_param_data("SIGNATURE", {});
+  EXPECT_EQ(h.SFDataGet("SIGNATURE", &q), 0u);
+  EXPECT_EQ(h.outstanding_allocations(), 0u);
+}
+
 TEST(SimHostTest, SocketStatesAndStop) {
   host::SimHost h;
   EXPECT_EQ(h.SocketStateGet(2), 1u);
