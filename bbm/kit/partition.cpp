@@ -106,7 +106,8 @@ void PartitionSet::DeselectOutside(FlashProgAPI* api, u32 devBlocks) const {
   }
 }
 
-std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks) const {
+std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks,
+                                            bool commitEach) const {
   const u32 n_parts = capacity();
   std::vector<u32> gaps(n_parts, 0);
   // Where partition n's data ends (Start + Length), in 64 bits so that nothing wraps around.
@@ -133,7 +134,7 @@ std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks) co
       if (above - gap < top)
         SelectDescending(api, 1, static_cast<u32>(above - gap), static_cast<u32>(top), 0);
     }
-    api->BlockSelectDone();
+    if (commitEach) api->BlockSelectDone();
   }
   return gaps;
 }

@@ -90,9 +90,12 @@ class PartitionSet {
   // (overlapping or descending partitions, or a hole) deselects nothing. Returns the gap
   // counts.
   //
+  // With `commitEach` false no BlockSelectDone is sent: the caller commits the whole run once
+  // (the layouts that apply their selection in one step).
+  //
   // Every selection helper passes over blocks at or beyond `devBlocks`: a Start or End beyond
   // the device never sends the host a run of numbers that name no block.
-  std::vector<u32> DeselectGaps(FlashProgAPI* api, u32 devBlocks) const;
+  std::vector<u32> DeselectGaps(FlashProgAPI* api, u32 devBlocks, bool commitEach = true) const;
 
  private:
   u32 ReadField(BadBlockMgr& m, const PartitionField& f, const char* name, u32 units,

@@ -1,15 +1,7 @@
 #include "bbm/schemes/BBMgr_QualcommMPF.h"
 
-#include "bbm/kit/mark_position.h"
+#include "bbm/kit/mark_codes.h"
 #include "bbm/kit/partition_checks.h"
-
-namespace {
-
-constexpr const char* kMarkValid = "Special BB Mark Valid";
-constexpr const char* kMarkOffset = "Bad Block Marker Offset";
-constexpr const char* kMarkMasks = "Bad Block Mark Masks";
-
-}  // namespace
 
 BBM_SCHEME_DTOR(BBMgr_QualcommMPF)
 
@@ -39,31 +31,10 @@ u32 BBMgr_QualcommMPF::Initialize() {
 // list. The code tests the whole word (1), its low byte (3) or its first byte (5), by the bus
 // and "Bad Block Mark Masks".
 void BBMgr_QualcommMPF::BuildMarkList() {
-  const u32 entries = m_spare_size * static_cast<u32>(m_dev_word_size);
-  if (entries == 0 || !m_special_mark_p.Alloc(m_api_p, entries))
-    Raise(553, __LINE__, kSchemeFile, "Allocation of the special bad block mark list failed.");
-  m_special_mark_p.End(entries - 1);
-  u32 valid = 0, offset = 0, masks = 0;
-  if (!m_api_p->ParamValueGet(kMarkValid, &valid)) valid = 0;
-  if (!m_api_p->ParamValueGet(kMarkOffset, &offset)) offset = 0;
-  if (!m_api_p->ParamValueGet(kMarkMasks, &masks)) masks = 0;
-
-  u16 code = bbm::kit::MarkList::kWordGood;
-  u32 small_page = 256;  // main words of the page size that also marks entry 5
-  if (m_dev_word_size == 1) {
-    code = bbm::kit::MarkList::kLowGood;
-    small_page = 512;
-  } else if (m_dev_word_size == 2) {
-    if (valid != 0 && masks == 1) code = bbm::kit::MarkList::kLowGood;
-    if (valid != 0 && masks == 2) code = bbm::kit::MarkList::kFirstGood;
-  } else {
-    Raise(553, __LINE__, kSchemeFile, "device data width specified niether 16 nor 8!?");
-  }
-  bbm::kit::SetMarkCode(*this, m_special_mark_p, 0, code, nullptr, kSchemeFile);
-  if (m_page_size == small_page)
-    bbm::kit::SetMarkCode(*this, m_special_mark_p, 5, code, nullptr, kSchemeFile);
-  if (valid != 0)
-    bbm::kit::SetMarkCode(*this, m_special_mark_p, offset, code, kMarkOffset, kSchemeFile);
+  constexpr bbm::kit::MarkCodeRules kRules{
+      .widthError = "device data width specified niether 16 nor 8!?",
+      .allocError = "Allocation of the special bad block mark list failed."};
+  bbm::kit::BuildMarkCodes(*this, m_special_mark_p, kRules, kSchemeFile);
 }
 
 bool BBMgr_QualcommMPF::MapBlocks() {

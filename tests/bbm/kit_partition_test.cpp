@@ -188,6 +188,12 @@ TEST(KitPartitionSet, GapSelectionFromTheTopDown) {
   EXPECT_EQ((std::vector<std::string>(log.begin(), log.begin() + 4)),
             (std::vector<std::string>{"1:63:0", "1:62:0", "1:59:0", "done"}));
   EXPECT_EQ(std::count(log.begin(), log.end(), "done"), 16);
+
+  // Committed by the caller: the same selection without a BlockSelectDone.
+  h.host().select_log.clear();
+  parts.DeselectGaps(&h.host(), 64, false);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "done"), 0);
+  EXPECT_EQ(log.size(), 17u);  // 2 behind the last data, 1 below each of partitions 2 to 16
 }
 
 TEST(KitPartitionSet, TailsAndTheAscendingPassOutsideTheWindows) {
