@@ -381,6 +381,9 @@ class RirEdur : public FlashAlg64 {
   int m_MarkPageCount = 0;
   u8* m_pInitialBadBlocks = nullptr;
   u32 m_DisabledSockets = 0;
+  // Sockets that sit out the image block in hand: the scheme gave them no block of the device
+  // for it (0xFFFFFFFF or a block beyond the device). SetDutsState keeps them switched off.
+  u32 m_UnplacedSockets = 0;
   NandDieInfo* m_pDieInfo = nullptr;
   u8 m_FirstCall = 0xFF;  // bit 0: Program not yet run; bit 1: Verify not yet run
   u32 m_BBHandlingType = 1;

@@ -292,6 +292,7 @@ int RirEdur::ResetDevice() {
 // ----------------------------------------------------------------------------------------
 
 bool RirEdur::SetDutsState(u32 socketsOn) {
+  socketsOn &= ~m_UnplacedSockets;
   if (OptionWord3() & rir_opt::kW3DataBeforeSocketChange) *m_nand_api_p->m_gang_port = 0xFF;
   FlashProgAPI* host = Host();
   const u32 active = ActiveDUTMaskGet();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "alg/rir_edur.h"
+#include "alg/rir_edur_page_io.h"
 #include "hw/lm_phapi.h"
 
 namespace {
@@ -85,6 +86,8 @@ int RirEdur::EraseUsingBBM() {
     u32 dieBlocks[kSockets] = {};
     u32 dieIndex[kSockets] = {};
     BlockNumTranslate(i, schemeBlocks, dieBlocks, dieIndex);
+    const rir_edur_pages::UnplacedSockets unplaced(*this, i, schemeBlocks);
+    if (unplaced.AllOut()) continue;
     for (u32 die = 0; die < Dies(); ++die) {
       if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex)) continue;
       if (EraseBlock(i, dieBlocks, schemeBlocks) != 0) {

@@ -1,13 +1,14 @@
-// Page-level helpers shared by RirEdur's program and verify paths (rir_edur_program.cpp,
-// rir_edur_verify.cpp): fetching an image page from the scheme, the socket set of a page, the
-// die walk of an image block, the pipelined page whose result is still to be collected, and
-// the engine's switch mask when an error is raised.
+// Page-level helpers shared by RirEdur's program, verify, read, blank check and erase paths:
+// fetching an image page from the scheme, the socket set of a page, the sockets a block has no
+// place in, the die walk of an image block, the pipelined page whose result is still to be
+// collected, and the engine's switch mask when an error is raised.
 #pragma once
 
 #include <algorithm>
 #include <exception>
 
 #include "alg/rir_edur.h"
+#include "hw/lm_phapi.h"
 
 namespace rir_edur_pages {
 
@@ -53,6 +54,50 @@ class PageSocketSet {
   bool partial_;
 };
 
+// The sockets whose translation of an image block names no block of the device: a scheme
+// answers 0xFFFFFFFF (or a block beyond the device) for an image block that has no place in a
+// socket. Those sockets sit the block out: while the guard lives SetDutsState keeps them switched
+// off, so no command of the block reaches them and no failure is reported for them, and the
+// other sockets go on. AllOut() is true when no socket in use has a place for the block: the
+// caller passes over it.
+class UnplacedSockets {
+ public:
+  UnplacedSockets(RirEdur& r, u32 block, const u32* schemeBlocks) : r_(r) {
+    for (int s = 0; s < RirEdur::kSockets; ++s)
+      if (schemeBlocks[s] >= r.m_DevBlocks) out_ |= 1u << s;
+    if (!out_) return;
+    const u32 active = ActiveDUTMaskGet() & 0x0Fu;
+    allOut_ = active != 0 && (active & ~out_) == 0;
+    if (active & out_)
+      fc_printf("Block %d has no device block on DUT mask 0x%X: left out there\n",
+                static_cast<int>(block), active & out_);
+    if (allOut_ || !(active & out_)) return;
+    switched_ = active & out_;
+    r_.m_UnplacedSockets = switched_;
+    r_.SetDutsState(active);
+  }
+  ~UnplacedSockets() {
+    if (!switched_) return;
+    r_.m_UnplacedSockets = 0;
+    try {
+      r_.SetDutsState(RirEdur::kAllSockets);
+    } catch (...) {  // an error raised while unwinding goes no further
+    }
+  }
+  UnplacedSockets(const UnplacedSockets&) = delete;
+  UnplacedSockets& operator=(const UnplacedSockets&) = delete;
+
+  bool AllOut() const { return allOut_; }
+  // Whether socket s (0-3) has no block of the device for the image block.
+  bool Out(u32 s) const { return s < RirEdur::kSockets && ((out_ >> s) & 1u); }
+
+ private:
+  RirEdur& r_;
+  u32 out_ = 0;
+  u32 switched_ = 0;
+  bool allOut_ = false;
+};
+
 // Resets the engine's switch mask when an error is raised through the scope, so that the bus
 // is back with the processor for whatever the host does next.
 class SwitchMaskOnError {
@@ -96,13 +141,16 @@ inline u32 BlockRangeEnd(u32 first, u32 count, u32 limit) {
 }
 
 // Translates image block `block` with the scheme and runs fn(dieBlocks) on every die a socket
-// uses; the first nonzero result ends the walk and is returned.
+// uses, with the sockets the block has no place in switched off (none in use has one: nothing
+// is run); the first nonzero result ends the walk and is returned.
 template <class F>
 int ForEachUsedDie(RirEdur& r, u32 block, F&& fn) {
   u32 schemeBlocks[RirEdur::kSockets] = {};
   u32 dieBlocks[RirEdur::kSockets] = {};
   u32 dieIndex[RirEdur::kSockets] = {};
   r.BlockNumTranslate(block, schemeBlocks, dieBlocks, dieIndex);
+  const UnplacedSockets unplaced(r, block, schemeBlocks);
+  if (unplaced.AllOut()) return 0;
   for (u32 die = 0; die < r.Dies(); ++die) {
     if (!r.CheckDieExist(die, dieIndex) || !r.SwitchToDie(die, dieIndex)) continue;
     if (const int result = fn(dieBlocks)) return result;

@@ -558,7 +558,8 @@ int RirEdur::PreProgVeriBlocks() {
     u32 dieBlocks[kSockets] = {};
     u32 dieIndex[kSockets] = {};
     BlockNumTranslate(0xFFFFFFFFu, socketBlocks, dieBlocks, dieIndex);
-    for (u32 die = 0; die < Dies() && result == 0; ++die) {
+    const rir_edur_pages::UnplacedSockets unplaced(*this, block, socketBlocks);
+    for (u32 die = 0; die < Dies() && result == 0 && !unplaced.AllOut(); ++die) {
       if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex)) continue;
       if (ProgramBlock_Std(one, block, dieBlocks))
         result = 6;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alg/rir_edur.h"
+#include "alg/rir_edur_page_io.h"
 #include "hostif/host_mem.h"
 #include "hw/lm_phapi.h"
 
@@ -117,7 +118,8 @@ int WalkBlankCheckBlocks(RirEdur& r, BlankCheckSockets& sockets, u64 sectorOffse
     u32 dieBlocks[RirEdur::kSockets] = {};
     u32 dieIndex[RirEdur::kSockets] = {};
     r.BlockNumTranslate(b, schemeBlocks, dieBlocks, dieIndex);
-    for (u32 die = 0; die < r.Dies() && result == kBlankPassed; ++die) {
+    const rir_edur_pages::UnplacedSockets unplaced(r, b, schemeBlocks);
+    for (u32 die = 0; die < r.Dies() && result == kBlankPassed && !unplaced.AllOut(); ++die) {
       if (!r.CheckDieExist(die, dieIndex) || !r.SwitchToDie(die, dieIndex)) continue;
       result = checkDie(b, dieBlocks);
     }
@@ -223,6 +225,9 @@ int RirEdur::Read(ImagePageInfo& info) {
   ChipEnable(true);
 
   const u32 wordBytes = m_DataWidth / 8;
+  u16 readDut = 1;
+  ActiveReadDUTGet(&readDut);
+  const u32 readSocket = readDut >= 1 ? readDut - 1u : 0u;
   int result = 0;
   for (u32 b = first; b < end && result == 0; ++b) {
     if (host->AbortCheck()) {
@@ -233,6 +238,10 @@ int RirEdur::Read(ImagePageInfo& info) {
     u32 dieBlocks[kSockets] = {};
     u32 dieIndex[kSockets] = {};
     BlockNumTranslate(b, schemeBlocks, dieBlocks, dieIndex);
+    // A block with no place in the read socket is not read: its pages stay as the host has
+    // them.
+    const rir_edur_pages::UnplacedSockets unplaced(*this, b, schemeBlocks);
+    if (unplaced.AllOut() || unplaced.Out(readSocket)) continue;
     for (u32 die = 0; die < Dies() && result == 0; ++die) {
       if (!CheckDieExist(die, dieIndex) || !SwitchToDie(die, dieIndex)) continue;
       for (u32 k = 0; k < m_PagesPerBlock && result == 0; ++k) {

@@ -184,6 +184,12 @@ class ZvRun {
     u32 dieBlocks[RirEdur::kSockets] = {};
     u32 dieIndex[RirEdur::kSockets] = {};
     r_.BlockNumTranslate(b, schemeBlocks, dieBlocks, dieIndex);
+    const rir_edur_pages::UnplacedSockets unplaced(r_, b, schemeBlocks);
+    if (unplaced.AllOut()) {
+      // The block's bytes still pass through the stream, as those of a deselected block.
+      PassBlock(b, false);
+      return 0;
+    }
     for (u32 die = 0; die < r_.Dies(); ++die) {
       if (!r_.CheckDieExist(die, dieIndex) || !r_.SwitchToDie(die, dieIndex)) continue;
       if (const int result = StreamDie(b, dieBlocks)) return result;
@@ -207,6 +213,19 @@ class ZvRun {
       u8* data[RirEdur::kSockets] = {};
       r_.m_bb_mgr_p->PageDataGet(b, p, mode, data, info_);
       std::optional<PseudoPage> pseudo;
+      if (mode == BadBlockMgr::common && !data[0]) {
+        // No data for the page: nothing goes to the devices, and its stream bytes are passed
+        // over so that the pages after it get theirs. The page in the engine is collected
+        // first: its bank's address set is the next page's.
+        if (pending) {
+          pending = false;
+          result = Collect(b, p - 1, "Prog/Verify fail @ blk %d, page %d\n");
+          if (result) break;
+        }
+        Advance();
+        if (p + 1 < pages) Require(b, p + 1, "assert failed: nNumPages_MS > 0");
+        continue;
+      }
       if (mode == BadBlockMgr::common) {
         CheckStreamOrder(b, p, data[0]);
       } else if (mode == BadBlockMgr::per_socket) {
@@ -233,7 +252,11 @@ class ZvRun {
         bus_.ZV_StartOp(op_, words - spare_, buffer_, true, reseek_, bank_);
         pending = true;
       } else {
-        result = PerSocketPage(b, p, dieBlocks, data, words);
+        // A socket the scheme gives no data for sits the page out.
+        if (const u32 sockets = r_.CheckDutlife(mode, data)) {
+          const rir_edur_pages::PageSocketSet set(r_, sockets);
+          result = PerSocketPage(b, p, dieBlocks, data, words);
+        }
         r_.DestroyPseudoImagePageInfo(pseudo->info());
       }
 

@@ -140,8 +140,10 @@ class BadBlockMgr {
   // read handle, and only for blk below NumBlocksProgGet() or NumBlocksReadGet(), after the
   // power-up reports. phys[0..3] come in holding blk; the answer is the physical block of image
   // block `blk` in each socket. The algorithm addresses exactly those blocks (through the die
-  // table) and checks neither range nor bad blocks, so a block outside the device must be an
-  // error (40, as the skip walk raises) rather than an answer.
+  // table) and checks no bad blocks. An answer of 0xFFFFFFFF (or any block beyond the device)
+  // says the image block has no place in that socket: the socket sits the block out on every
+  // path, with no failure reported, so a walk that runs out of the device must raise its error
+  // (40, as the skip walk does) rather than answer a block beyond it.
   virtual void BlockNumTranslate(u32 blk, u32* phys) = 0;
   // 3. Asked at Initialize and again at every erase, blank check, program and verify and every
   // translation, so it may depend on the bad blocks reported. It ends the program, blank-check
@@ -176,9 +178,9 @@ class BadBlockMgr {
   // socket s off for that page; such pages go out past the speed-up engine, one word at a time). On
   // a mark page the image's own mark is checked before programming (error 553 when it marks the
   // block bad) unless "Check BB Marker In DataFile" is 0. On the streaming path a common page must
-  // be the window's bytes at the page's image offset (error 553), and a per_socket page is asked
-  // again with a pseudo window (imageKind 1) that the scheme must fill (error 552 otherwise). The
-  // result is ignored (0 in the base).
+  // be the window's bytes at the page's image offset (error 553) or null, and a per_socket page is
+  // asked again with a pseudo window (imageKind 1) that the scheme must fill (error 552 otherwise).
+  // The result is ignored (0 in the base).
   virtual int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info);
   // 8. Asked for each page of a read (blocks below NumBlocksReadGet): where the page read back
   // goes. A null target skips the page; a target inside the host's window must leave room for

@@ -418,6 +418,10 @@ u16 ActiveSocketMaskGet() {
   init_if_needed();
   return theLM_Phapi.ActiveSocketMaskGet();
 }
+u16 ActiveReadDUTGet(u16* n) {
+  init_if_needed();
+  return theLM_Phapi.ActiveReadDUTGet(n);
+}
 void ScopePinSet(bool on) {
   init_if_needed();
   theLM_Phapi.ScopePinSet(on);

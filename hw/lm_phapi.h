@@ -118,6 +118,8 @@ extern LM_Phapi theLM_Phapi;
 u32 SysEvtChk();
 u16 ActiveDUTMaskGet();
 u16 ActiveSocketMaskGet();
+// The read DUT (1-4) in *n; returns 1 in single-socket mode.
+u16 ActiveReadDUTGet(u16* n);
 void ScopePinSet(bool on);
 u32 SingleSktBaseAddrGet();
 u32 GangSktBaseAddrGet();

@@ -464,10 +464,11 @@ void SchemeHarness::ProgramBlock(Devices& dev, u32 block, const u32* phys, Image
     if (mode == BadBlockMgr::common)
       for (u32 s = 1; s < 4; ++s) data[s] = data[0];
     // The sockets the page goes to: a per-socket page without data for an active socket leaves
-    // that socket switched off for the page.
+    // that socket switched off for the page, and a socket whose translation is 0xFFFFFFFF (no
+    // block) sits the block out, as the algorithm does it.
     u32 sockets = 0;
     for (u32 s = 0; s < 4; ++s)
-      if (data[s]) sockets |= 1u << s;
+      if (data[s] && phys[s] != kNoBlock) sockets |= 1u << s;
     for (u32 s = 0; s < 4; ++s)
       if ((active & sockets) >> s & 1u)
         Write(dev, s, phys[s], p, data[s], words * geo_.word_bytes(), true, block);
@@ -690,6 +691,8 @@ std::vector<u8> SchemeHarness::ReadBack(u32 socket, const Devices& devices) {
                          "algorithm raises error 40)";
         continue;
       }
+      // The algorithm reads nothing of a block with no place in the device.
+      if (phys[socket] >= geo_.dev_blocks) continue;
       const auto it = devices[socket].find({phys[socket], k});
       for (u32 i = 0; i < bytes; ++i)
         target[i] = it != devices[socket].end() && i < it->second.size() && i < page_bytes

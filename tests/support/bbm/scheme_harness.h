@@ -13,8 +13,10 @@
 // buffer layouts the algorithm uses, so a scheme that passes here meets the same calls in a job.
 //
 // The harness is strict: Program() fails the test when a page is programmed twice, when a page
-// goes into a block its socket reported bad, or into a block beyond the device. A scheme whose
-// layout does one of these on purpose says so in its own test, with the reason:
+// goes into a block its socket reported bad, or into a block beyond the device. A translation
+// of 0xFFFFFFFF is a scheme's "no block": the algorithm programs, verifies and reads nothing of
+// that image block in that socket, and neither does the harness. A scheme whose layout does one
+// of the others on purpose says so in its own test, with the reason:
 //
 //   h.AllowTwice("the boot block is written once per copy and the copies overlap");
 #pragma once
@@ -266,6 +268,7 @@ class SchemeHarness {
   // The front of the power-up: style scan (when `pages`), then the reports. False: the style
   // scan failed the power-up before any report.
   static constexpr u32 kNoId = 0xFFFFFFFFu;
+  static constexpr u32 kNoBlock = 0xFFFFFFFFu;  // a translation that names no block
   void RunInitialize();
   bool ReportFrom(const Devices* pages, const SocketLists& bad);
   bool FinishScan();
