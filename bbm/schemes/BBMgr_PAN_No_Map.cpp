@@ -5,33 +5,16 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/block_select.h"
+#include "bbm/kit/boot_area.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
-namespace {
-
-// findNumBootBlocks: main-area words per page and pages per block -> boot area and reserve.
-struct BootArea {
-  u32 mainWords;
-  u32 pagesPerBlock;
-  u32 bootBlocks;
-  u32 reserveBlocks;
-};
-constexpr BootArea kBootAreas[] = {{512, 32, 1024, 32}, {2048, 64, 512, 32}, {4096, 64, 256, 16}};
-
-}  // namespace
-
 BBMgrPAN_No_Map::BBMgrPAN_No_Map(BBM_CTOR_PARAMS)
     : BadBlockMgr(BBM_CTOR_ARGS), m_bootBlocks(0), m_reserveBlocks(0) {
-  const BootArea* row = nullptr;
-  for (const BootArea& a : kBootAreas)
-    if (a.mainWords == mainWords && a.pagesPerBlock == pagesPerBlock) {
-      row = &a;
-      break;
-    }
+  const bbm::kit::BootArea* row = bbm::kit::FindBootArea(mainWords, pagesPerBlock);
   if (!row) Raise(40, __LINE__, kSchemeFile, "Device with these parameters is not found in table");
-  m_bootBlocks = row->bootBlocks;
-  m_reserveBlocks = row->reserveBlocks;
+  m_bootBlocks = row->blocks;
+  m_reserveBlocks = row->reserve;
   for (auto& map : m_block_map_p) {
     map = std::make_unique<u32[]>(m_bootBlocks);
     std::iota(map.get(), map.get() + m_bootBlocks, 0u);
@@ -62,7 +45,6 @@ u32 BBMgrPAN_No_Map::NumBlocksReadGet() { return NumBlocksProgGet(); }
 
 bool BBMgrPAN_No_Map::BadBlocksReadNotify() {
   bool stop = BadBlockMgr::BadBlocksReadNotify();
-  const u32 used = m_bootBlocks - m_reserveBlocks;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     const u32 n = m_bb_count[s];
     if (n > m_reserveBlocks) {
@@ -72,23 +54,11 @@ bool BBMgrPAN_No_Map::BadBlocksReadNotify() {
                             .c_str());
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
     }
-    const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
-    u32* map = m_block_map_p[s].get();
-    for (u32 i = 0; i < m_bootBlocks; ++i) {
-      map[i] = i;
-      if (i >= used) continue;
-      const auto* e = list.Find(i);
-      if (!e) continue;
-      // The j-th listed block takes the (j+1)-th block from the top, lowered past every bad
-      // reserve block met at or above it.
-      s64 rep = s64{m_bootBlocks} - 1 - (e - list.begin());
-      for (u32 k = list.size(); k-- > 0;) {
-        const s64 x = list[k].blockNum;
-        if (rep <= x && x < m_bootBlocks) --rep;
-      }
-      if (rep < used) Raise(40, __LINE__, kSchemeFile, "Too many bad blocks in Device");
-      map[i] = static_cast<u32>(rep);
-    }
+    // The j-th listed block takes the (j+1)-th block from the top, lowered past every bad
+    // reserve block met at or above it.
+    if (!bbm::kit::MapBootArea(bbm::kit::BadList::Of(*this, s), {m_bootBlocks, m_reserveBlocks},
+                               m_block_map_p[s].get()))
+      Raise(40, __LINE__, kSchemeFile, "Too many bad blocks in Device");
   }
   return stop;
 }
