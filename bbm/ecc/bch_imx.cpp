@@ -24,27 +24,32 @@ BCH_ECC_IMX::~BCH_ECC_IMX() {
   free_bch(m_code16);
 }
 
-// The data is read where it lies: each 4-byte group taken little-endian and turned end to end
-// (all 32 bits reversed) is the group as the shift register takes it, bit 0 of its first byte
-// the highest power. The register is the code's own second register, so a call takes no memory.
 void BCH_ECC_IMX::BCHx_ECCx(const u8* data, u32 dataLen, u32 eccLen, u8* ecc) {
   if (dataLen > 0xFFFFFFFCu) m_api_p->ErrorRaise(553, __LINE__, kFile, kCopyFailed);
   const u32 t = eccLen == 26 ? 16 : eccLen == 13 ? 8 : 0;
   bch_control* bch = t ? code_for(t) : nullptr;
   if (!bch) m_api_p->ErrorRaise(553, __LINE__, kFile, kInitFailed);
+  Parity(bch, data, dataLen, ecc);
+}
+
+// The data is read where it lies: each 4-byte group taken little-endian and turned end to end
+// (all 32 bits reversed) is the group as the shift register takes it, bit 0 of its first byte
+// the highest power. The register is the code's own second register, so a call takes no memory.
+void BCH_ECC_IMX::Parity(const bch_control* bch, const u8* data, u32 len, u8* ecc) {
   u32* reg = bch->ecc_buf2;
   const u32 words = register_words(bch);
   std::memset(reg, 0, words * 4);
-  const u32 whole = dataLen / 4;
+  const u32 whole = len / 4;
   bch_lfsr::feed_words(reg, words, bch->mod8_tab, data, whole,
                        [](const u8* p) { return swap_data(load_le32(p)); });
-  if (const u32 rest = dataLen % 4) {
+  if (const u32 rest = len % 4) {
     // A short last group as if completed with zero bytes: its message bytes lead the turned word.
     u8 tail[3];
     for (u32 j = 0; j < rest; ++j) tail[j] = reverse_bit(data[4 * whole + j]);
     encode_bch_unaligned(bch, tail, rest, reg);
   }
-  for (u32 i = 0; i < eccLen; ++i) ecc[i] = reverse_bit(bch_lfsr::register_byte(reg, i));
+  const u32 bytes = (bch->ecc_bits + 7) / 8;
+  for (u32 i = 0; i < bytes; ++i) ecc[i] = reverse_bit(bch_lfsr::register_byte(reg, i));
 }
 
 bch_control* BCH_ECC_IMX::code_for(u32 t) {

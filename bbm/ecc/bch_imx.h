@@ -61,6 +61,10 @@ class BCH_ECC_IMX {
   // the result goes back to ecc; without, it starts from zero and the result stays in
   // bch->ecc_buf. It takes no memory.
   void encode_bch_imx(bch_control* bch, const u8* data, u32 len, u8* ecc);
+  // The parity of len data bytes of the code `bch` (from init_bch) in the bit order above,
+  // ceil(bch->ecc_bits / 8) bytes to ecc: the data is taken where it lies, in address order, as
+  // BCHx_ECCx takes it. Uses the code's second register; takes no memory.
+  static void Parity(const bch_control* bch, const u8* data, u32 len, u8* ecc);
 
  private:
   void* bch_alloc(u32 size, int* err);
