@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/list_checks.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -219,32 +220,7 @@ void BadBlockMgr::PostBadBlockInfo() {
 }
 
 bool BadBlockMgr::BadBlocksReadNotify() {
-  bool stop = false;
-  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int skt = AsInt(bbm::kit::SktNumber(s));
-    std::string text;
-    if (m_bb_count[s] > m_blk_bad_max) {
-      text = hostif::Format("To many bad blocks on Skt%d, need:%d blocks", skt,
-                            AsInt(u64{m_bb_count[s]} + 1));
-      m_bb_count[s] = m_blk_bad_max;
-    } else {
-      const u64 area_end = u64{m_needed_good_start} + m_needed_good_size;
-      for (const auto& e : bbm::kit::BadList::Of(*this, s)) {
-        if (e.blockNum == 0) {
-          text = hostif::Format("Block 0 is bad on Skt%d", skt);
-          break;
-        }
-        if (e.blockNum >= m_needed_good_start && e.blockNum < area_end) {
-          text = hostif::Format("Bad block in Required good block area on Skt%d", skt);
-          break;
-        }
-      }
-    }
-    if (text.empty()) continue;
-    m_api_p->LogWrite(text.c_str());
-    if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
-  }
-  return stop;
+  return bbm::kit::CheckBadBlockLists(*this, bbm::kit::Block0::kFails);
 }
 
 u32 BadBlockMgr::GetBadBlockTable(u32 socket, u32** list) {

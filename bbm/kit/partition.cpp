@@ -1,8 +1,10 @@
 #include "bbm/kit/partition.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "bbm/kit/block_select.h"
+#include "bbm/kit/map_lookup.h"
 #include "bbm/kit/raise.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -110,6 +112,35 @@ std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks,
                                             bool commitEach) const {
   const u32 n_parts = capacity();
   std::vector<u32> gaps(n_parts, 0);
+  // The data of the used partitions whose window holds it, [Start, Start + Length): a gap
+  // computed from entries that are not in ascending order, or not numbered without holes, would
+  // otherwise take another partition's data out of the selection.
+  std::vector<std::pair<u64, u64>> data;
+  for (u32 n = 0; n < count_; ++n) {
+    const Window& w = parts_[n];
+    if (w.used() && w.start <= w.end && w.length > 0)
+      data.emplace_back(w.start, u64{w.start} + w.length);
+  }
+  std::sort(data.begin(), data.end());
+  std::vector<std::pair<u64, u64>> merged;
+  for (const auto& d : data) {
+    if (!merged.empty() && d.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, d.second);
+    else
+      merged.push_back(d);
+  }
+  data.swap(merged);
+  // Blocks top - 1 down to lo, passing over the data.
+  const auto deselect_down = [&](u64 lo, u64 top) {
+    for (auto it = data.rbegin(); it != data.rend() && top > lo; ++it) {
+      if (it->first >= top) continue;
+      if (it->second < top)
+        SelectDescending(api, 1, static_cast<u32>(std::max(lo, it->second)), static_cast<u32>(top),
+                         0);
+      top = std::min(top, it->first);
+    }
+    if (top > lo) SelectDescending(api, 1, static_cast<u32>(lo), static_cast<u32>(top), 0);
+  };
   // Where partition n's data ends (Start + Length), in 64 bits so that nothing wraps around.
   const auto data_end = [&](u32 n) { return s64{parts_[n].start} + parts_[n].length; };
   for (u32 n = n_parts; n-- > 0;) {
@@ -124,15 +155,14 @@ std::vector<u32> PartitionSet::DeselectGaps(FlashProgAPI* api, u32 devBlocks,
       }
     } else {
       if (n == n_parts - 1 && data_end(n) < devBlocks)
-        SelectDescending(api, 1, static_cast<u32>(data_end(n)), devBlocks, 0);
+        deselect_down(static_cast<u64>(data_end(n)), devBlocks);
       above = parts_[n].start;
       gap = n == 0 ? above : above - data_end(n - 1);
     }
     if (gap > 0) {
       gaps[n] = static_cast<u32>(gap);
       const s64 top = std::min<s64>(above, devBlocks);
-      if (above - gap < top)
-        SelectDescending(api, 1, static_cast<u32>(above - gap), static_cast<u32>(top), 0);
+      if (above - gap < top) deselect_down(static_cast<u64>(above - gap), static_cast<u64>(top));
     }
     if (commitEach) api->BlockSelectDone();
   }
@@ -168,8 +198,63 @@ bool Short(Shortage rule, const Window& w, u32 bad) {
       return w.length > w.size() || bad > spare;
     case Shortage::kSignedOverSpare:
       return static_cast<s32>(bad - spare) > 0;
+    case Shortage::kAllBad:
+      return bad >= w.size();
   }
   return false;
+}
+
+// The walk of a partition that keeps every block on its own number: the list position passes
+// over the bad blocks the cursor meets, the cursor does not move.
+void MapKept(u32* map, u32 entries, const BadList& list, const Window& w, u32 socket, u32 i,
+             const MapRules& rules) {
+  u32 k = 0;
+  for (u64 l = w.start; l <= w.end && l < entries; ++l) {
+    while (k < list.size() && list[k].blockNum < w.start) ++k;
+    if (k < list.size() && list[k].blockNum == l) {
+      ++k;
+      if (rules.keptBad) rules.keptBad(socket, i, k, static_cast<u32>(l), static_cast<u32>(l));
+    }
+    map[l] = static_cast<u32>(l);
+  }
+}
+
+// One physical block for at most one selected logical block. `owner[l]` is the partition whose
+// walk wrote entry l (kNotUsed: none, the preset stands). A claimant at home (inside its own
+// window, or a preset entry on its own number) beats one that is not; between equals the one
+// pushed less far from its own number keeps the block, and then the lower logical block.
+void ResolveClaims(BlockMap& map, const std::vector<u32>& owner, const std::vector<bool>& selected,
+                   const PartitionSet& set) {
+  const auto at_home = [&](u32 l) {
+    const u32 i = owner[l];
+    if (i == kNotUsed) return map[l] == l;
+    return map[l] >= set[i].start && map[l] <= set[i].end;
+  };
+  std::vector<u32> holder(map.size(), kNotUsed);  // physical block -> logical block
+  std::unordered_map<u32, u32> far;               // the same past the map's range
+  for (u32 l = 0; l < map.size() && l < selected.size(); ++l) {
+    if (!selected[l] || map[l] == kNotUsed) continue;
+    u32* held = nullptr;
+    if (map[l] < holder.size()) {
+      held = &holder[map[l]];
+    } else {
+      held = &far.emplace(map[l], kNotUsed).first->second;
+    }
+    if (*held == kNotUsed) {
+      *held = l;
+      continue;
+    }
+    const u32 other = *held;
+    const bool home = at_home(l), other_home = at_home(other);
+    // Between equals, the one pushed less far from its own number.
+    const auto pushed = [&](u32 x) { return static_cast<s64>(map[x]) - x; };
+    if ((home && !other_home) || (home == other_home && pushed(l) < pushed(other))) {
+      map[other] = kNotUsed;
+      *held = l;
+    } else {
+      map[l] = kNotUsed;
+    }
+  }
 }
 
 }  // namespace
@@ -177,6 +262,7 @@ bool Short(Shortage rule, const Window& w, u32 bad) {
 bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const MapRules& rules,
                           const ShortageHook& hook, const char* file) {
   bool stop = false;
+  std::vector<bool> selected;  // the host's program selection, asked once
   for (u32 s = 0; s < kMaxSockets; ++s) {
     BlockMap& map = maps_[s];
     bad_[s].assign(set.capacity(), 0);
@@ -185,13 +271,20 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
     } else {
       map.FillBytes(0xFF);
     }
+    std::vector<u32> owner(map.size(), kNotUsed);
+    bool reported = false;
     const BadList list = BadList::Of(m, s);
     for (u32 i = 0; i < set.count(); ++i) {
       const Window& w = set[i];
       if (rules.skipUnused && !w.used()) continue;
       const u32 bad = list.CountInRange(w.start, w.end);
       bad_[s][i] = bad;
-      if (Short(rules.shortage, w, bad) && hook && hook(s, i, bad)) stop = true;
+      const bool kept = i < rules.keepEntries;
+      if ((!rules.shortageFor || rules.shortageFor(i)) &&
+          Short(kept ? rules.keepShortage : rules.shortage, w, bad) && hook) {
+        reported = true;
+        if (hook(s, i, bad)) stop = true;
+      }
       if (rules.checkBounds) {
         if (w.end >= m.m_dev_blocks)
           ExcErrorMsg(32, __LINE__, file, "assert failed: endPart<m_dev_blocks");
@@ -199,20 +292,30 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
           ExcErrorMsg(32, __LINE__, file, "assert failed: logBlock>=0");
       }
       if (w.start < rules.cursorBack) continue;
-      MapWindow(map.get(), map.size(), list, w.start, w.end, w.start - rules.cursorBack);
+      if (kept) {
+        MapKept(map.get(), map.size(), list, w, s, i, rules);
+      } else {
+        MapWindow(map.get(), map.size(), list, w.start, w.end, w.start - rules.cursorBack);
+      }
+      for (u64 l = w.start; l <= w.end && l < map.size(); ++l) owner[static_cast<u32>(l)] = i;
       if (rules.noSpill && rules.noSpill(i)) {
         const u64 last = u64{w.end} - rules.cursorBack;
-        for (u64 l = w.start; l <= w.end && l < map.size(); ++l)
-          if (map[static_cast<u32>(l)] > last) map[static_cast<u32>(l)] = kNotUsed;
+        for (u64 l = w.start; l <= w.end && l < map.size(); ++l) {
+          const u32 lb = static_cast<u32>(l);
+          if (map[lb] <= last) continue;
+          if (rules.spilled) rules.spilled(s, lb, map[lb]);
+          map[lb] = kNotUsed;
+        }
       }
     }
+    if (reported || set.count() == 0) continue;
+    for (u32 l = static_cast<u32>(selected.size()); l < map.size(); ++l)
+      selected.push_back(!m.m_api_p || m.m_api_p->BlockSelected(1, l));
+    ResolveClaims(map, owner, selected, set);
   }
   return stop;
 }
 
-void PartitionMaps::Translate(u32 logical, u32* phys) const {
-  for (u32 s = 0; s < kMaxSockets; ++s)
-    phys[s] = logical < maps_[s].size() ? maps_[s][logical] : kNotUsed;
-}
+void PartitionMaps::Translate(u32 logical, u32* phys) const { LookUpMaps(maps_, logical, phys); }
 
 }  // namespace bbm::kit

@@ -116,6 +116,7 @@ enum class Shortage : u8 {
   kOverSpare,          // bad > Size - Length (unsigned)
   kLengthOrOverSpare,  // Length > Size, or bad > Size - Length
   kSignedOverSpare,    // bad - (Size - Length) > 0 as a signed 32-bit value
+  kAllBad,             // bad >= Size: no good block left in the window
 };
 
 struct MapRules {
@@ -130,12 +131,24 @@ struct MapRules {
   u32 cursorBack = 0;
   // Partitions whose logical blocks pushed past End by bad blocks get no physical block
   // (0xFFFFFFFF), for layouts that leave those blocks selected for programming; the others keep
-  // them as the walk computes them.
+  // them as the walk computes them. `spilled` (when given) is told of each such block: the
+  // socket, the logical block and the physical block the walk gave it.
   std::function<bool(u32 partition)> noSpill;
+  std::function<void(u32 socket, u32 logical, u32 wouldBe)> spilled;
+  // Partitions below keepEntries (boot areas) keep every block on its own number: their walk
+  // passes over bad blocks without moving the cursor, and each bad block it meets is told to
+  // `keptBad` (socket, partition, list position after the entry, logical block, physical
+  // block). Their shortage test is keepShortage.
+  u32 keepEntries = 0;
+  Shortage keepShortage = Shortage::kAllBad;
+  // The partitions whose shortage is tested and reported (every partition when empty).
+  std::function<bool(u32 partition)> shortageFor;
+  std::function<void(u32 socket, u32 partition, u32 listPos, u32 logical, u32 phys)> keptBad;
 };
 
 // Told about socket `socket` (0-3) and partition `partition` (from 0) holding `bad` listed bad
-// blocks, too many for its data; true when the host asked to stop.
+// blocks, too many for its data; it fails the socket, and answers true when the host asked to
+// stop.
 using ShortageHook = std::function<bool(u32 socket, u32 partition, u32 bad)>;
 
 // The common shortage report: LogWrite of `format` filled with the partition (from 0) and the
@@ -152,6 +165,13 @@ class PartitionMaps {
   // below set.count(): the socket's listed bad blocks in [Start, End] (kept, see bad()), the
   // shortage test and hook, the bound checks, and the window walk. Mapping goes on after a
   // shortage. Returns true when a hook asked to stop. Nothing is written outside a map.
+  //
+  // No physical block is left to two logical blocks of a socket that the host has selected for
+  // programming (table 1, as Initialize left it): where windows overlap or a window's pushed-out
+  // blocks reach another's, the block stays with the logical block the walk put inside its own
+  // window (a preset entry: on its own number), else with the one bad blocks pushed less far,
+  // else with the lower logical block; the other gets 0xFFFFFFFF. Sockets a
+  // shortage was reported for are left as the walk made them (they are out of the job).
   bool Build(const BadBlockMgr& m, const PartitionSet& set, const MapRules& rules,
              const ShortageHook& hook, const char* file);
 

@@ -51,11 +51,11 @@ class PartitionMapLayout : public Base {
     return m_block_map_p.Build(*this, parts, rules, NotEnoughBlocks(this->m_api_p, text),
                                Self::kSchemeFile);
   }
-  // Obtains the maps that are still empty (m_dev_blocks entries); error 553 when the host has
-  // no memory for them.
-  void AllocMaps() {
+  // Obtains the maps that are still empty (m_dev_blocks entries); error 553 with `text` when the
+  // host has no memory for them.
+  void AllocMaps(const char* text = "Allocation of the block maps failed.") {
     if (!m_block_map_p.Alloc(this->m_api_p, this->m_dev_blocks))
-      this->Raise(553, __LINE__, Self::kSchemeFile, "Allocation of the block maps failed.");
+      this->Raise(553, __LINE__, Self::kSchemeFile, text);
   }
 };
 

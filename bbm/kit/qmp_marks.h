@@ -1,0 +1,60 @@
+// The special bad-block mark tables of the QMP partition schemes, on MarkList. Entry k stands
+// for spare word k; codes 1 (the whole word), 3 (its low-order byte), 5 (its first byte), the
+// last entry the end code 15, every other entry 0. Every position from a host parameter or the
+// geometry is checked against the table (SetMarkCode: error 553 naming the parameter) and a
+// table the host gives no memory for is error 553 "Malloc is not successful.".
+//
+//   // 64 entries, entry 5 in place of entry 0 on 8-bit small pages:
+//   bbm::kit::BuildQmpMarks(*this, m_special_mark_p, 64, bbm::kit::SmallPage8::kInstead,
+//                           "device data width specified nither 16 nor 8!?", kSchemeFile);
+//   // one entry per spare byte for the page sizes the table is defined for:
+//   const u32 e = bbm::kit::SpareByteEntries(*this, {512, 2048, 4096}, kSchemeFile);
+//   bbm::kit::BuildQmpMarks(*this, m_special_mark_p, e, bbm::kit::SmallPage8::kBeside, ...);
+//   // a default position and one more from a parameter:
+//   bbm::kit::BuildPositionMarks(*this, m_special_mark_p, 64, "BB Mark position", ...,
+//   kSchemeFile);
+#pragma once
+
+#include <initializer_list>
+
+#include "bbm/kit/mark_list.h"
+
+class BadBlockMgr;
+
+namespace bbm::kit {
+
+// Where an 8-bit device with a main area of 512 words gets its default mark: entry 5 in place
+// of entry 0, or entry 5 beside entry 0.
+enum class SmallPage8 : u8 { kInstead, kBeside };
+
+// Allocates `entries` codes, ends the table at its last entry, reads "Special BB Mark Valid",
+// "Bad Block Marker Offset" and "Bad Block Mark Masks" (each 0 when the host has none) and sets
+// the codes by m_dev_word_size:
+//   1: code 3 at entry 0 (or 5, see SmallPage8); with Valid nonzero also at entry Offset;
+//   2: code 1 at entry 0, also at entry 5 with a main area of 256 words; with Valid nonzero also
+//      at entry Offset, and all of them code 3 when Masks is 1, code 5 when Masks is 2;
+//   otherwise: error 553 `widthText`.
+void BuildQmpMarks(const BadBlockMgr& m, MarkList& list, u32 entries, SmallPage8 smallPage,
+                   const char* widthText, const char* file);
+
+// BuildQmpMarks with one entry per spare byte (SpareByteEntries over `mainBytes`) and entry 5
+// beside entry 0.
+void BuildSpareByteMarks(const BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
+                         const char* widthText, const char* file);
+
+// Allocates `entries` codes and ends the table at its last entry. The default position d is 5
+// on an 8-bit device with a main area of 512 words, else 0; position o is the value of the host
+// parameter `key` (d when the host has none). 8-bit: code 3 at d and o; 16-bit: code 1 at d and
+// o / 2; otherwise error 553 `widthText`.
+void BuildPositionMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* key,
+                        const char* widthText, const char* file);
+
+// Tables with one entry per spare byte: m_spare_size x m_dev_word_size when the main area's
+// bytes are one of `mainBytes`; error 553 "Page Size is not supported" otherwise.
+u32 SpareByteEntries(const BadBlockMgr& m, std::initializer_list<u32> mainBytes, const char* file);
+
+// Allocates the table of `entries` codes, all 0, the last one the end code; error 553 "Malloc is
+// not successful." when the host has no memory for it.
+void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* file);
+
+}  // namespace bbm::kit
