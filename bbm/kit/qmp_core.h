@@ -15,10 +15,10 @@
 //   };
 #pragma once
 
+#include "bbm/kit/mark_codes.h"
 #include "bbm/kit/partition_scheme.h"
 #include "bbm/kit/qmp_keys.h"
 #include "bbm/kit/qmp_logs.h"
-#include "bbm/kit/qmp_marks.h"
 
 namespace bbm::kit {
 
@@ -27,6 +27,12 @@ class QmpCore : public PartitionMapLayout<Self, Base> {
  public:
   static constexpr u32 kPartitions = 16;
   static constexpr u32 kMarkCodes = 64;
+  // 64 codes, the 8-bit small page's mark at entry 5 alone.
+  static constexpr MarkCodeRules kMarkRules{
+      .entries = kMarkCodes,
+      .smallPageMarkOnly5 = true,
+      .widthError = "device data width specified nither 16 nor 8!?",
+      .allocError = "Malloc is not successful."};
 
   using PartitionMapLayout<Self, Base>::PartitionMapLayout;
 
@@ -56,8 +62,7 @@ class QmpCore : public PartitionMapLayout<Self, Base> {
     this->m_api_p->BlockSelectDone();
     this->AllocMaps("Malloc is not successful.");
     if (this->m_special_mark_p.empty())
-      BuildQmpMarks(*this, this->m_special_mark_p, kMarkCodes, SmallPage8::kInstead,
-                    "device data width specified nither 16 nor 8!?", Self::kSchemeFile);
+      BuildMarkCodes(*this, this->m_special_mark_p, kMarkRules, Self::kSchemeFile);
   }
   // The framework's checks (their stop returned at once), Self::MapBlocks, the partition table
   // of each active socket and where each socket's bad blocks went. True when the host asked to

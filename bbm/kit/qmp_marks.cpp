@@ -1,16 +1,13 @@
 #include "bbm/kit/qmp_marks.h"
 
 #include "bbm/BadBlockMgr.h"
+#include "bbm/kit/mark_codes.h"
 #include "bbm/kit/mark_position.h"
 #include "bbm/kit/raise.h"
 
 namespace bbm::kit {
 
 namespace {
-
-constexpr const char* kMarkValid = "Special BB Mark Valid";
-constexpr const char* kMarkOffset = "Bad Block Marker Offset";
-constexpr const char* kMarkMasks = "Bad Block Mark Masks";
 
 u32 ValueOr(FlashProgAPI* api, const char* key, u32 fallback) {
   u32 v = fallback;
@@ -25,34 +22,13 @@ void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* f
   list.End(entries - 1);
 }
 
-void BuildQmpMarks(const BadBlockMgr& m, MarkList& list, u32 entries, SmallPage8 smallPage,
-                   const char* widthText, const char* file) {
-  AllocMarks(m, list, entries, file);
-  const u32 valid = ValueOr(m.m_api_p, kMarkValid, 0);
-  const u32 offset = ValueOr(m.m_api_p, kMarkOffset, 0);
-  const u32 masks = ValueOr(m.m_api_p, kMarkMasks, 0);
-  if (m.m_dev_word_size == 1) {
-    const bool small = m.m_page_size == 512;
-    if (!small || smallPage == SmallPage8::kBeside)
-      SetMarkCode(m, list, 0, MarkList::kLowGood, nullptr, file);
-    if (small) SetMarkCode(m, list, 5, MarkList::kLowGood, nullptr, file);
-    if (valid != 0) SetMarkCode(m, list, offset, MarkList::kLowGood, kMarkOffset, file);
-  } else if (m.m_dev_word_size == 2) {
-    u16 code = MarkList::kWordGood;
-    if (valid != 0 && masks == 1) code = MarkList::kLowGood;
-    if (valid != 0 && masks == 2) code = MarkList::kFirstGood;
-    SetMarkCode(m, list, 0, code, nullptr, file);
-    if (m.m_page_size == 256) SetMarkCode(m, list, 5, code, nullptr, file);
-    if (valid != 0) SetMarkCode(m, list, offset, code, kMarkOffset, file);
-  } else {
-    RaiseFor(m, 553, __LINE__, file, widthText);
-  }
-}
-
-void BuildSpareByteMarks(const BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
+void BuildSpareByteMarks(BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
                          const char* widthText, const char* file) {
-  BuildQmpMarks(m, list, SpareByteEntries(m, mainBytes, file), SmallPage8::kBeside, widthText,
-                file);
+  MarkCodeRules rules;
+  rules.entries = SpareByteEntries(m, mainBytes, file);
+  rules.widthError = widthText;
+  rules.allocError = "Malloc is not successful.";
+  BuildMarkCodes(m, list, rules, file);
 }
 
 void BuildPositionMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* key,

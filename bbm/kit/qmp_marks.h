@@ -1,15 +1,13 @@
-// The special bad-block mark tables of the QMP partition schemes, on MarkList. Entry k stands
-// for spare word k; codes 1 (the whole word), 3 (its low-order byte), 5 (its first byte), the
-// last entry the end code 15, every other entry 0. Every position from a host parameter or the
-// geometry is checked against the table (SetMarkCode: error 553 naming the parameter) and a
+// The special bad-block mark tables of the QMP partition schemes, on MarkList, besides the
+// three-parameter builder of bbm/kit/mark_codes.h (64 entries: MPF IECC and its repeats). Entry k
+// stands for spare word k; codes 1 (the whole word), 3 (its low-order byte), 5 (its first byte),
+// the last entry the end code 15, every other entry 0. Every position from a host parameter or
+// the geometry is checked against the table (SetMarkCode: error 553 naming the parameter) and a
 // table the host gives no memory for is error 553 "Malloc is not successful.".
 //
-//   // 64 entries, entry 5 in place of entry 0 on 8-bit small pages:
-//   bbm::kit::BuildQmpMarks(*this, m_special_mark_p, 64, bbm::kit::SmallPage8::kInstead,
-//                           "device data width specified nither 16 nor 8!?", kSchemeFile);
 //   // one entry per spare byte for the page sizes the table is defined for:
-//   const u32 e = bbm::kit::SpareByteEntries(*this, {512, 2048, 4096}, kSchemeFile);
-//   bbm::kit::BuildQmpMarks(*this, m_special_mark_p, e, bbm::kit::SmallPage8::kBeside, ...);
+//   bbm::kit::BuildSpareByteMarks(*this, m_special_mark_p, {512, 2048, 4096},
+//                                 "device data width specified niether 16 nor 8!?", kSchemeFile);
 //   // a default position and one more from a parameter:
 //   bbm::kit::BuildPositionMarks(*this, m_special_mark_p, 64, "BB Mark position", ...,
 //   kSchemeFile);
@@ -23,23 +21,10 @@ class BadBlockMgr;
 
 namespace bbm::kit {
 
-// Where an 8-bit device with a main area of 512 words gets its default mark: entry 5 in place
-// of entry 0, or entry 5 beside entry 0.
-enum class SmallPage8 : u8 { kInstead, kBeside };
-
-// Allocates `entries` codes, ends the table at its last entry, reads "Special BB Mark Valid",
-// "Bad Block Marker Offset" and "Bad Block Mark Masks" (each 0 when the host has none) and sets
-// the codes by m_dev_word_size:
-//   1: code 3 at entry 0 (or 5, see SmallPage8); with Valid nonzero also at entry Offset;
-//   2: code 1 at entry 0, also at entry 5 with a main area of 256 words; with Valid nonzero also
-//      at entry Offset, and all of them code 3 when Masks is 1, code 5 when Masks is 2;
-//   otherwise: error 553 `widthText`.
-void BuildQmpMarks(const BadBlockMgr& m, MarkList& list, u32 entries, SmallPage8 smallPage,
-                   const char* widthText, const char* file);
-
-// BuildQmpMarks with one entry per spare byte (SpareByteEntries over `mainBytes`) and entry 5
-// beside entry 0.
-void BuildSpareByteMarks(const BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
+// BuildMarkCodes (bbm/kit/mark_codes.h) with one entry per spare byte (SpareByteEntries over
+// `mainBytes`), entry 5 beside entry 0 on 8-bit small pages, error 553 "Malloc is not
+// successful." when the host has no memory for the list.
+void BuildSpareByteMarks(BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
                          const char* widthText, const char* file);
 
 // Allocates `entries` codes and ends the table at its last entry. The default position d is 5
