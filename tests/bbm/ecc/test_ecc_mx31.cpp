@@ -26,6 +26,25 @@ TEST(EccMx31, WorkedValues) {
   EXPECT_EQ(make_ecc_3byte(with(spare, 0, 0xFE).data()), 0x2AAu);
 }
 
+// The same routines as the i.MX table pages use them: zero-based data and their texts.
+TEST(EccMx31, TablePageValues) {
+  const Bytes zeros(512, 0);
+  Bytes abc = zeros;
+  abc[0] = 'a';
+  abc[1] = 'b';
+  abc[2] = 'c';
+  const struct {
+    Bytes data;
+    u32 code;
+  } k512[] = {{zeros, 0xFFFFFF}, {with(zeros, 0, 0x01), 0xAAAAAA}, {abc, 0x30FFFF}};
+  for (const auto& c : k512) EXPECT_EQ(make_ecc_512byte(c.data.data()), c.code);
+  const struct {
+    Bytes data;
+    u32 code;
+  } k3[] = {{{0, 0, 0}, 0x3FF}, {{'a', 'b', 'c'}, 0xC3}, {{'B', 'b', 't'}, 0x1AA}};
+  for (const auto& c : k3) EXPECT_EQ(make_ecc_3byte(c.data.data()), c.code);
+}
+
 TEST(EccMx31, CodesMatchTheParityDefinition) {
   for (u32 seed = 1; seed <= 64; ++seed) {
     const Bytes d = ecc_ref::random_bytes(512, seed);
