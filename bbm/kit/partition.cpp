@@ -274,7 +274,8 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
     std::vector<u32> owner(map.size(), kNotUsed);
     bool reported = false;
     const BadList list = BadList::Of(m, s);
-    for (u32 i = 0; i < set.count(); ++i) {
+    const u32 walked = set.count() < rules.partitionLimit ? set.count() : rules.partitionLimit;
+    for (u32 i = 0; i < walked; ++i) {
       const Window& w = set[i];
       if (rules.skipUnused && !w.used()) continue;
       const u32 bad = list.CountInRange(w.start, w.end);

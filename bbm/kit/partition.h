@@ -144,6 +144,9 @@ struct MapRules {
   // The partitions whose shortage is tested and reported (every partition when empty).
   std::function<bool(u32 partition)> shortageFor;
   std::function<void(u32 socket, u32 partition, u32 listPos, u32 logical, u32 phys)> keptBad;
+  // Only partitions below this index are counted, tested and walked; the layout handles the
+  // others itself (a table partition on top).
+  u32 partitionLimit = 0xFFFFFFFFu;
 };
 
 // Told about socket `socket` (0-3) and partition `partition` (from 0) holding `bad` listed bad
