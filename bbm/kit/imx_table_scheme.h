@@ -191,8 +191,8 @@ class ImxTableScheme : public Base {
   }
 
   // The partition table of the active sockets (3 down to 0) and every socket's mapped bad
-  // blocks, as the debug output gives them. `notUsed`: a bad block mapped to itself shows
-  // "Not used".
+  // blocks, as the debug output gives them. `notUsed`: a bad block mapped to itself (or to no
+  // block) shows "Not used".
   void LogMaps(bool notUsed) {
     const u32 active = this->ActiveSockets();
     for (u32 s = kMaxSockets; s-- > 0;) {
@@ -210,7 +210,7 @@ class ImxTableScheme : public Base {
       for (const auto& e : BadList::Of(*this, s)) {
         const u32 b = e.blockNum;
         const u32 to = b < m_blockMap[s].size() ? m_blockMap[s][b] : kImxNoBlock;
-        if (notUsed && to == b)
+        if (notUsed && (to == b || to == kImxNoBlock))
           Log(hostif::Format("SKT:%d, Blocks mapped %d --> Not used", SktNumber(s),
                              static_cast<int>(b)));
         else

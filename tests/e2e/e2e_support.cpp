@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "entry/device_definition.h"
+#include "tools/nandprog/dump.h"
 
 namespace e2e {
 
@@ -170,6 +171,45 @@ void WriteFile(const std::filesystem::path& path, const std::vector<u8>& bytes) 
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+void ClearFactoryMarks(const std::filesystem::path& dir, const nandprog::Geometry& g,
+                       const std::map<u32, std::set<u32>>& bad) {
+  for (const auto& [s, blocks] : bad) {
+    std::fstream f(nandprog::DumpFile(dir, s), std::ios::in | std::ios::out | std::ios::binary);
+    for (u32 b : blocks)
+      for (u32 p : g.mark_pages) {
+        f.seekp(static_cast<std::streamoff>((u64{b} * g.pages_per_block + p) * g.page_bytes() +
+                                            g.main_bytes() + g.mark_offset));
+        f.put(static_cast<char>(0xFF));
+      }
+  }
+}
+
+void ExpectVerifyFromTables(const nandprog::JobConfig& cfg,
+                            const std::map<u32, std::set<u32>>& bad) {
+  nandprog::Job job(cfg);
+  const nandprog::JobResult r = job.Run();
+  ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
+  EXPECT_TRUE(AnyLineContains(r.console, "BB_GetBadBlockInfo(BadBlockInfo_p) return TRUE"));
+  for (u32 s = 1; s <= 4; ++s) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    EXPECT_TRUE(job.factory_bad(s).empty());
+    EXPECT_FALSE(r.sockets[s - 1].failed);
+    EXPECT_GT(r.sockets[s - 1].pages_verified, 0u);
+    const auto it = bad.find(s);
+    const std::set<u32> blocks = it == bad.end() ? std::set<u32>{} : it->second;
+    char count[16];
+    std::snprintf(count, sizeof count, "%2u", static_cast<unsigned>(blocks.size()));
+    std::string line = "Skt" + std::to_string(s) + " bad blocks= <" + count + ">";
+    for (u32 b : blocks) line += " " + std::to_string(b) + ",";
+    EXPECT_TRUE(AnyLineContains(r.log, line)) << line;
+  }
+}
+
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 }  // namespace e2e

@@ -66,4 +66,19 @@ struct TempDir {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<u8>& bytes);
 
+// Takes the factory marks of the blocks `bad` (per host socket 1-4) out of the job dumps in
+// `dir`: a job loaded from them knows those blocks only from what the devices hold besides (a
+// table of the scheme's own).
+void ClearFactoryMarks(const std::filesystem::path& dir, const nandprog::Geometry& g,
+                       const std::map<u32, std::set<u32>>& bad);
+
+// Runs `cfg`, a verify job on devices loaded from dumps whose factory marks are gone, and
+// expects the scheme's table to give each host socket the blocks `bad` (the event log's
+// "Skt<n> bad blocks= < k> b, ..." line) and every socket to verify.
+void ExpectVerifyFromTables(const nandprog::JobConfig& cfg,
+                            const std::map<u32, std::set<u32>>& bad);
+
+// Whether some line of `lines` contains `text`.
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& text);
+
 }  // namespace e2e

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "bbm/schemes/flashfx_cases.h"
 #include "e2e/layout_check.h"
@@ -31,10 +30,7 @@ nandprog::Geometry Device(u32 blocks) {
   return g;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
+using e2e::AnyLineContains;
 
 TEST(DatalightJob, EveryDeviceHoldsTheImageAndItsMapCopies) {
   using ffxcases::kBad;
@@ -104,41 +100,20 @@ TEST(IceraJob, SecondPowerUpReadsTheTableBack) {
     nandprog::Job first(first_cfg);
     const nandprog::JobResult r = first.Run();
     ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
-    EXPECT_TRUE(Contains(r.log, "Use BBMARK_DEFAULT BB mark style As error met")) << "no table yet";
+    EXPECT_TRUE(AnyLineContains(r.log, "Use BBMARK_DEFAULT BB mark style As error met"))
+        << "no table yet";
     ASSERT_EQ(nandprog::WriteDumps(first, dir.path), "");
   }
   e2e::ExpectJobLayout(first_cfg);
 
   // The factory marks are taken out of the dumps: the second job knows the bad blocks only from
   // the tables.
-  for (const auto& [s, blocks] : bad) {
-    std::fstream f(nandprog::DumpFile(dir.path, s),
-                   std::ios::in | std::ios::out | std::ios::binary);
-    for (u32 b : blocks)
-      for (u32 p : g.mark_pages) {
-        f.seekp(static_cast<std::streamoff>((u64{b} * g.pages_per_block + p) * g.page_bytes() +
-                                            g.main_bytes() + g.mark_offset));
-        f.put(static_cast<char>(0xFF));
-      }
-  }
+  e2e::ClearFactoryMarks(dir.path, g, bad);
   nandprog::JobConfig cfg = e2e::SchemeJob(152, g, 40, {}, detection);
   cfg.load_dir = dir.path;
   cfg.ops = {Op::Verify};
-  nandprog::Job second(cfg);
-  const nandprog::JobResult r = second.Run();
-  ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
-  EXPECT_TRUE(Contains(r.console, "BB_GetBadBlockInfo(BadBlockInfo_p) return TRUE"));
-  for (u32 s = 1; s <= 4; ++s) {
-    SCOPED_TRACE("socket " + std::to_string(s));
-    EXPECT_TRUE(second.factory_bad(s).empty());
-    EXPECT_FALSE(r.sockets[s - 1].failed);
-    EXPECT_GT(r.sockets[s - 1].pages_verified, 0u);
-  }
-  // The table's bad blocks are the first scan's: the event log lists them per host socket.
-  EXPECT_TRUE(Contains(r.log, "Skt1 bad blocks= < 0>"));
-  EXPECT_TRUE(Contains(r.log, "Skt2 bad blocks= < 1> 5,"));
-  EXPECT_TRUE(Contains(r.log, "Skt3 bad blocks= < 3> 20, 21, 60,"));
-  EXPECT_TRUE(Contains(r.log, "Skt4 bad blocks= < 3> 9, 33, 250,"));
+  // The table's bad blocks are the first scan's.
+  e2e::ExpectVerifyFromTables(cfg, bad);
 }
 
 }  // namespace

@@ -5,40 +5,15 @@
 #include <vector>
 
 #include "bbm/ecc/nfc_rs9.h"
-#include "ecc_reference.h"
+#include "rs9_reference.h"
 
 namespace {
 
 using Bytes = std::vector<u8>;
 
-const ecc_ref::Field kRef{9, 0x211};
+const ecc_ref::Field& kRef = rs9_ref::Field();
 
-// The 462 message symbols of 520 bytes and the eight parity symbols of 9 code bytes, both
-// inverted back, in the reference's own bit reading.
-std::vector<u32> MessageSymbols(const Bytes& m) {
-  std::vector<u32> s(462, 0);
-  for (u32 bit = 0; bit < 462 * 9; ++bit)
-    if (!((m[bit / 8] >> (bit % 8)) & 1)) s[bit / 9] |= 1u << (bit % 9);
-  return s;
-}
-std::vector<u32> ParitySymbols(const u8* code) {  // stage 7 first
-  std::vector<u32> p(8, 0);
-  for (u32 bit = 0; bit < 72; ++bit)
-    if (!((code[bit / 8] >> (bit % 8)) & 1)) p[bit / 9] |= 1u << (bit % 9);
-  return p;
-}
-
-bool SyndromesZero(const Bytes& m, const u8* code) {
-  std::vector<u32> word = MessageSymbols(m);
-  for (u32 p : ParitySymbols(code)) word.push_back(p);
-  for (u32 i = 1; i <= 8; ++i) {
-    const u32 x = kRef.alpha_pow(i);
-    u32 acc = 0;
-    for (u32 c : word) acc = kRef.mul(acc, x) ^ c;
-    if (acc != 0) return false;
-  }
-  return true;
-}
+bool SyndromesZero(const Bytes& m, const u8* code) { return rs9_ref::Valid(m.data(), code); }
 
 Bytes Code(const Bytes& m) {
   Bytes c(9);

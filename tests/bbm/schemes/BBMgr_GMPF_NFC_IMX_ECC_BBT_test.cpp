@@ -16,18 +16,13 @@ namespace {
 
 using bbmtest::SchemeHarness;
 using bbmtest::SocketLists;
+using imxcases::kD;
+using imxcases::kGeo;
 using imxcases::kNone;
 using imxcases::Part;
 using Bytes = std::vector<u8>;
 
 constexpr u32 kId = 173;
-constexpr u32 kD = 128;
-const bbmtest::Geometry kGeo{.dev_blocks = kD,
-                             .img_blocks = kD,
-                             .pages_per_block = 2,
-                             .max_bad = 16,
-                             .main_words = 2048,
-                             .spare_words = 64};
 // Data partitions 0-99 (90 blocks) and 100-123 (20), the table partition 124-127.
 const std::vector<Part> kParts = {{0, 99, 90}, {100, 123, 20}, {124, 127, 4}};
 const u8 kPattern[] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF};

@@ -12,8 +12,10 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_3() {
   static const std::vector<ExpectedScheme> kRows = {
       {"Generic MPF NFC_IMX_ECC & BBT", 173, "..\\BBMgr_GMPF_NFC_IMX_ECC_BBT",
        "BBMgr_GMPF_NFC_IMX_ECC_BBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Generic MPF NFC BBT ECC", 220, "..\\BBMgr_GMPF_NFC_IMX35_BBT",
+       "BBMgr_GMPF_NFC_IMX35_BBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n", nullptr,
+       &kImx35Geometry},
   };
-  (void)kImx35Geometry;
   return kRows;
 }
 
