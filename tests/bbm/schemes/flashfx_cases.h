@@ -73,6 +73,28 @@ Bytes PageOf(const Scheme& x, u32 s, u32 copy) {
   return Bytes(x.m_bmpPage[s][copy].get(), x.m_bmpPage[s][copy].get() + x.m_pageBytes);
 }
 
+// The Datalight 32-bit Hamming code of `n` bytes, from its parities bit by bit: column parities
+// CP0-CP5 of the XOR of all bytes, and for each byte of odd parity its index into A and its
+// complement into B.
+inline u32 DclReference(const u8* d, u32 n) {
+  auto par = [](u32 v, u32 mask) {
+    u32 p = 0;
+    for (int i = 0; i < 8; ++i)
+      if ((mask >> i) & 1) p ^= (v >> i) & 1;
+    return p;
+  };
+  u32 c = 0xFF, a = 0xFFFFFFFF, b = 0xFFFFFFFF;
+  for (u32 i = 0; i < n; ++i) {
+    const u32 v = d[i];
+    c ^= par(v, 0x55) | par(v, 0xAA) << 1 | par(v, 0x33) << 2 | par(v, 0xCC) << 3 |
+         par(v, 0x0F) << 4 | par(v, 0xF0) << 5;
+    if (par(v, 0xFF)) a ^= i, b ^= ~i;
+  }
+  u32 x = 0;
+  for (int k = 0; k < 16; ++k) x |= ((a >> k) & 1) << (2 * k + 1) | ((b >> k) & 1) << (2 * k);
+  return (x << 6) | (c & 0x3F);
+}
+
 inline std::vector<u32> Identity(u32 n) {
   std::vector<u32> v(n);
   std::iota(v.begin(), v.end(), 0u);
