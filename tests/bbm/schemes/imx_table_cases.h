@@ -56,6 +56,24 @@ inline std::vector<u32> WalkedMap(u32 dev, const std::vector<Part>& walked,
   return map;
 }
 
+// The i.MX51 skip maps: image blocks below dev - max by the upward skip, the `top` top image
+// blocks on the good blocks counted down from dev - 1, the rest none.
+inline std::vector<u32> UpThenTopMap(u32 dev, u32 max, u32 top, const std::vector<u32>& bad) {
+  const std::set<u32> is_bad(bad.begin(), bad.end());
+  std::vector<u32> m(dev, kNone);
+  u32 p = 0;
+  for (u32 n = 0; n < dev - max; ++n, ++p) {
+    while (is_bad.count(p)) ++p;
+    m[n] = p;
+  }
+  u32 q = dev - 1;
+  for (u32 n = dev; n-- > dev - top; --q) {
+    while (is_bad.count(q)) --q;
+    m[n] = q;
+  }
+  return m;
+}
+
 // A two-bit table of `bytes` bytes with the blocks `bad` cleared.
 inline std::vector<u8> TwoBitTable(u32 bytes, const std::vector<u32>& bad) {
   std::vector<u8> t(bytes, 0xFF);

@@ -4,8 +4,10 @@
 namespace bbmtest {
 
 namespace {
-// The i.MX table pages need pages of at least 512 bytes; the i.MX35 ones 2112.
+// The i.MX35 and i.MX51 2K table pages need pages of 2048 + 64 bytes.
 const Geometry kImx35Geometry{.main_words = 2048, .spare_words = 64};
+// Skip_MX51 serves 4096 + 224 byte pages and reads its DPS structure from four pages.
+const Geometry kMx51Geometry{.pages_per_block = 4, .main_words = 4096, .spare_words = 224};
 }  // namespace
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_3() {
@@ -15,6 +17,13 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_3() {
       {"Generic MPF NFC BBT ECC", 220, "..\\BBMgr_GMPF_NFC_IMX35_BBT",
        "BBMgr_GMPF_NFC_IMX35_BBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n", nullptr,
        &kImx35Geometry},
+      {"Multiple Partition Uboot", 184, "..\\BBMgr_MPF_Uboot",
+       "BBMgr_MPF_Uboot: dtor\nBBMgr_GenericMPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n",
+       nullptr, &kImx35Geometry},
+      {"Skip_MX51", 177, "..\\BBMgr_Skip_MX51", "BBMgr_Skip_MX51: dtor\nBBMgr_Skip: dtor\n",
+       nullptr, &kMx51Geometry},
+      {"Skip_iMX51_2Kpage", 197, "..\\BBMgr_Skip_iMX51_2Kpage",
+       "BBMgr_Skip_iMX51_2Kpage: dtor\nBBMgr_Skip: dtor\n", nullptr, &kImx35Geometry},
   };
   return kRows;
 }
