@@ -45,6 +45,15 @@ void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, co
         hostif::Format("%s does not lie above %s", set.StartName(i), set.EndName(i - 1)).c_str());
 }
 
+void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file) {
+  RefuseHoles(m, set, file);
+  for (u32 i = 0; i < set.count(); ++i) {
+    RefuseInverted(m, set, i, file);
+    RefuseOverLength(m, set, i, 0, file);
+    RefuseNotAscending(m, set, i, file);
+  }
+}
+
 void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
   const Window& w = set[i];
   if (!w.used() || w.end < w.start) return;

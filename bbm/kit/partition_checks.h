@@ -19,6 +19,10 @@ void RefuseOverLength(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 
 // Used partition i (i > 0) whose Start does not lie above the End of partition i - 1, for
 // layouts that need the partitions in ascending block order.
 void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);
+// The layout the sixteen-partition skip schemes walk: no holes, and each used partition with
+// End at or above Start, a Length its window holds and a Start above the previous End (the
+// checks above, in that order).
+void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file);
 // Used partition i whose window shares a block with the window of a used partition j < i
 // (windows with End below Start hold no block).
 void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);

@@ -11,12 +11,7 @@ u32 BBMgr_QualcommMPF::Initialize() {
   // The selection below and the walks assume used partitions 1 to k in ascending block order,
   // each window holding its data; any other layout would have image blocks of one partition
   // land on blocks of another.
-  bbm::kit::RefuseHoles(*this, m_parts, kSchemeFile);
-  for (u32 i = 0; i < kPartitions; ++i) {
-    bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
-    bbm::kit::RefuseOverLength(*this, m_parts, i, 0, kSchemeFile);
-    bbm::kit::RefuseNotAscending(*this, m_parts, i, kSchemeFile);
-  }
+  bbm::kit::RefuseUnorderedLayout(*this, m_parts, kSchemeFile);
   m_part_gap = m_parts.DeselectGaps(m_api_p, m_dev_blocks);
   AllocMaps();
   const u32 main_bytes = static_cast<u32>(m_dev_word_size) * m_page_size;
