@@ -66,8 +66,9 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
     SchemeHarness h(e.ConstructibleGeometry());
     h.host().clear_log();
     BadBlockMgr& x = h.Construct(static_cast<u32>(e.id));
-    EXPECT_EQ(h.host().log(),
-              std::vector<std::string>{std::string("Bad blocking scheme = ") + e.name});
+    // The registry's line first; a scheme's constructor may write lines of its own after it.
+    ASSERT_FALSE(h.host().log().empty());
+    EXPECT_EQ(h.host().log().front(), std::string("Bad blocking scheme = ") + e.name);
     EXPECT_EQ(x.m_dev_blocks, h.geometry().dev_blocks);
     EXPECT_EQ(x.m_bb_mark_offset, 0u);
     h.Destroy();
