@@ -53,6 +53,26 @@ class Code {
     }
   }
 
+  // The code of `bytes` bytes read each from bit 0 up (the first bit the highest power):
+  // code byte k bit n is the coefficient of x^(8k + n) of the parity, not inverted.
+  void RunLsbFirst(const u8* data, u32 bytes, u8* out) const {
+    u32 reg[4] = {};
+    u32 i = 0;
+    for (; i + 4 <= bytes; i += 4)
+      bch_lfsr::feed32(
+          reg, words_, tables_.data(),
+          u32{bch_lfsr::reverse8(data[i])} << 24 | u32{bch_lfsr::reverse8(data[i + 1])} << 16 |
+              u32{bch_lfsr::reverse8(data[i + 2])} << 8 | bch_lfsr::reverse8(data[i + 3]));
+    for (; i < bytes; ++i)
+      bch_lfsr::feed_bits(reg, words_, tables_.data(), bch_lfsr::reverse8(data[i]), 8);
+    for (u32 k = 0; k < bits_ / 8; ++k) out[k] = 0;
+    for (u32 k = 0; k < bits_; ++k) {
+      const u32 q = bits_ - 1 - k;
+      if ((reg[q / 32] >> (31 - q % 32)) & 1u)
+        out[k / 8] = static_cast<u8>(out[k / 8] | (1u << (k % 8)));
+    }
+  }
+
  private:
   u32 bits_ = 0;
   u32 words_ = 0;
@@ -76,3 +96,13 @@ void ECC_Skip_MX51_14BYTE(const u8* data, u8* code) {
 }
 
 void ECC_Skip_iMX51_8BYTE(const u8* data, u8* code) { T4().Run(data, 520, 12, code); }
+
+void Ecc_13B_BCH(const u8* data, u8* code, int len) {
+  // The sector's data bytes in exchanged pairs, then its spare bytes in reverse order.
+  u8 m[515];
+  const u32 n = len > 0 && len <= 515 ? static_cast<u32>(len) : 515;
+  const u32 pairs = n >= 3 ? (n - 3) & ~1u : 0;
+  for (u32 i = 0; i < pairs; ++i) m[i] = data[i ^ 1u];
+  for (u32 i = pairs; i < n; ++i) m[i] = data[n - 1 - (i - pairs)];
+  T8().RunLsbFirst(m, n, code);
+}

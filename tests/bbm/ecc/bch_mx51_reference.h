@@ -32,4 +32,18 @@ inline std::vector<u8> Reference(const std::vector<u8>& data, int t) {
   return out;
 }
 
+// The paired-skip sector code: reordered bytes read from bit 0 up, the parity's x^(8k + n) in
+// byte k bit n.
+inline std::vector<u8> SectorReference(const std::vector<u8>& d) {
+  std::vector<u8> m;
+  for (u32 i = 0; i < 512; ++i) m.push_back(d[i ^ 1u]);
+  m.insert(m.end(), {d[514], d[513], d[512]});
+  ecc_ref::Bits msg;
+  ecc_ref::append_lsb_first(msg, m.data(), m.size());
+  const ecc_ref::Poly r = ecc_ref::remainder(msg, ecc_ref::bch_generator(kField, 8));
+  std::vector<u8> out(13, 0);
+  for (u32 k = 0; k < 104; ++k) out[k / 8] = static_cast<u8>(out[k / 8] | (r[k] << (k % 8)));
+  return out;
+}
+
 }  // namespace bch_mx51_ref

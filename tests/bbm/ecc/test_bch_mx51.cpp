@@ -69,4 +69,29 @@ TEST(BchMx51, WorkedValuesAndTheReference) {
   }
 }
 
+using bch_mx51_ref::SectorReference;
+
+TEST(BchMx51, SectorCodeOfThePairedSkipTables) {
+  const struct {
+    Bytes data;
+    Bytes code;
+  } kCases[] = {
+      {Bytes(515, 0xFF),
+       {0xC5, 0x27, 0xB4, 0xB1, 0xFF, 0xF9, 0xD5, 0xAA, 0x7B, 0xF6, 0xF9, 0x83, 0x43}},
+      {Bytes(515, 0), Bytes(13, 0)},
+  };
+  for (const auto& c : kCases) {
+    Bytes code(13);
+    Ecc_13B_BCH(c.data.data(), code.data(), 515);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(SectorReference(c.data), c.code);
+  }
+  for (u32 seed = 1; seed <= 8; ++seed) {
+    const Bytes d = ecc_ref::random_bytes(515, seed);
+    Bytes code(13);
+    Ecc_13B_BCH(d.data(), code.data(), 515);
+    EXPECT_EQ(code, SectorReference(d)) << seed;
+  }
+}
+
 }  // namespace

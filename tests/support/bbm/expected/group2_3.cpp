@@ -8,6 +8,10 @@ namespace {
 const Geometry kImx35Geometry{.main_words = 2048, .spare_words = 64};
 // Skip_MX51 serves 4096 + 224 byte pages and reads its DPS structure from four pages.
 const Geometry kMx51Geometry{.pages_per_block = 4, .main_words = 4096, .spare_words = 224};
+// Skip in Partitions with Table: 4096-byte pages with 16 spare bytes per sector; its info
+// blocks list blocks up to 111 and the data blocks of its page pairs.
+const Geometry kSpwtGeometry{
+    .dev_blocks = 384, .img_blocks = 384, .main_words = 4096, .spare_words = 128};
 }  // namespace
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_3() {
@@ -22,6 +26,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_3() {
        nullptr, &kImx35Geometry},
       {"Skip_MX51", 177, "..\\BBMgr_Skip_MX51", "BBMgr_Skip_MX51: dtor\nBBMgr_Skip: dtor\n",
        nullptr, &kMx51Geometry},
+      {"Skip in Partitions with Table", 183, "..\\BBMgr_Skip_Partition_Table",
+       "BBMgr_Skip_Partition_Table: dtor\n", nullptr, &kSpwtGeometry},
       {"Skip_iMX51_2Kpage", 197, "..\\BBMgr_Skip_iMX51_2Kpage",
        "BBMgr_Skip_iMX51_2Kpage: dtor\nBBMgr_Skip: dtor\n", nullptr, &kImx35Geometry},
   };
