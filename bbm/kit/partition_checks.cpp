@@ -47,11 +47,7 @@ void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, co
 
 void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file) {
   RefuseHoles(m, set, file);
-  for (u32 i = 0; i < set.count(); ++i) {
-    RefuseInverted(m, set, i, file);
-    RefuseOverLength(m, set, i, 0, file);
-    RefuseNotAscending(m, set, i, file);
-  }
+  RefuseUnordered(m, set, file);
 }
 
 void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
@@ -66,6 +62,19 @@ void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const c
                               set.StartName(j), set.EndName(j))
                    .c_str());
   }
+}
+
+void RefuseUnordered(const BadBlockMgr& m, const PartitionSet& set, const char* file) {
+  for (u32 i = 0; i < set.count(); ++i) {
+    RefuseInverted(m, set, i, file);
+    RefuseOverLength(m, set, i, 0, file);
+    RefuseNotAscending(m, set, i, file);
+  }
+}
+
+void ReadOrderedPartitions(BadBlockMgr& m, PartitionSet& set, u32 count, const char* file) {
+  set.Read(m, count, 1, file);
+  RefuseUnorderedLayout(m, set, file);
 }
 
 }  // namespace bbm::kit

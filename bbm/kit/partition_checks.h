@@ -19,12 +19,20 @@ void RefuseOverLength(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 
 // Used partition i (i > 0) whose Start does not lie above the End of partition i - 1, for
 // layouts that need the partitions in ascending block order.
 void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);
-// The layout the sixteen-partition skip schemes walk: no holes, and each used partition with
-// End at or above Start, a Length its window holds and a Start above the previous End (the
-// checks above, in that order).
+// The layout the sixteen-partition skip schemes walk: no holes, then RefuseUnordered (each used
+// partition with End at or above Start, a Length its window holds and a Start above the
+// previous End).
 void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file);
 // Used partition i whose window shares a block with the window of a used partition j < i
 // (windows with End below Start hold no block).
 void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);
+// For every partition read: RefuseInverted, RefuseOverLength (no extra blocks) and
+// RefuseNotAscending, in that order per partition: the windows of the used partitions lie in
+// ascending block order, each holding its data.
+void RefuseUnordered(const BadBlockMgr& m, const PartitionSet& set, const char* file);
+// Reads partitions 0 .. count - 1 (PartitionSet::Read, in blocks), then RefuseUnorderedLayout:
+// the used partitions come first, in ascending block order, each window holding its data, as
+// the gap selection and the walks of the multiple-partition schemes take them.
+void ReadOrderedPartitions(BadBlockMgr& m, PartitionSet& set, u32 count, const char* file);
 
 }  // namespace bbm::kit

@@ -17,6 +17,7 @@
 //   m_special_mark_p              the 9-word mark record
 #pragma once
 
+#include "bbm/kit/partition_formats.h"
 #include "bbm/kit/partition_scheme.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
@@ -40,10 +41,5 @@ class BBMgr_GenericMPF : public bbm::kit::PartitionMapLayout<BBMgr_GenericMPF, B
   bool MapBlocks();
   bool IsPartitionUsed(u32 i) const { return i < kPartitions && m_parts[i].used(); }
 
-  bbm::kit::PartitionSet m_parts{kFormat, kPartitions};
-
- private:
-  static constexpr bbm::kit::PartitionFormat kFormat{
-      {"QMP Partition %d Start"}, {"QMP Partition %d End"}, {"QMP Partition %d Length"}};
-  void SelectPartitions();
+  bbm::kit::PartitionSet m_parts{bbm::kit::kQmpPartitions, kPartitions};
 };

@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "bbm/kit/partition_formats.h"
 #include "bbm/kit/partition_scheme.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
@@ -44,11 +45,9 @@ class BBMgr_QualcommMPF : public bbm::kit::PartitionMapLayout<BBMgr_QualcommMPF,
   bool MapBlocks();
   bool IsPartitionUsed(u32 i) const { return i < kPartitions && m_parts[i].used(); }
 
-  bbm::kit::PartitionSet m_parts{kFormat, kPartitions};
+  bbm::kit::PartitionSet m_parts{bbm::kit::kQmpPartitions, kPartitions};
   std::vector<u32> m_part_gap = std::vector<u32>(kPartitions, 0);
 
  private:
-  static constexpr bbm::kit::PartitionFormat kFormat{
-      {"QMP Partition %d Start"}, {"QMP Partition %d End"}, {"QMP Partition %d Length"}};
   void BuildMarkList();
 };
