@@ -18,6 +18,10 @@ const std::vector<ExpectedScheme>& ExpectedGroup1_3() {
        "BBMgr_InfinionMPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"Multiple Parition Skip for MLC", 153, "..\\BBMgr_SkipMPF_MLC",
        "BBMgr_SkipMPF_MLC: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Multi-Partition w NFC an BBT", 160, "..\\BBMgr_NFC_GMPF_LinBBT",
+       "BBMgr_NFC_GMPF_LinBBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Skip with DPS", 84, "..\\BBMgr_Skip_DPS", "BBMgr_Skip_DPS: dtor\n"},
+      {"BBM_ReadBack", 140, "..\\BBMgr_ReadBack", "BBMgr_ReadBack: dtor\n"},
   };
   return kRows;
 }
