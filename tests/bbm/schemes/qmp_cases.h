@@ -212,12 +212,8 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
     EXPECT_EQ(map[0][18], kNone);
     EXPECT_EQ(map[0][20], 20u);
     EXPECT_EQ(map[2][25], 26u);
-    h.AllowBeyondDevice("blocks without a physical block translate to all ones (not programmed)");
-    h.AllowTwice("all-ones translations of the backward window's data (not programmed)");
-    const auto dev = h.Program();  // strict: no page into a bad block
-    for (u32 s = 0; s < 4; ++s)
-      for (const auto& [where, bytes] : dev[s])
-        EXPECT_TRUE(where.first == kNone || dev[s].count(where) == 1);
+    // Strict: no page twice, none into a bad block, none for a block without a place.
+    const auto dev = h.Program();
     EXPECT_EQ(dev[0].at({20, 0}), h.ImagePage(20, 0));
   }
 }
