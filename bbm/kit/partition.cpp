@@ -280,6 +280,7 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
       if (rules.skipUnused && !w.used()) continue;
       const u32 bad = list.CountInRange(w.start, w.end);
       bad_[s][i] = bad;
+      if (rules.partitionCheck && rules.partitionCheck(s, i)) stop = true;
       const bool kept = i < rules.keepEntries;
       if ((!rules.shortageFor || rules.shortageFor(i)) &&
           Short(kept ? rules.keepShortage : rules.shortage, w, bad) && hook) {
@@ -292,11 +293,15 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
         if (static_cast<s32>(w.start) < 0)
           ExcErrorMsg(32, __LINE__, file, "assert failed: logBlock>=0");
       }
-      if (w.start < rules.cursorBack) continue;
       if (kept) {
         MapKept(map.get(), map.size(), list, w, s, i, rules);
-      } else {
+      } else if (w.start >= rules.cursorBack) {
         MapWindow(map.get(), map.size(), list, w.start, w.end, w.start - rules.cursorBack);
+      } else if (w.end >= rules.cursorBack) {
+        // The cursor would start below block 0: the logical blocks below cursorBack get no
+        // block, the next ones map from block 0 on. The list position passes over the entries
+        // below Start, as for every window.
+        MapWindow(map.get(), map.size(), list, rules.cursorBack, w.end, 0, w.start);
       }
       for (u64 l = w.start; l <= w.end && l < map.size(); ++l) owner[static_cast<u32>(l)] = i;
       if (rules.noSpill && rules.noSpill(i)) {
@@ -309,6 +314,7 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
         }
       }
     }
+    if (rules.socketDone && rules.socketDone(s, map)) stop = true;
     if (reported || set.count() == 0) continue;
     for (u32 l = static_cast<u32>(selected.size()); l < map.size(); ++l)
       selected.push_back(!m.m_api_p || m.m_api_p->BlockSelected(1, l));

@@ -126,8 +126,9 @@ struct MapRules {
   // Error 32 through ExcErrorMsg before each walk: End < m_dev_blocks, else "assert failed:
   // endPart<m_dev_blocks"; Start >= 0 as a signed value, else "assert failed: logBlock>=0".
   bool checkBounds = true;
-  // The walk's physical cursor starts at Start - cursorBack (an image data offset in blocks);
-  // a partition starting below it gets no physical blocks.
+  // The walk's physical cursor starts at Start - cursorBack (an image data offset in blocks).
+  // The logical blocks of a partition starting below cursorBack that lie below it get no
+  // physical block; the next ones map from physical block 0 on.
   u32 cursorBack = 0;
   // Partitions whose logical blocks pushed past End by bad blocks get no physical block
   // (0xFFFFFFFF), for layouts that leave those blocks selected for programming; the others keep
@@ -147,6 +148,12 @@ struct MapRules {
   // Only partitions below this index are counted, tested and walked; the layout handles the
   // others itself (a table partition on top).
   u32 partitionLimit = 0xFFFFFFFFu;
+  // A scheme's own test of socket s's partition i (a limit of its own), made after the count of
+  // its bad blocks and before the shortage test; true when the host asked to stop.
+  std::function<bool(u32 socket, u32 partition)> partitionCheck;
+  // A scheme's own entries of socket s's map (a table block), set after the socket's walks and
+  // before the next socket's; true when the host asked to stop.
+  std::function<bool(u32 socket, BlockMap& map)> socketDone;
 };
 
 // Told about socket `socket` (0-3) and partition `partition` (from 0) holding `bad` listed bad

@@ -7,14 +7,18 @@
 namespace bbm::kit {
 
 u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart) {
+  // Entries below the window (or below a cursor that starts above it) are passed over.
+  return MapWindow(map, mapEntries, list, start, end, physStart, std::max(start, physStart));
+}
+
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart,
+              u32 listFrom) {
   if (!map || start > end) return 0;
   u64 p = physStart;
   u32 k = 0;
   u32 written = 0;
-  // Entries below the window (or below a cursor that starts above it) are passed over.
-  const u32 below = std::max(start, physStart);
   for (u64 l = start; l <= end && l < mapEntries; ++l) {
-    while (k < list.size() && list[k].blockNum < below) ++k;
+    while (k < list.size() && list[k].blockNum < listFrom) ++k;
     while (k < list.size() && list[k].blockNum == p) {
       ++p;
       ++k;

@@ -25,6 +25,9 @@ struct Window {
 // blocks map past `end` as computed. Entries at or beyond `mapEntries` are not written. Returns
 // the number of map entries written.
 u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart);
+// The same walk with the list position passing over the entries below `listFrom` instead.
+u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end, u32 physStart,
+              u32 listFrom);
 inline u32 MapWindow(u32* map, u32 mapEntries, const BadList& list, u32 start, u32 end) {
   return MapWindow(map, mapEntries, list, start, end, start);
 }

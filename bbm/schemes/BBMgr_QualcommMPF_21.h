@@ -46,6 +46,5 @@ class BBMgr_QualcommMPF_21
   u32 m_offset_blocks = 0;                        // m_data_offset in blocks (OB)
 
  private:
-  void SelectPartitions();
   void BuildMarkRecord();
 };

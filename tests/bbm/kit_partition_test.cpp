@@ -10,6 +10,7 @@
 
 namespace {
 
+using bbm::kit::BlockMap;
 using bbm::kit::MapRules;
 using bbm::kit::PartitionFormat;
 using bbm::kit::PartitionMaps;
@@ -319,11 +320,26 @@ TEST(KitPartitionMaps, RuleVariants) {
             (std::vector<u32>{8, 9, 10, 13, 0xFFFFFFFFu, 0xFFFFFFFFu, 14, 15}));
   EXPECT_EQ(f.Entries(1, 10, 13), (std::vector<u32>{10, 11, 12, 13}));
 
+  // The cursor of partition 1 starts at 8; partition 0 starts below the offset: its blocks
+  // from 12 on map from block 0.
   MapRules back;
   back.cursorBack = 12;
   f.maps.Build(f.h.scheme(), f.parts, back, {}, kFile);
   EXPECT_EQ(f.Entries(0, 20, 23), (std::vector<u32>{8, 9, 10, 11}));
-  EXPECT_EQ(f.Entries(0, 10, 13), std::vector<u32>(4, 0xFFFFFFFFu));  // starts below the cursor
+  EXPECT_EQ(f.Entries(0, 10, 13), (std::vector<u32>{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1}));
+  // A scheme's own entry per socket, after the walks.
+  MapRules own;
+  std::vector<u32> told;
+  own.socketDone = [&](u32 s, BlockMap& map) {
+    told.push_back(s);
+    map[63] = 60 + s;
+    return s == 2;
+  };
+  EXPECT_TRUE(f.maps.Build(f.h.scheme(), f.parts, own, {}, kFile));
+  EXPECT_EQ(told, (std::vector<u32>{0, 1, 2, 3}));
+  u32 phys[4];
+  f.maps.Translate(63, phys);
+  EXPECT_EQ((std::vector<u32>(phys, phys + 4)), (std::vector<u32>{60, 61, 62, 63}));
 }
 
 TEST(KitPartitionMaps, BoundChecksAndUnallocatedMaps) {

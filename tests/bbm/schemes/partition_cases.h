@@ -30,6 +30,15 @@ inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, 
   }
 }
 
+// The QMP v2.1 keys: "QMP Max Partitions" the number of `parts`, "QMP Data Offset" a header of
+// `header_blocks` blocks of `block_words` words, the partitions numbered from 0.
+inline void SetQmp21(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, u32 header_blocks,
+                     u32 block_words) {
+  h.host().set_param("QMP Max Partitions", static_cast<u32>(parts.size()));
+  h.host().set_param("QMP Data Offset", header_blocks * block_words);
+  SetParts(h, parts, static_cast<u32>(parts.size()), 0);
+}
+
 // One socket's map over `dev` image blocks: inside the window of a used partition, logical
 // block Start + i goes to block Start - ob + i for i < ob, and to the (i - ob + 1)-th block at or
 // above Start that is not in `bad` after that; every other entry is 0xFFFFFFFF.
