@@ -117,7 +117,8 @@ struct MarkCase {
 // Builds scheme `id` (no partition in use) for each case and expects its list: `entries` codes,
 // or one per spare byte when not given.
 inline void ExpectMarkLists(u32 id, const std::vector<MarkCase>& cases,
-                            std::optional<u32> entries = std::nullopt, u32 partitions = 16) {
+                            std::optional<u32> entries = std::nullopt, u32 partitions = 16,
+                            const std::string& prefix = "QMP Partition") {
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.what);
     bbmtest::SchemeHarness h({.dev_blocks = 16,
@@ -125,7 +126,7 @@ inline void ExpectMarkLists(u32 id, const std::vector<MarkCase>& cases,
                               .main_words = c.main_words,
                               .spare_words = c.spare_words,
                               .bus_width = c.bus});
-    SetQmp(h, {}, partitions);
+    SetQmp(h, {}, partitions, prefix);
     h.host().set_param("Special BB Mark Valid", c.valid);
     h.host().set_param("Bad Block Marker Offset", c.offset);
     h.host().set_param("Bad Block Mark Masks", c.masks);
