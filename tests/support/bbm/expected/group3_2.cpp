@@ -1,10 +1,23 @@
-// Expected registrations: scheme family group 3, part 2.
+// Expected registrations: scheme family group 3, part 2 (the QMP template schemes with pages of
+// their own, the QMP v2.1 schemes with a data offset, the FlashFX Tera table and the composite).
 #include "support/bbm/expected/expected.h"
 
 namespace bbmtest {
 
+namespace {
+
+constexpr const char* kQualcommChain = "BBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n";
+
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup3_2() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"L5000 Multiple Partition style", 117, "..\\BBMgr_L5000_MPF_BBT",
+       "BBMgr_L5000_MPF_BBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"QMP v21 En with BB Limitation", 298, "..\\BBMgr_QMP_v21_En_with_BB_Limitation",
+       kQualcommChain},
+      {"Qualcomm Multi PartFormat 2.1", 306, "..\\BBMgr_QualcommMultiFormat_21", kQualcommChain},
+  };
   return kRows;
 }
 
