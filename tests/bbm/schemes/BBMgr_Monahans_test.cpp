@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bbm/ecc/monahans_ecc.h"
-#include "support/bbm/scheme_harness.h"
+#include "relocation_cases.h"
 
 namespace {
 
@@ -19,50 +18,18 @@ using bbmtest::SchemeHarness;
 using Bytes = std::vector<u8>;
 
 constexpr u32 kMon = 108;
-// 1024 blocks of 64 pages of 2048 + 64 bytes; an image of eight blocks.
-const Geometry kGeo{.dev_blocks = 1024,
-                    .img_blocks = 8,
-                    .pages_per_block = 64,
-                    .max_bad = 40,
-                    .main_words = 2048,
-                    .spare_words = 64};
+using relocation::kGeo;
+using relocation::Moved;
 
 void Reserve(SchemeHarness& h, u32 blocks = 16) {
   h.host().set_param("MON: Number of Reserved blocks", blocks);
 }
 
-std::vector<u32> Moved(const std::vector<std::pair<u32, u32>>& moved, u32 n = 8) {
-  std::vector<u32> v(n);
-  std::iota(v.begin(), v.end(), 0u);
-  for (auto [b, r] : moved) v[b] = r;
-  return v;
-}
-
-// The table page as the format states it: the image page with the header and the entries (a
-// pair of 16-bit words each, 0xFFFF as the replacement of a reserved block) in the first
-// 4 + 4 x reserved bytes, 0xFF after them, and on request the ECC of each 512 bytes.
-Bytes TablePage(const Geometry& g, Bytes image, u32 reserved,
-                const std::vector<std::pair<u32, u32>>& entries, bool ecc) {
-  const bool x16 = g.bus_width == 16;
-  std::fill(image.begin(), image.begin() + 4 + 4 * reserved, 0xFF);
-  auto word = [&](u32 i, u32 v) {
-    image[2 * i + (x16 ? 1 : 0)] = static_cast<u8>(v);
-    image[2 * i + (x16 ? 0 : 1)] = static_cast<u8>(v >> 8);
-  };
-  word(0, 0x524E);
-  word(1, static_cast<u32>(entries.size()));
-  for (u32 k = 0; k < entries.size(); ++k) {
-    word(2 + 2 * k, entries[k].first);
-    word(3 + 2 * k, entries[k].second);
-  }
-  const u32 main = g.main_words * g.word_bytes();
-  if (ecc)
-    for (u32 s = 0; s < main / 512; ++s) {
-      u8 code[6];
-      ECC_Monahans_6BYTE(&image[512 * s], code, static_cast<u8>(g.word_bytes()));
-      for (u32 j = 0; j < 6; ++j) image[main + 40 + 6 * s + (x16 ? j ^ 1 : j)] = code[j];
-    }
-  return image;
+// The table page, with the Monahans code of each 512 bytes on request.
+Bytes TablePage(const Geometry& g, const Bytes& image, u32 reserved,
+                const relocation::Entries& entries, bool ecc) {
+  const Bytes page = relocation::TablePage(g, image, reserved, entries);
+  return ecc ? relocation::WithMonahansEcc(g, page) : page;
 }
 
 TEST(MonahansScheme, ReplacementsPerSocket) {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bbm/ecc/monahans_ecc.h"
+#include "relocation_cases.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace ffxcases {
@@ -55,17 +55,7 @@ inline Bytes MapPage(const bbmtest::Geometry& g, const Header& h, u32 copy,
   return p;
 }
 
-// `page` with the Monahans code of each 512 main bytes at spare 40 + 6m (pairs exchanged on a
-// 16-bit bus).
-inline Bytes WithMonahansEcc(const bbmtest::Geometry& g, Bytes page) {
-  const u32 main = g.main_words * g.word_bytes();
-  for (u32 m = 0; m < main / 512; ++m) {
-    u8 code[6];
-    ECC_Monahans_6BYTE(&page[512 * m], code, static_cast<u8>(g.word_bytes()));
-    for (u32 j = 0; j < 6; ++j) page[main + 40 + 6 * m + (g.bus_width == 16 ? j ^ 1 : j)] = code[j];
-  }
-  return page;
-}
+using relocation::WithMonahansEcc;
 
 // Socket s's map page of copy `copy` as the scheme holds it.
 template <class Scheme>

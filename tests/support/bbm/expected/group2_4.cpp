@@ -6,6 +6,14 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_4() {
   static const std::vector<ExpectedScheme> kRows = {
+      {"Monahans with AtmelECC", 201, "..\\BBMgr_Monahans_AtmelECC",
+       "BBMgr_Monahans_AtmelECC: dtor\n"},
+      {"Monahans with InternalECC", 230, "..\\BBMgr_Monahans_InternalECC",
+       "BBMgr_Monahans_InternalECC: dtor\n"},
+      {"Monahans with InternalECC V2", 233, "..\\BBMgr_Monahans_InternalECC_V2",
+       "BBMgr_Monahans_InternalECC_V2: dtor\n"},
+      {"Monahans with BCH ECC", 248, "..\\BBMgr_Monahans_with_BCH_ECC", "BBMgr_Monahans: dtor\n"},
+      {"Boot Rom", 225, "..\\BBMgr_BootRom", "BBMgr_BootRom: dtor\n"},
       {"Datalight FlashFX Pro 4.1", 210, "..\\BBMgr_Datalight_v41",
        "BBMgrDatalight_v41 Destruct()\nBBMgrDatalight_v3: dtor\n"},
       {"FlashFX Pro 4.1 with OMAP", 212, "..\\BBMgr_Datalight_v41_OMAP",
