@@ -6,31 +6,11 @@
 #include <vector>
 
 #include "bbm/ecc/bcm5892_ecc.h"
+#include "bcm5892_reference.h"
 
 namespace {
 
 using Bytes = std::vector<u8>;
-
-u32 Bit(u32 v, int k) { return (v >> k) & 1u; }
-
-// The definition row by row.
-u32 Reference(const Bytes& d) {
-  u32 r = 0;
-  for (u32 i = 0; i < d.size(); ++i) {
-    const u32 v = d[i];
-    u32 p = 0;
-    for (int k = 0; k < 8; ++k) p ^= Bit(v, k);
-    r ^= (Bit(v, 1) ^ Bit(v, 3) ^ Bit(v, 5) ^ Bit(v, 7)) << 0;
-    r ^= (Bit(v, 2) ^ Bit(v, 3) ^ Bit(v, 6) ^ Bit(v, 7)) << 1;
-    r ^= (Bit(v, 4) ^ Bit(v, 5) ^ Bit(v, 6) ^ Bit(v, 7)) << 2;
-    for (int n = 3; n <= 11; ++n) r ^= (p & Bit(i, n - 3)) << n;
-    r ^= (Bit(v, 0) ^ Bit(v, 2) ^ Bit(v, 4) ^ Bit(v, 6)) << 12;
-    r ^= (Bit(v, 0) ^ Bit(v, 1) ^ Bit(v, 4) ^ Bit(v, 5)) << 13;
-    r ^= (Bit(v, 0) ^ Bit(v, 1) ^ Bit(v, 2) ^ Bit(v, 3)) << 14;
-    for (int n = 15; n <= 23; ++n) r ^= (p & (Bit(i, n - 15) ^ 1u)) << n;
-  }
-  return r;
-}
 
 // The three stored bytes of a 512-byte chunk's code: its three low bytes complemented.
 Bytes Stored(u32 r) {
@@ -48,7 +28,7 @@ TEST(Bcm5892Ecc, VectorsAndTheDefinition) {
   for (u32 n : {1u, 8u, 32u, 512u, 700u}) {  // 700: the index counts only its low 9 bits
     Bytes r(n);
     for (auto& b : r) b = static_cast<u8>(rng());
-    EXPECT_EQ(NANDCalcSwEcc(r.data(), n), Reference(r)) << n;
+    EXPECT_EQ(NANDCalcSwEcc(r.data(), n), bcm_ref::Code(r.data(), n)) << n;
   }
 }
 
