@@ -21,6 +21,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_4() {
        "BBMgrDatalight_v41 Destruct()\nBBMgrDatalight_v3: dtor\n"},
       {"FlashFX Pro 4.1 with OMAP", 212, "..\\BBMgr_Datalight_v41_OMAP",
        "BBMgrDatalight_v41_OMAP Destruct()\nBBMgrDatalight_v3: dtor\n"},
+      {"Monahans_FX41_MIX", 236, "..\\BBMgr_Monahans_FX41_MIX", "BBMgr_Monahans_FX41_MIX: dtor\n"},
   };
   return kRows;
 }
