@@ -312,4 +312,18 @@ inline std::vector<u8> mtk_ecc2(const u8* d, u32 n, u32 bits, u32 high) {
   return {static_cast<u8>(v >> 8), static_cast<u8>(v)};
 }
 
+// ---- WSP chunk parity ---------------------------------------------------------------------------
+
+// The WSP parity of 256 bytes as stated: every set data bit x (8 x byte + bit) toggles E1 bit i
+// when bit i of x is 1 and E0 bit i when it is 0 (i < 11); E1 low, E1 high, E0 low, E0 high.
+inline std::vector<u8> wsp_parity(const u8* d) {
+  u32 e1 = 0, e0 = 0;
+  for (u32 x = 0; x < 2048; ++x) {
+    if (!((d[x / 8] >> (x % 8)) & 1)) continue;
+    for (u32 i = 0; i < 11; ++i) ((x >> i) & 1 ? e1 : e0) ^= 1u << i;
+  }
+  return {static_cast<u8>(e1), static_cast<u8>(e1 >> 8), static_cast<u8>(e0),
+          static_cast<u8>(e0 >> 8)};
+}
+
 }  // namespace ecc_ref

@@ -4,7 +4,9 @@
 namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_5() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"WSP NAND Training", 148, "..\\BBMgr_MTK_WSP", "BBMgr_MTK_WSP: dtor\n"},
+  };
   return kRows;
 }
 
