@@ -5,6 +5,7 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_5() {
   static const std::vector<ExpectedScheme> kRows = {
+      {"HYUNDAI", 218, "..\\BBMgr_HyundaiTelecom", "BBMgrHYUNDAI: dtor\n"},
       {"MTK_MTD_MP", 214, "..\\BBMgr_TD_HIFFS", "BBMgr_TD_HIFFS: dtor\n"},
       {"WSP NAND Training", 148, "..\\BBMgr_MTK_WSP", "BBMgr_MTK_WSP: dtor\n"},
   };
