@@ -8,6 +8,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_5() {
       {"HYUNDAI", 218, "..\\BBMgr_HyundaiTelecom", "BBMgrHYUNDAI: dtor\n"},
       {"MTK_MTD_MP", 214, "..\\BBMgr_TD_HIFFS", "BBMgr_TD_HIFFS: dtor\n"},
       {"WSP NAND Training", 148, "..\\BBMgr_MTK_WSP", "BBMgr_MTK_WSP: dtor\n"},
+      {"MTK WCT/SE2/CS5 Style", 178, "..\\BBMgr_MTK_WCT",
+       "BBMgr_MTK_WCT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }

@@ -1,0 +1,5 @@
+#include "bbm/schemes/BBMgr_MTK_WCT.h"
+
+BBM_SCHEME_DTOR(BBMgr_MTK_WCT)
+
+BBM_SCHEME(BBMgr_MTK_WCT, "MTK WCT/SE2/CS5 Style", 178, "BBMgr_MTK_WCT");

@@ -1,0 +1,112 @@
+// Helpers of the MTK WCT scheme tests: the partition parameters, image offsets, the spare values
+// of a built page from the format (with the sector code of the reference), and a small FMD5
+// image of feature mode 1 with its region headers, tables and block-data table.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbm/ecc/ecc_reference.h"
+#include "support/bbm/scheme_harness.h"
+
+namespace wctcases {
+
+// 320 blocks of 4 pages of 512 + 16 bytes (FMD4: room for one region of 256 blocks).
+inline const bbmtest::Geometry kSmall{
+    .dev_blocks = 320, .img_blocks = 320, .pages_per_block = 4, .max_bad = 16};
+// 128 blocks of the same pages (FMD5).
+inline const bbmtest::Geometry kSmall5{
+    .dev_blocks = 128, .img_blocks = 128, .pages_per_block = 4, .max_bad = 8};
+
+struct Part {
+  u32 start = 0xFFFFFFFFu, size = 0, attr = 0, max = 0;
+};
+
+// "Max Partitions" and "MTK Partition %d Start/Size/Attribute/Max Blks" (from 0).
+inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts) {
+  h.host().set_param("Max Partitions", static_cast<u32>(parts.size()));
+  for (u32 i = 0; i < parts.size(); ++i) {
+    const std::string n = "MTK Partition " + std::to_string(i) + " ";
+    h.host().set_param(n + "Start", parts[i].start);
+    h.host().set_param(n + "Size", parts[i].size);
+    h.host().set_param(n + "Attribute", parts[i].attr);
+    h.host().set_param(n + "Max Blks", parts[i].max);
+  }
+}
+
+// The raw image offset of byte `byte` of page (block, page).
+inline u32 Raw(const bbmtest::Geometry& g, u32 block, u32 page, u32 byte) {
+  return (block * g.pages_per_block + page) * g.page_bytes() + byte;
+}
+
+// The spare values of a built page of 512 + 16 bytes (8-bit bus, ECC version 1): a normal page
+// has the sector code at spare 8 and the sum of the first seven spare halfwords at 14; a special
+// page the code at spare 0 and, with FMD4, `value` at 12.
+inline void Spare(std::vector<u8>& page, u32 main, bool special, bool fmd5, u32 value) {
+  u8* spare = &page[main];
+  const auto code = ecc_ref::mtk_sector_code(page.data());
+  std::memcpy(spare + (special ? 0 : 8), code.data(), 4);
+  if (special) {
+    if (!fmd5) store_le32(spare + 12, value);
+    return;
+  }
+  u32 sum = 0;
+  for (u32 i = 0; i < 14; i += 2) sum += spare[i] | spare[i + 1] << 8;
+  store_le16(spare + 14, static_cast<u16>(sum));
+}
+
+// Zeroes the space page's bytes 192-267 and puts the sum of its 67 words at 268.
+inline void SpaceSum(std::vector<u8>& page) {
+  std::memset(&page[192], 0, 76);
+  u32 sum = 0;
+  for (u32 w = 0; w < 67; ++w) sum += load_le32(&page[4 * w]);
+  store_le32(&page[268], sum);
+}
+
+// Code partitions 0-5 (4 an MFlash partition whose table starts on page 1, 5 the U-image), the
+// file-system partition 6 of blocks 20-59 holding three regions.
+inline const std::vector<Part> kFmd5Parts = {{2, 2, 0, 0},  {4, 3, 0, 0},     {7, 2, 0, 0},
+                                             {9, 2, 0, 0},  {11, 3, 0x21, 0}, {14, 2, 0x10, 0},
+                                             {20, 40, 4, 0}};
+
+struct Region {
+  u32 start, h0, groups, phys, data, rvd, size, first;  // first: the table's first block
+};
+// A: data blocks 22-31 in groups 0 and 1 (blocks 60-75); B: data 35-40 (76-87); C: data 43-59
+// (88-109).
+inline const std::vector<Region> kRegions = {
+    {20, 1, 2, 16, 10, 12, 600, 60}, {32, 2, 1, 12, 6, 8, 100, 76}, {41, 1, 1, 22, 17, 18, 64, 88}};
+
+// FMD5 in feature mode 1: the ex-header from byte 500 of block 3, the block-data table (the
+// identity) from page data of block 16 on, the regions' headers and tables.
+inline void Fmd5(bbmtest::SchemeHarness& h) {
+  const bbmtest::Geometry& g = h.geometry();
+  SetParts(h, kFmd5Parts);
+  h.host().set_param("FMD Version", 0x500);
+  h.host().set_param("ECC Version", 1);
+  h.host().set_param("Feature set", 1);
+  h.host().set_param("Ex-Header Block", 3 | 3u << 16);
+  h.host().set_param("Ex-Header Addr", 500);
+  const u32 data_offset = 16 * g.pages_per_block * g.main_words;
+  h.host().set_param("Map Table Offset", data_offset);
+  std::vector<u8> img = h.image();
+  for (u32 j = 0; j <= g.dev_blocks; ++j) {
+    const u32 d = data_offset + 4 * j;  // word 0 is the map table's count, then entry j - 1
+    store_le32(&img[d + d / g.main_words * (g.page_bytes() - g.main_words)], j == 0 ? 0 : j - 1);
+  }
+  for (const Region& r : kRegions) {
+    u8* p = &img[Raw(g, r.start, 0, 0)];
+    std::memset(p, 0, 48);
+    store_le32(p, r.h0);
+    store_le32(p + 4, r.groups);
+    store_le32(p + 8, r.phys);
+    store_le32(p + 12, r.data);
+    store_le32(p + 20, r.rvd);
+    store_le32(p + 28, r.size);
+    for (u32 j = 0; j < r.phys; ++j) store_le32(p + 48 + 4 * j, (r.first + j) << 8 | j % r.groups);
+  }
+  h.SetImage(img);
+}
+
+}  // namespace wctcases
