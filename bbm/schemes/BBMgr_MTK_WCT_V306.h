@@ -7,24 +7,9 @@
 #include "bbm/kit/mtk_wct.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
-class BBMgr_MTK_WCT_V306 : public BBMgr_Qualcomm {
+class BBMgr_MTK_WCT_V306 : public bbm::kit::WctRules<BBMgr_MTK_WCT_V306, BBMgr_Qualcomm, true> {
  public:
-  using BBMgr_Qualcomm::BBMgr_Qualcomm;
+  using WctRules::WctRules;
   BBM_SCHEME_MEMBERS;
-
-  // Features, partitions, buffers and the host's program list.
-  u32 Initialize() override;
-  // The socket's map; an image block without a place goes to the device's last block.
-  void BlockNumTranslate(u32 blk, u32* phys) override;
-  using BBMgr_Qualcomm::BlockNumTranslate;
-  u32 NumBlocksProgGet() override;  // m_dev_blocks - m_blk_bad_max
-  // The patched pages per socket; every other page is the image's.
-  int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
-  // The base's notification, then the replacement records all erased (FMD5).
-  void NewDevicesNotify() override;
-  // The base checks, the file-system allowance, then the maps.
-  bool BadBlocksReadNotify() override;
   ~BBMgr_MTK_WCT_V306() override;
-
-  bbm::kit::WctLayout m_wct{*this, kSchemeFile, true};
 };

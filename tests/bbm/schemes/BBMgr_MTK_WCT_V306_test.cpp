@@ -101,10 +101,7 @@ TEST(MtkWctV306Scheme, UImageBeforeTheBImageAndRotatedPartition) {
     store_le32(&space[132], M(10));
     store_le32(&space[136], M(14));
     store_le32(&space[140], M(15));
-    std::memset(&space[192], 0, 76);
-    u32 sum = 0;
-    for (u32 k = 0; k < 67; ++k) sum += load_le32(&space[4 * k]);
-    store_le32(&space[268], sum);
+    wctcases::SpaceSum(space);
     wctcases::Spare(space, 512, false, true, 0);
     EXPECT_TRUE(at(7, 1) == space);
   }

@@ -10,6 +10,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_5() {
       {"WSP NAND Training", 148, "..\\BBMgr_MTK_WSP", "BBMgr_MTK_WSP: dtor\n"},
       {"MTK WCT/SE2/CS5 Style", 178, "..\\BBMgr_MTK_WCT",
        "BBMgr_MTK_WCT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"MTK WCT/SE2/CS5 Style V306", 185, "..\\BBMgr_MTK_WCT_V306",
+       "BBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
