@@ -30,11 +30,7 @@ int Dut(u32 s) { return AsInt(BadBlockMgr::SocketNumChange(s + 1)); }
 
 // ---- image reads -----------------------------------------------------------------------------
 
-u32 WctLayout::Word(const u8* p) const {
-  if (m_.m_dev_word_size == 2)
-    return u32{p[1]} | u32{p[0]} << 8 | u32{p[3]} << 16 | u32{p[2]} << 24;
-  return load_le32(p);
-}
+u32 WctLayout::Word(const u8* p) const { return WctImageWord(p, m_.m_dev_word_size == 2); }
 
 void WctLayout::Fail553(const std::string& text) const {
   RaiseFor(m_, 553, __LINE__, file_, text.c_str());

@@ -28,6 +28,13 @@
 
 namespace bbm::kit {
 
+// A 32-bit number of the image at `p`: little-endian, after the two bytes of each 16-bit word
+// are exchanged on a 16-bit bus.
+inline u32 WctImageWord(const u8* p, bool bus16) {
+  if (bus16) return u32{p[1]} | u32{p[0]} << 8 | u32{p[3]} << 16 | u32{p[2]} << 24;
+  return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24;
+}
+
 class WctLayout {
  public:
   static constexpr u32 kParts = 16;

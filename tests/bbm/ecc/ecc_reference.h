@@ -326,4 +326,19 @@ inline std::vector<u8> wsp_parity(const u8* d) {
           static_cast<u8>(e0 >> 8)};
 }
 
+// ---- MTK V310 sector parity -------------------------------------------------------------------
+
+// The 4-bit BCH parity of a 528-byte sector by long division, placed as stated: message bytes
+// 0-519 least significant bit first, p_k at byte 526 - (k + 4) / 8, bit 7 - (k + 4) % 8.
+inline void mtk_bch4_sector(u8* sector) {
+  const Field f{13, 0x201B};
+  Bits msg;
+  append_lsb_first(msg, sector, 520);
+  const Poly r = remainder(msg, bch_generator(f, 4));
+  for (u32 b = 520; b < 526; ++b) sector[b] = 0;
+  sector[526] &= 0xF0;
+  for (u32 k = 0; k < 52; ++k)
+    if (r[k]) sector[526 - (k + 4) / 8] |= static_cast<u8>(1u << (7 - (k + 4) % 8));
+}
+
 }  // namespace ecc_ref

@@ -12,6 +12,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_5() {
        "BBMgr_MTK_WCT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"MTK WCT/SE2/CS5 Style V306", 185, "..\\BBMgr_MTK_WCT_V306",
        "BBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"MTK WCT/SE2/CS5 Style V310", 232, "..\\BBMgr_MTK_WCT_V310",
+       "BBMgr_MTK_WCT_V310: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
