@@ -28,6 +28,45 @@ int Dut(u32 s) { return AsInt(BadBlockMgr::SocketNumChange(s + 1)); }
 
 }  // namespace
 
+// ---- FS regions ------------------------------------------------------------------------------
+
+WctRegionHeader ReadWctRegionHeader(const BadBlockMgr& m, const u8* h, u32 start,
+                                    const char* file) {
+  const bool bus16 = m.m_dev_word_size == 2;
+  WctRegionHeader r;
+  r.h0 = WctImageWord(h, bus16);
+  r.groups = WctImageWord(h + 4, bus16);
+  r.phys = WctImageWord(h + 8, bus16);
+  r.data = WctImageWord(h + 12, bus16);
+  r.rvd = WctImageWord(h + 20, bus16);
+  r.size = WctImageWord(h + 28, bus16);
+  const auto field = [&](const char* what, u32 v, const char* why) {
+    RaiseFor(
+        m, 553, __LINE__, file,
+        hostif::Format("FS region at image block %u: %s = %u %s", start, what, v, why).c_str());
+  };
+  if (r.groups == 0 || r.groups > 256) field("GroupNum", r.groups, "is not 1 to 256");
+  if (r.phys > m.m_dev_blocks) field("PhysicalBlkNum", r.phys, "exceeds the device's blocks");
+  if (r.data > r.phys) field("DataBlknum", r.data, "exceeds the region's block table");
+  if (r.rvd > r.phys) field("RvdBlkStartAddr", r.rvd, "lies past the region's block table");
+  return r;
+}
+
+std::vector<u32> ReadWctRegionTable(const BadBlockMgr& m, const u8* raw, const WctRegionHeader& hdr,
+                                    u32 start, const char* file) {
+  std::vector<u32> table(hdr.phys);
+  for (u32 j = 0; j < hdr.phys; ++j) {
+    table[j] = WctImageWord(raw + 4 * j, m.m_dev_word_size == 2);
+    if ((table[j] >> 8) >= m.m_dev_blocks || (table[j] & 0xFF) >= hdr.groups)
+      RaiseFor(m, 553, __LINE__, file,
+               hostif::Format("FS region at image block %u: table entry %u = 0x%08X names no "
+                              "block or group of the region",
+                              start, j, table[j])
+                   .c_str());
+  }
+  return table;
+}
+
 // ---- image reads -----------------------------------------------------------------------------
 
 u32 WctLayout::Word(const u8* p) const { return WctImageWord(p, m_.m_dev_word_size == 2); }
@@ -273,44 +312,29 @@ void WctLayout::MakeFSData() {
       u8 h[kHeaderBytes];
       ReadRaw(b * blockBytes, h, kHeaderBytes, "An FS region header");
       Region r;
+      static_cast<WctRegionHeader&>(r) = ReadWctRegionHeader(m_, h, static_cast<u32>(b), file_);
       r.start = static_cast<u32>(b);
       r.disk = d;
-      r.h0 = Word(h);
-      r.groups = Word(h + 4);
-      r.physBlocks = Word(h + 8);
-      r.dataBlocks = Word(h + 12);
-      r.rvdStart = Word(h + 20);
-      r.tableSize = Word(h + 28);
-      const auto field = [&](const char* what, u32 v, const char* why) {
-        Fail553(hostif::Format("FS region at image block %u: %s = %u %s", r.start, what, v, why));
-      };
-      if (r.groups == 0 || r.groups > 256) field("GroupNum", r.groups, "is not 1 to 256");
-      if (r.physBlocks > m_.m_dev_blocks)
-        field("PhysicalBlkNum", r.physBlocks, "exceeds the device's blocks");
-      if (r.dataBlocks > r.physBlocks)
-        field("DataBlknum", r.dataBlocks, "exceeds the region's block table");
-      if (r.rvdStart > r.physBlocks)
-        field("RvdBlkStartAddr", r.rvdStart, "lies past the region's block table");
-      if (r.tableSize > blockData)
-        field("mapping table size", r.tableSize, "exceeds the mapping-table block");
-      const u64 span = u64{r.h0} + 1 + r.dataBlocks;
-      if (b + span > end) field("h0", r.h0, "with its data blocks passes the file system's end");
-      r.table.resize(r.physBlocks);
-      std::vector<u8> raw(4 * u64{r.physBlocks});
+      if (r.size > blockData)
+        Fail553(
+            hostif::Format("FS region at image block %u: mapping table size = %u exceeds the "
+                           "mapping-table block",
+                           r.start, r.size));
+      const u64 span = u64{r.h0} + 1 + r.data;
+      if (b + span > end)
+        Fail553(
+            hostif::Format("FS region at image block %u: h0 = %u with its data blocks passes "
+                           "the file system's end",
+                           r.start, r.h0));
+      std::vector<u8> raw(4 * u64{r.phys});
       if (!raw.empty())
-        ReadRaw(b * blockBytes + kHeaderBytes, raw.data(), raw.size(), "An FS region table");
-      for (u32 j = 0; j < r.physBlocks; ++j) {
-        r.table[j] = Word(&raw[4 * j]);
-        if ((r.table[j] >> 8) >= m_.m_dev_blocks || (r.table[j] & 0xFF) >= r.groups)
-          Fail553(
-              hostif::Format("FS region at image block %u: table entry %u = 0x%08X names no "
-                             "block or group of the region",
-                             r.start, j, r.table[j]));
-      }
+        ReadRaw(b * blockBytes + kHeaderBytes, raw.data(), static_cast<u32>(raw.size()),
+                "An FS region table");
+      r.table = ReadWctRegionTable(m_, raw.data(), r, r.start, file_);
       Select(r.start, r.start + r.h0, 0);
       Select(r.MapBlock(), r.MapBlock() + 1, 1);
       m_.m_api_p->BlockSelectDone();
-      m_logical_remap_blk.push_back({r.MapBlock(), r.tableSize});
+      m_logical_remap_blk.push_back({r.MapBlock(), r.size});
       m_regions.push_back(std::move(r));
       ++m_region_num;
       b += span;
@@ -607,14 +631,14 @@ bool WctLayout::MapFmd5Regions(u32 s, bool& stop) {
   m_records[s] = 0;
   for (u32 rg = 0; rg < m_regions.size(); ++rg) {
     const Region& r = m_regions[rg];
-    std::vector<u32> rvd(r.groups, r.rvdStart);
-    for (u32 j = 0; j < r.dataBlocks; ++j) {
+    std::vector<u32> rvd(r.groups, r.rvd);
+    for (u32 j = 0; j < r.data; ++j) {
       const u32 g = r.table[j] & 0xFF;
       u32 p = r.table[j] >> 8;
       while (list.Contains(p)) {
         u32 k = rvd[g];
-        while (k < r.physBlocks && (r.table[k] & 0xFF) != g) ++k;
-        if (k >= r.physBlocks) {
+        while (k < r.phys && (r.table[k] & 0xFF) != g) ++k;
+        if (k >= r.phys) {
           if (FailSocket(s, hostif::Format("Found too many bad blocks on DUT%d, Can not allocate "
                                            "FS remap block \n",
                                            Dut(s))))
@@ -641,7 +665,7 @@ bool WctLayout::MapFmd5Regions(u32 s, bool& stop) {
                                        AsInt(m_FS_Start_P), Dut(s), AsInt(p))))
         stop = true;
     }
-    u32 k = r.physBlocks;
+    u32 k = r.phys;
     bool found = false;
     while (k > 0 && k - 1 > rvd[0]) {
       --k;

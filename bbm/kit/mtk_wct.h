@@ -35,6 +35,20 @@ inline u32 WctImageWord(const u8* p, bool bus16) {
   return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24;
 }
 
+// The 48-byte header of an FS region (words 0, 1, 2, 3, 5 and 7), followed in the image by
+// its block table of PhysicalBlkNum words (physical block << 8 | group).
+struct WctRegionHeader {
+  u32 h0 = 0, groups = 0, phys = 0, data = 0, rvd = 0, size = 0;
+};
+// The header at `h` of the region starting at image block `start`. Error 553 naming the region
+// and the field when GroupNum is not 1 to 256, PhysicalBlkNum passes the device's blocks, or
+// DataBlknum or RvdBlkStartAddr pass the block table.
+WctRegionHeader ReadWctRegionHeader(const BadBlockMgr& m, const u8* h, u32 start, const char* file);
+// The region's block table from the words at `raw`. Error 553 for an entry that names a block
+// past the device or a group past GroupNum.
+std::vector<u32> ReadWctRegionTable(const BadBlockMgr& m, const u8* raw, const WctRegionHeader& hdr,
+                                    u32 start, const char* file);
+
 class WctLayout {
  public:
   static constexpr u32 kParts = 16;
@@ -59,10 +73,9 @@ class WctLayout {
   u32 M(u32 s, u32 x) const;
 
   // A file-system region of FMD5, as its header gives it.
-  struct Region {
-    u32 start = 0;  // image block of the header
-    u32 disk = 0;   // the file system (disk) it belongs to
-    u32 h0 = 0, groups = 0, physBlocks = 0, dataBlocks = 0, rvdStart = 0, tableSize = 0;
+  struct Region : WctRegionHeader {
+    u32 start = 0;           // image block of the header
+    u32 disk = 0;            // the file system (disk) it belongs to
     std::vector<u32> table;  // physical block << 8 | group
     u32 MapBlock() const { return start + h0; }
   };

@@ -133,40 +133,20 @@ void BBMgr_MTK_WCT_V310::InitFSData() {
       u8 h[kHeaderBytes];
       GetImageData(b * blockBytes, h, kHeaderBytes, false);
       FsRegion r;
+      static_cast<bbm::kit::WctRegionHeader&>(r) =
+          bbm::kit::ReadWctRegionHeader(*this, h, static_cast<u32>(b), kSchemeFile);
       r.start = static_cast<u32>(b);
       r.image = i;
-      r.h0 = Word(h);
-      r.groups = Word(h + 4);
-      r.phys = Word(h + 8);
-      r.data = Word(h + 12);
-      r.rvd = Word(h + 20);
-      r.size = Word(h + 28);
       r.tableBlocks = static_cast<u32>((u64{r.size} + blockData - 1) / blockData);
       r.tablePages =
           static_cast<u32>((u64{r.size} + m_mainarea_sz_bytes - 1) / m_mainarea_sz_bytes);
       const u64 span = u64{r.h0} + r.tableBlocks + r.data;
       if (span == 0 || b + span > end) Raise(553, __LINE__, kSchemeFile, "IM File Error.\n");
-      if (r.groups == 0 || r.groups > 256 || r.phys > m_dev_blocks || r.data > r.phys ||
-          r.rvd > r.phys)
-        Raise(553, __LINE__, kSchemeFile,
-              hostif::Format("FS region at image block %u: GroupNum %u, PhysicalBlkNum %u, "
-                             "DataBlknum %u, RvdBlkStartAddr %u do not fit",
-                             r.start, r.groups, r.phys, r.data, r.rvd)
-                  .c_str());
       std::vector<u8> raw(4 * u64{r.phys});
       if (!raw.empty())
         GetImageData(b * blockBytes + kHeaderBytes, raw.data(), static_cast<u32>(raw.size()),
                      false);
-      r.table.resize(r.phys);
-      for (u32 j = 0; j < r.phys; ++j) {
-        r.table[j] = Word(&raw[4 * j]);
-        if ((r.table[j] >> 8) >= m_dev_blocks || (r.table[j] & 0xFF) >= r.groups)
-          Raise(553, __LINE__, kSchemeFile,
-                hostif::Format("FS region at image block %u: table entry %u = 0x%08X names no "
-                               "block or group of the region",
-                               r.start, j, r.table[j])
-                    .c_str());
-      }
+      r.table = bbm::kit::ReadWctRegionTable(*this, raw.data(), r, r.start, kSchemeFile);
       Enable(r.TableStart(), static_cast<u32>(b + span), 1);
       m_FsRegions.push_back(std::move(r));
       b += span;
@@ -268,8 +248,7 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
   for (const TImage& e : m_BootTable) Enable(e.start, e.start + e.blocks, 1);
   for (u32 i = 0; i < m_codeImageCnt; ++i)
     Enable(m_ImageTable[i].start, m_ImageTable[i].start + m_ImageTable[i].blocks, 1);
-  if (m_block0Selected)
-    Raise(553, __LINE__, kSchemeFile, "DummyBlk shouldn't be programmed!");
+  if (m_block0Selected) Raise(553, __LINE__, kSchemeFile, "DummyBlk shouldn't be programmed!");
   Enable(0, 1, 1);
   m_api_p->BlockSelectDone();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bbm/kit/host_mem.h"
+#include "bbm/kit/mtk_wct.h"
 #include "bbm/kit/page_buffers.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
@@ -53,9 +54,8 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   struct Record {
     u32 w[3] = {};
   };
-  struct FsRegion {
-    u32 start = 0, h0 = 0, groups = 0, phys = 0, data = 0, rvd = 0, size = 0;
-    u32 tableBlocks = 0, tablePages = 0, image = 0;
+  struct FsRegion : bbm::kit::WctRegionHeader {
+    u32 start = 0, tableBlocks = 0, tablePages = 0, image = 0;
     std::vector<u32> table;
     u32 TableStart() const { return start + h0; }
     u32 DataStart() const { return start + h0 + tableBlocks; }

@@ -12,6 +12,7 @@
 
 #include "bbm/ecc/ecc_reference.h"
 #include "support/bbm/scheme_harness.h"
+#include "wct_cases.h"
 
 namespace {
 
@@ -69,17 +70,9 @@ std::vector<u8> Image(SchemeHarness& h, const std::function<void(std::vector<u8>
   const struct {
     u32 start, groups, phys, data, rvd, size, first;
   } regions[] = {{20, 2, 16, 8, 12, 600, 40}, {30, 1, 12, 8, 9, 64, 56}};
-  for (const auto& r : regions) {
-    u8* p = &img[r.start * kBlock];
-    std::memset(p, 0, 48);
-    store_le32(p, 1);
-    store_le32(p + 4, r.groups);
-    store_le32(p + 8, r.phys);
-    store_le32(p + 12, r.data);
-    store_le32(p + 20, r.rvd);
-    store_le32(p + 28, r.size);
-    for (u32 j = 0; j < r.phys; ++j) store_le32(p + 48 + 4 * j, (r.first + j) << 8 | j % r.groups);
-  }
+  for (const auto& r : regions)
+    wctcases::PutRegion(&img[r.start * kBlock], 1, r.groups, r.phys, r.data, r.rvd, r.size,
+                        r.first);
   if (change) change(img);
   return img;
 }

@@ -78,6 +78,18 @@ struct Region {
 inline const std::vector<Region> kRegions = {
     {20, 1, 2, 16, 10, 12, 600, 60}, {32, 2, 1, 12, 6, 8, 100, 76}, {41, 1, 1, 22, 17, 18, 64, 88}};
 
+// An FS region's 48-byte header and block table at `p`: entry j = (first + j) << 8 | j % groups.
+inline void PutRegion(u8* p, u32 h0, u32 groups, u32 phys, u32 data, u32 rvd, u32 size, u32 first) {
+  std::memset(p, 0, 48);
+  store_le32(p, h0);
+  store_le32(p + 4, groups);
+  store_le32(p + 8, phys);
+  store_le32(p + 12, data);
+  store_le32(p + 20, rvd);
+  store_le32(p + 28, size);
+  for (u32 j = 0; j < phys; ++j) store_le32(p + 48 + 4 * j, (first + j) << 8 | j % groups);
+}
+
 // FMD5 in feature mode 1: the ex-header from byte 500 of block 3, the block-data table (the
 // identity) from page data of block 16 on, the regions' headers and tables.
 inline void Fmd5(bbmtest::SchemeHarness& h) {
@@ -95,17 +107,8 @@ inline void Fmd5(bbmtest::SchemeHarness& h) {
     const u32 d = data_offset + 4 * j;  // word 0 is the map table's count, then entry j - 1
     store_le32(&img[d + d / g.main_words * (g.page_bytes() - g.main_words)], j == 0 ? 0 : j - 1);
   }
-  for (const Region& r : kRegions) {
-    u8* p = &img[Raw(g, r.start, 0, 0)];
-    std::memset(p, 0, 48);
-    store_le32(p, r.h0);
-    store_le32(p + 4, r.groups);
-    store_le32(p + 8, r.phys);
-    store_le32(p + 12, r.data);
-    store_le32(p + 20, r.rvd);
-    store_le32(p + 28, r.size);
-    for (u32 j = 0; j < r.phys; ++j) store_le32(p + 48 + 4 * j, (r.first + j) << 8 | j % r.groups);
-  }
+  for (const Region& r : kRegions)
+    PutRegion(&img[Raw(g, r.start, 0, 0)], r.h0, r.groups, r.phys, r.data, r.rvd, r.size, r.first);
   h.SetImage(img);
 }
 
