@@ -142,6 +142,7 @@ void WctLayout::ReadPartitions() {
   }
   if (m_num_code_partitions == 0)
     Fail553("MTK Partition 0 is a file-system partition: a code partition must come first");
+  m_num_fs_partitions = n - m_num_code_partitions;
 }
 
 void WctLayout::Initialize() {
@@ -205,9 +206,6 @@ void WctLayout::Initialize() {
   // FMD5 places the code partitions by the block-data table behind the map table's first word.
   if (Fmd5() && !haveMapTable)
     RaiseFor(m_, 553, __LINE__, file_, "Missing parameter: Map Table Offset");
-  u32 count = 0;
-  m_.m_api_p->ParamValueGet("Max Partitions", &count);
-  m_num_fs_partitions = count - m_num_code_partitions;
 
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if ((m_dwBlockMap[s].empty() && !m_dwBlockMap[s].Alloc(m_.m_api_p, m_.m_dev_blocks)) ||
@@ -581,7 +579,7 @@ bool WctLayout::FMD5MapBlocks() {
     for (u32 i = 1; i < m_num_code_partitions && !failed; ++i) {
       const u32 prev = i - 1;
       if (i > 1 && m_dwPartitionMaxblocks[prev] != 0)
-        idx = u64{idxMap[m_dwPartitionStartBlock[prev]]} + m_dwPartitionMaxblocks[prev];
+        idx = u64{M(s, m_dwPartitionStartBlock[prev])} + m_dwPartitionMaxblocks[prev];
       if (u64{m_dwPartitionStartBlock[prev]} + m_dwPartitionSize[prev] ==
           m_dwPartitionStartBlock[3])
         idx += 5;
