@@ -233,10 +233,10 @@ TEST(MtkWctScheme, Fmd5MapsAndReplacementRecords) {
   EXPECT_EQ(w.m_logical_remap_blk[2].log_blk_num, 42u);
   EXPECT_EQ(w.m_num_code_partitions, 6u);
 
-  // Socket 0 none; 1 a region A data block's entry; 2 a code block and region A's entries down
-  // to its reserve (no mapping-table block left: the socket fails and keeps no map); 3 a code
-  // block and region C's first data block.
-  const SocketLists bad = {{{}, {61}, {3, 62, 74}, {2, 88}}};
+  // Socket 0 none; 1 a region A data block's entry and its first replacement; 2 a code block and
+  // region A's entries down to its reserve (no mapping-table block left: the socket fails and keeps
+  // no map); 3 a code block and region C's first data block.
+  const SocketLists bad = {{{}, {61, 73}, {3, 62, 74}, {2, 88}}};
   ASSERT_FALSE(h.Scan(bad));
   EXPECT_TRUE(h.host().log_contains(
       "Found too many bad blocks on DUT2, Can not allocate FS remap block \n"));
@@ -256,7 +256,7 @@ TEST(MtkWctScheme, Fmd5MapsAndReplacementRecords) {
       {16, {kNone, kNone, kNone, kNone}},
       {21, {74, 74, kNone, 74}},
       {22, {60, 60, kNone, 60}},
-      {23, {61, 73, kNone, 61}},
+      {23, {61, 75, kNone, 61}},
       {34, {87, 87, kNone, 87}},
       {35, {76, 76, kNone, 76}},
       {43, {88, 88, kNone, 106}},
@@ -270,9 +270,11 @@ TEST(MtkWctScheme, Fmd5MapsAndReplacementRecords) {
   EXPECT_EQ(w.m_dwBlockRemapIdx[0][9], 12u);
   EXPECT_EQ(w.m_dwBlockRemapIdx[3][4], 3u);
   // The records: region, data block, group, row + 1, row.
-  EXPECT_EQ(w.m_records[1], 1u);
+  // Socket 1's data block 1: its entry and its first replacement are bad, two records.
+  EXPECT_EQ(w.m_records[1], 2u);
   const u8* r1 = w.m_RemapRecords[1].get();
-  EXPECT_EQ(std::vector<u8>(r1, r1 + 10), (std::vector<u8>{0, 1, 0, 1, 7, 0, 6, 0, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<u8>(r1, r1 + 20), (std::vector<u8>{0, 1, 0, 1, 7, 0, 6, 0, 0xFF, 0xFF,
+                                                           0, 1, 0, 1, 8, 0, 7, 0, 0xFF, 0xFF}));
   const u8* r3 = w.m_RemapRecords[3].get();
   EXPECT_EQ(std::vector<u8>(r3, r3 + 8), (std::vector<u8>{2, 0, 0, 0, 19, 0, 18, 0}));
   u32 phys[4] = {};
