@@ -5,6 +5,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/block_select.h"
+#include "bbm/kit/imx_table_read.h"
 #include "bbm/kit/mark_codes.h"
 #include "bbm/kit/raise.h"
 #include "bbm/kit/socket_fail.h"
@@ -38,12 +39,13 @@ class HostBlock {
 }  // namespace
 
 ImxDbbt::ImxDbbt(BadBlockMgr& owner, const ImxDbbtFormat& format, const char* file)
-    : m_parts(format.attributes, ImxPartitionTable::Checks::kAfterEach),
+    : m_parts(format.attributes, format.checks),
       m_bch8(owner.m_api_p, file),
       m_(owner),
       f_(format),
       file_(file) {
   m_chipid_sig.fill(0xFF);
+  if (f_.raw) m_bch = std::make_unique<BCH_ECC_IMX>(owner.m_api_p);
   if (f_.ctorLine && m_.m_api_p) m_.m_api_p->LogWrite(f_.ctorLine);
 }
 
@@ -64,11 +66,15 @@ void ImxDbbt::ReadParameters() {
   };
   get(n.bbtEnabled, m_bbt_enabled, m_bbt_enabled);
   get(n.trace, m_trace_level, 1);
-  get(n.fwStart, m_fw_start_block, 8);
+  get(n.fwStart, m_fw_start_block, f_.fwDefault);
   get(n.dbbtCreate, m_dbbt_create, 0);
-  get(n.fcbCopies, m_fcb_copies, 4);
-  get(n.dbbtCopies, m_dbbt_copies, 4);
+  get(n.fcbCopies, m_fcb_copies, f_.fcbDefault);
+  get(n.dbbtCopies, m_dbbt_copies, f_.dbbtCopiesDefault);
   if (f_.pages == ImxDbbtFormat::Pages::kImx6) get(n.dbbtStartPage, m_dbbt_start_page, 256);
+  if (f_.pages == ImxDbbtFormat::Pages::kD3) {
+    get(n.etfsStart, m_ETFS_Erased_Block_Start, kNone);
+    get(n.etfsScan, m_ETFS_Scan_Block, kNone);
+  }
   get(n.dbbtLastPart, m_dbbt_last_part, 0);
   m_dbbt_last_end = 0;
   get(n.chipIdProg, m_chipid_prog, 0);
@@ -106,7 +112,7 @@ void ImxDbbt::LoadImageDbbt() {
     m_.m_api_p->MemFree(buf);
   }
   if (got != m_.m_page_sz_bytes) Fail(553, __LINE__, f_.texts.imageBufGet);
-  if (std::memcmp(own + kImxMeta + 4, "DBBT", 4) != 0) Fail(553, __LINE__, f_.texts.imageSignature);
+  if (std::memcmp(own + meta() + 4, "DBBT", 4) != 0) Fail(553, __LINE__, f_.texts.imageSignature);
 }
 
 void ImxDbbt::Initialize() {
@@ -121,22 +127,40 @@ void ImxDbbt::Initialize() {
   LM_Phapi::fc_printf("\n");
 
   const u32 pb = m_.m_page_sz_bytes;
-  // The pages the scheme encodes itself must hold the BCH-8 layout.
-  if ((m_dbbt_create != 0 || m_chipid_prog != 0) && !ImxBch8LayoutFits(pb))
-    Fail(553, __LINE__,
-         hostif::Format("A page of %u bytes cannot hold the BCH-8 layout of %u chunks (%u bytes)",
-                        pb, ImxChunks(pb), kImxMeta + kImxChunkStride * ImxChunks(pb))
-             .c_str());
-  m_bch8.Setup();
+  const bool d3 = f_.pages == ImxDbbtFormat::Pages::kD3;
+  // The pages the scheme encodes itself must hold its layout.
+  if (m_dbbt_create != 0 || (m_chipid_prog != 0 && !d3)) {
+    if (f_.raw && !ImxRawFits(*f_.raw, pb))
+      Fail(553, __LINE__,
+           hostif::Format("A page of %u bytes cannot hold the BCH page layout of %u chunks (%llu "
+                          "bytes, pages up to %u bytes)",
+                          pb, ImxRawChunks(pb),
+                          static_cast<unsigned long long>(ImxRawBytes(*f_.raw, pb)),
+                          f_.raw->workBytes ? f_.raw->workBytes : pb)
+               .c_str());
+    if (!f_.raw && !ImxBch8LayoutFits(pb))
+      Fail(553, __LINE__,
+           hostif::Format("A page of %u bytes cannot hold the BCH-8 layout of %u chunks (%u bytes)",
+                          pb, ImxChunks(pb), kImxMeta + kImxChunkStride * ImxChunks(pb))
+               .c_str());
+  }
+  if (!f_.raw) m_bch8.Setup();
 
   for (PageBuffers* set : {&m_page_data, &m_dbbt_page, &m_bbt_page})
     if (!AllocPageBuffers(*set, api, pb, 0xFF)) Fail(553, __LINE__, t.malloc);
   if (m_DBBT_ImagePage0.empty() && !m_DBBT_ImagePage0.Alloc(api, pb)) Fail(553, __LINE__, t.malloc);
   m_DBBT_ImagePage0.FillBytes(0);
+  if (d3) {
+    if (m_erased_marker_page.empty() && !m_erased_marker_page.Alloc(api, pb))
+      Fail(553, __LINE__, t.malloc);
+    m_erased_marker_page.FillBytes(0xFF);
+    if (pb >= 16) std::memcpy(m_erased_marker_page.get() + 8, "iwlufmbp", 8);
+  }
   if (m_dbbt_create != 0) LoadImageDbbt();
   if (!m_search.Alloc(api, m_.m_dev_blocks)) Fail(553, __LINE__, t.malloc);
 
   m_parts.Read(m_, f_.partitionTexts, file_);
+  m_last_part_start = m_parts.count() ? m_parts[m_parts.count() - 1].start : 0;
   if (m_dbbt_last_part != 0) {
     if (m_dbbt_last_part > ImxPartitionTable::kPartitions)
       Fail(553, __LINE__,
@@ -188,7 +212,15 @@ u32 ImxDbbt::NumBlocksProgGet() const {
 }
 
 void ImxDbbt::EncodePage(u8* page, u8* lastParity) {
-  EncodeBch8Layout(m_bch8, page, m_.m_page_sz_bytes, lastParity);
+  if (f_.raw)
+    EncodeImxRawPage(*m_bch, m_.m_api_p, *f_.raw, page, m_.m_page_sz_bytes, lastParity, file_);
+  else
+    EncodeBch8Layout(m_bch8, page, m_.m_page_sz_bytes, lastParity);
+}
+
+bool ImxDbbt::LastChunkAgrees(const u8* page, const u8* lastParity) const {
+  if (f_.raw) return ImxRawLastChunkAgrees(*f_.raw, page, m_.m_page_sz_bytes, lastParity);
+  return CheckBch8LastChunk(page, m_.m_page_sz_bytes, lastParity);
 }
 
 void ImxDbbt::SwapEndianBuff(u8* buf, u32 count) const {
@@ -211,7 +243,7 @@ void ImxDbbt::BuildChipIdPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mo
     u8* p = m_page_data[s].get();
     if (ImxChipId(p, m_chipid_sig)) {
       Log(hostif::Format(t.chipRelocated, block, page, 10, p[10], p[11], p[12], p[13]));
-      u8 e[BchImx28Encoder::kParityBytes];
+      u8 e[kMaxParity];
       EncodePage(p, e);
       ++m_log_once;
       Log(hostif::Format(t.chipLine, block, page, p[10], p[11], p[12], p[13], p[14], p[15], p[16],
@@ -223,10 +255,67 @@ void ImxDbbt::BuildChipIdPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mo
   }
 }
 
+void ImxDbbt::BootBlockPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data) {
+  const u32 pb = m_.m_page_sz_bytes;
+  const bool six = f_.pages == ImxDbbtFormat::Pages::kImx6;
+  const bool fcb = block < m_fcb_copies && page == 0 && (six || block == 0);
+  if (fcb && pb >= kFcbPageBytes &&
+      ImxVerifyFcb(m_, f_.pageTexts, m_trace_level, data[0], block, page, file_))
+    m_fcb_verified = 1;
+  const bool dbbt_block = six || block >= m_fcb_copies;
+  const u32 dbbt_page = six ? m_dbbt_start_page : 0;
+  if (m_dbbt_create != 0 && dbbt_block && (page == dbbt_page || page - dbbt_page == 4)) {
+    PageBuffers& src = page == dbbt_page ? m_dbbt_page : m_bbt_page;
+    mode = BadBlockMgr::per_socket;
+    for (u32 s = 0; s < kMaxSockets; ++s) data[s] = src[s].get();
+  }
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!BadList::Of(m_, s).Contains(block)) continue;
+    mode = BadBlockMgr::per_socket;
+    data[s] = nullptr;
+    if (f_.texts.badIgnored && m_trace_level != 0 && page == 0)
+      Log(hostif::Format(f_.texts.badIgnored, SktNumber(s), block));
+  }
+}
+
+void ImxDbbt::LastPartitionPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data) {
+  const u32 pb = m_.m_page_sz_bytes;
+  if (m_ETFS_Erased_Block_Start == kNone) {
+    if (m_ETFS_Scan_Block < m_.m_dev_blocks) {
+      m_ETFS_Erased_Block_Start = m_ETFS_Scan_Block;
+    } else if (page == 0 &&
+               (pb == 0 || (data[0] && !m_erased_marker_page.empty() &&
+                            std::memcmp(data[0], m_erased_marker_page.get(), pb) == 0))) {
+      m_ETFS_Erased_Block_Start = block;
+      LM_Phapi::fc_printf("m_ETFS_Erased_Block_Start = %d\n", block);
+    }
+  }
+  // A page withheld from the erased tail is withheld from every socket.
+  if (block >= m_ETFS_Erased_Block_Start && page != 0) {
+    for (u32 s = 0; s < kMaxSockets; ++s) data[s] = nullptr;
+    return;
+  }
+  u32 phys[kMaxSockets];
+  m_block_map.Translate(block, phys);
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (phys[s] != kNone) continue;
+    mode = BadBlockMgr::per_socket;
+    data[s] = nullptr;
+  }
+}
+
 int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                          ImagePageInfo& info) {
   const u32 pb = m_.m_page_sz_bytes;
   mode = BadBlockMgr::common;
+  if (f_.pages == ImxDbbtFormat::Pages::kD3) {  // no chip-ID page: its block is the image's
+    m_.BadBlockMgr::PageDataGet(block, page, mode, data, info);
+    if (block < m_fw_start_block)
+      BootBlockPages(block, page, mode, data);
+    else if (block >= m_last_part_start)
+      LastPartitionPages(block, page, mode, data);
+    return 0;
+  }
   // A one-page description of the chip-ID block's page (the streaming path's) is used as it is;
   // a window of more than a page (the standard path's) gives the page like every other.
   const u64 window = info.data && info.dataEnd >= info.data ? u64(info.dataEnd - info.data) + 1 : 0;
@@ -237,26 +326,8 @@ int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8
   } else {
     m_.BadBlockMgr::PageDataGet(block, page, mode, data, info);
   }
-  const bool six = f_.pages == ImxDbbtFormat::Pages::kImx6;
   if (block < m_fw_start_block) {
-    const bool fcb = block < m_fcb_copies && page == 0 && (six || block == 0);
-    if (fcb && pb >= kFcbPageBytes &&
-        ImxVerifyFcb(m_, f_.pageTexts, m_trace_level, data[0], block, page, file_))
-      m_fcb_verified = 1;
-    const bool dbbt_block = six || block >= m_fcb_copies;
-    const u32 dbbt_page = six ? m_dbbt_start_page : 0;
-    if (m_dbbt_create != 0 && dbbt_block && (page == dbbt_page || page - dbbt_page == 4)) {
-      PageBuffers& src = page == dbbt_page ? m_dbbt_page : m_bbt_page;
-      mode = BadBlockMgr::per_socket;
-      for (u32 s = 0; s < kMaxSockets; ++s) data[s] = src[s].get();
-    }
-    for (u32 s = 0; s < kMaxSockets; ++s) {
-      if (!BadList::Of(m_, s).Contains(block)) continue;
-      mode = BadBlockMgr::per_socket;
-      data[s] = nullptr;
-      if (m_trace_level != 0 && page == 0)
-        Log(hostif::Format(f_.texts.badIgnored, SktNumber(s), block));
-    }
+    BootBlockPages(block, page, mode, data);
   } else if (block == m_chipid_block && page == 0 && m_fcb_verified != 0 && m_chipid_prog != 0 &&
              data[0]) {
     BuildChipIdPages(block, page, mode, data, data[0], one_page ? static_cast<u32>(window) : pb);
@@ -266,17 +337,24 @@ int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8
 
 // ---- after the scan -----------------------------------------------------------------------------
 
-bool ImxDbbt::MapBlocks() {
+bool ImxDbbt::MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck) {
   m_log_once = 0;
   m_fcb_verified = 0;
   ImxMapRules rules;
   rules.oneToOne = m_dbbt_create != 0 ? 2 : 1;
   rules.noGoodText = f_.texts.noGood;
   rules.shortText = f_.texts.notEnough;
+  // The erased-tail partition is laid out as far as the device goes, never reported short.
+  rules.checkLast = f_.pages != ImxDbbtFormat::Pages::kD3;
+  rules.afterCheck = afterCheck;
   if (m_trace_level != 0)
     rules.onBad = [this](const ImxWalkStep& w) {
-      if (!w.skipped)
-        Log(hostif::Format(f_.texts.bbIgnored, SktNumber(w.socket), w.partition, w.index, w.logical,
+      const ImxSchemeTexts& t = f_.texts;
+      if (t.bbIgnored && !w.skipped)
+        Log(hostif::Format(t.bbIgnored, SktNumber(w.socket), w.partition, w.index, w.logical,
+                           w.physical, w.end));
+      if (t.bbFound)
+        Log(hostif::Format(t.bbFound, SktNumber(w.socket), w.partition, w.index, w.logical,
                            w.physical, w.end));
     };
   return m_block_map.Build(m_, m_parts, rules, file_);
@@ -296,12 +374,25 @@ void ImxDbbt::BuildPages(u32 s, u32 n) {
   const ImxTexts& t = f_.pageTexts;
   const bool six = f_.pages == ImxDbbtFormat::Pages::kImx6;
   u8* dbbt = m_dbbt_page[s].get();
+  u8 e[kMaxParity];
+  if (f_.pages == ImxDbbtFormat::Pages::kD3) {
+    // A copy of the image's page with its list-page count; nothing of it is tested.
+    std::memcpy(dbbt, m_DBBT_ImagePage0.get(), pb);
+    store_le32(dbbt + 28, static_cast<u32>((u64{4} * n + m_.m_mainarea_sz_bytes - 1) /
+                                           std::max<u32>(m_.m_mainarea_sz_bytes, 1)));
+    EncodePage(dbbt, e);
+    if (m_.m_dev_word_size == 2) SwapEndianBuff(dbbt, pb);
+    u8* list = m_bbt_page[s].get();
+    if (!ImxList28(list, pb, m_.m_page_size, m_.m_bb_table_p[s], n, meta())) return;
+    EncodePage(list, e);
+    if (m_.m_dev_word_size == 2) SwapEndianBuff(list, pb);
+    return;
+  }
   const bool signed_page =
       six ? ImxDbbt6(dbbt, m_DBBT_ImagePage0.get(), pb, n)
           : ImxDbbt28(dbbt, m_DBBT_ImagePage0.get(), pb, m_.m_mainarea_sz_bytes, n);
   if (!signed_page) Fail(552, __LINE__, t.dbbtSignature);
   if (six) ImxCheckSumLogged(m_.m_api_p, t, m_trace_level, dbbt, pb, dbbt + 10, 14, 508);
-  u8 e[BchImx28Encoder::kParityBytes];
   EncodePage(dbbt, e);
   if (m_log_once == 0) {
     m_log_once = 1;
@@ -309,7 +400,7 @@ void ImxDbbt::BuildPages(u32 s, u32 n) {
                        e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12]));
   }
   // The encoder's own check: the last chunk's parity again by bit-serial division.
-  if (!CheckBch8LastChunk(dbbt, pb, e)) Fail(552, __LINE__, t.dbbtGeneration);
+  if (!LastChunkAgrees(dbbt, e)) Fail(552, __LINE__, t.dbbtGeneration);
   if (m_.m_dev_word_size == 2) SwapEndianBuff(dbbt, pb);
 
   u8* list = m_bbt_page[s].get();
@@ -340,8 +431,9 @@ void ImxDbbt::CreateDBBTPage() {
     }
     BuildPages(s, n);
   }
-  LM_Phapi::fc_printf((std::string(f_.name) + f_.texts.took).c_str(),
-                      static_cast<int>(theLM_Phapi.ClockMS() - started));
+  if (f_.pages != ImxDbbtFormat::Pages::kD3)
+    LM_Phapi::fc_printf((std::string(f_.name) + f_.texts.took).c_str(),
+                        static_cast<int>(theLM_Phapi.ClockMS() - started));
 }
 
 void ImxDbbt::PrintPartitionTable(u32 socket, u32 j) {
@@ -365,10 +457,10 @@ void ImxDbbt::PrintMappedBlocks(u32 socket) {
   }
 }
 
-bool ImxDbbt::BadBlocksReadNotify() {
+bool ImxDbbt::BadBlocksReadNotify(const std::function<bool()>& map) {
   if (const bool failed = m_.BadBlockMgr::BadBlocksReadNotify()) return failed;
   stop_ = false;
-  if (MapBlocks()) stop_ = true;
+  if (map ? map() : MapBlocks()) stop_ = true;
   CreateDBBTPage();
   if (m_trace_level >= 2) {
     const u32 active = ::ActiveDUTMaskGet();
@@ -396,44 +488,19 @@ int ImxDbbt::BB_TableQueryPage(int index, int& block, int& page) {
 }
 
 void ImxDbbt::Flexmemcpy(u8* dst, const u8* src, u32 n, u8 width) {
-  if (width == 0) width = static_cast<u8>(m_.m_dev_word_size * 8);
-  if (n == 0) n = m_.m_page_size + m_.m_spare_size;
-  if (width == 16) {
-    std::memcpy(dst, src, 2 * u64{n});
-  } else if (width == 8) {
-    for (u32 i = 0; i < n; ++i) dst[i] = src[2 * u64{i} + 1];
-  } else {
-    Fail(553, __LINE__, f_.texts.flexmemcpy);
-  }
+  ImxFlexmemcpy(m_, dst, src, n, width, f_.texts.flexmemcpy, file_);
 }
 
 bool ImxDbbt::BB_TableAnalyzeResult(int index, u16** pages) {
-  const ImxTexts& t = f_.pageTexts;
-  if (m_trace_level >= 1 && index == 0)
-    Log(hostif::Format(t.searchFirst, index, kImxTablePages, m_.m_page_size));
-  if (m_trace_level >= 3 && index < 10)
-    Log(hostif::Format(t.searchSecond, index, m_.m_dev_blocks, m_.m_page_size));
-  if (index >= kImxTablePages || !pages || m_page_data[0].empty()) return false;
-  const u32 active = ::ActiveDUTMaskGet();
-  std::array<const u8*, kMaxSockets> bytes{};
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!((active >> s) & 1u) || !pages[s]) continue;
-    u8* p = m_page_data[s].get();
-    Flexmemcpy(p, reinterpret_cast<const u8*>(pages[s]), 0, 0);
-    m_.BBMgr_SwapEndian(p, 0, nullptr, 0);
-    if (m_trace_level >= 2)
-      Log(hostif::Format(t.pageRead, SktNumber(s), index, m_.m_page_size, active, s, 14, p[14],
-                         p[15], p[16], p[17]));
-    bytes[s] = p;
-  }
   ImxTableLayout layout;
+  layout.meta = meta();
   layout.countInDbbt = f_.pages == ImxDbbtFormat::Pages::kImx6;
   layout.mainBytes = m_.m_mainarea_sz_bytes;
   layout.listPage = layout.countInDbbt ? m_dbbt_start_page + 4 : 4;
   layout.firstBlock = layout.countInDbbt ? 0 : m_fcb_copies;
   layout.endBlock = m_fw_start_block;
-  m_search.Analyze(m_, t, m_trace_level, layout, index, bytes);
-  return true;
+  const ImxTableRead how{f_.pageTexts, m_trace_level, layout, f_.texts.flexmemcpy, file_};
+  return ImxReadTablePage(m_, m_search, m_page_data, how, index, pages);
 }
 
 bool ImxDbbt::BB_GetBadBlockInfo(u8* info) { return m_search.Info(m_, f_.pageTexts, info); }
@@ -442,8 +509,10 @@ void ImxDbbt::Release() {
   for (PageBuffers* set : {&m_page_data, &m_dbbt_page, &m_bbt_page})
     for (auto& b : *set) b.reset();
   m_DBBT_ImagePage0.reset();
+  m_erased_marker_page.reset();
   m_special_bbmark.reset();
   const u32 bits = m_bch8.Release();
+  m_bch.reset();
   if (f_.dtorLine && m_.m_api_p) Log(hostif::Format(f_.dtorLine, bits));
 }
 

@@ -25,9 +25,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 
+#include "bbm/ecc/bch_imx.h"
+#include "bbm/ecc/bch_imx_pages.h"
 #include "bbm/kit/imx_boot.h"
 #include "bbm/kit/imx_partitions.h"
+#include "bbm/kit/imx_table_read.h"
 #include "bbm/kit/mark_list.h"
 #include "bbm/kit/page_buffers.h"
 
@@ -45,6 +50,8 @@ struct ImxParamNames {
   const char* dbbtLastPart = "iMX DBBT last partition included in DBBT";
   const char* chipIdProg = "ChipID-Programming";
   const char* chipIdBlock = "ChipID-Sector";
+  const char* etfsStart = "iMX ETFS Partition - Erased Block Start #";  // kD3 only
+  const char* etfsScan = "iMX ETFS Partition - Scan";                   // kD3 only
   const char* signature = "SIGNATURE";
   const char* markValid = "Special BB Mark Valid";
   const char* markOffset = "Bad Block Marker Offset";
@@ -67,7 +74,9 @@ struct ImxSchemeTexts {
   const char* sectors = "assert failed: img_page_info.num_sectors == 1";
   const char* noGood = "Not enough good blocks in partition %d on DUT%d \n";
   const char* notEnough = "Not enough blocks in partition %d on DUT%d \n";
+  // A bad block the walk keeps in place (null: no line); every bad block it meets (null: none).
   const char* bbIgnored = "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d";
+  const char* bbFound = nullptr;
   const char* took = "::CreateDBBTPage() took %04d ms\n";  // after the name
   const char* tableHead = "Skt P StartB EndB Size BB";
   const char* tableRow = "%3X %1X %4d %4d %4d %4d";
@@ -82,9 +91,19 @@ struct ImxDbbtFormat {
              // of the blocks between the FCB copies and the firmware
     kImx6,   // checksummed DBBT page with the count; list page always encoded; pages "iMX DBBT
              // Starting Page #" and + 4 of every boot block; the FCB checked in every FCB block
+    kD3,     // the layout's metadata (12 bytes) in front of every field; DBBT page with its
+             // list-page count at 28, no fingerprint test; no chip-ID page; the last partition
+             // with its erased tail (marker page "iwlufmbp") and never short
   };
   Pages pages = Pages::kImx28;
-  bool attributes = true;        // "QMP Partition %d Attribute" read (and kept unused)
+  // The pages the scheme encodes: null, the BCH-8 chunk encoder in the layout of
+  // EncodeBch8Layout (set up at Initialize); else one of the raw layouts on a BCH_ECC_IMX codec
+  // that lives as long as the scheme.
+  const ImxRawLayout* raw = nullptr;
+  bool attributes = true;  // "QMP Partition %d Attribute" read (and kept unused)
+  ImxPartitionTable::Checks checks = ImxPartitionTable::Checks::kAfterEach;
+  // Defaults of "iMX FW Starting Block #", "iMX FCB Copies" and "iMX DBBT Copies (if enabled)".
+  u32 fwDefault = 8, fcbDefault = 4, dbbtCopiesDefault = 4;
   const char* name = nullptr;    // the class, in the console lines
   const char* banner = nullptr;  // (date, time, FW, FCB, DBBT copies, create, chip-ID, block, dbg)
   const char* ctorLine = nullptr;  // to the event log at construction, or none
@@ -107,7 +126,9 @@ class ImxDbbt {
   u32 NumBlocksProgGet() const;
   int PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                   ImagePageInfo& info);
-  bool BadBlocksReadNotify();
+  // The base's notification, then (when it failed no socket) the maps by `map` (MapBlocks when
+  // empty), the pages and the trace tables. True when a socket check was answered "stop".
+  bool BadBlocksReadNotify(const std::function<bool()>& map = {});
   u16* GetSpecialBBmark() const { return m_special_bbmark.get(); }
   bool BB_InitialHandleBBMark();
   int BB_TableQueryPage(int index, int& block, int& page);
@@ -117,17 +138,32 @@ class ImxDbbt {
   void Release();
 
   // ---- helpers of the format --------------------------------------------------------------
-  bool MapBlocks();
+  // The pages of a block below the firmware: the FCB check, the DBBT and list pages, nothing
+  // for a socket that lists the block bad.
+  void BootBlockPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data);
+  // The erased tail of the last partition (kD3): from the first block whose page 0 is the
+  // marker page (or the block the parameters name) on, only page 0 of each block is given out;
+  // a socket whose map has no block for it gets nothing.
+  void LastPartitionPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data);
+  // The maps; `afterCheck` as ImxMapRules's.
+  bool MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck = {});
   void CreateDBBTPage();
   void PrintPartitionTable(u32 socket, u32 j);
   void PrintMappedBlocks(u32 socket);
   bool IsPartitionUsed(u32 j) const { return m_parts.used(j); }
   void SwapEndianBuff(u8* buf, u32 count) const;
+  // The file the errors name (a derived scheme names its own).
+  void SetFile(const char* file) { file_ = file; }
+  u32 meta() const { return f_.raw ? f_.raw->meta : kImxMeta; }
   // n bus words of a table page into bytes: width 8 (dst[i] = src[2i + 1]) or 16 (2n bytes);
   // width 0 is the bus width, n 0 a whole page.
   void Flexmemcpy(u8* dst, const u8* src, u32 n, u8 width);
-  // The page in the BCH-8 layout; the last chunk's parity into lastParity[0..12].
+  // The page in the scheme's layout; the last chunk's parity into lastParity (13 or 26 bytes,
+  // kMaxParity at most).
   void EncodePage(u8* page, u8* lastParity);
+  // The last chunk's parity again by bit-serial division: true when it equals lastParity.
+  bool LastChunkAgrees(const u8* page, const u8* lastParity) const;
+  static constexpr u32 kMaxParity = 26;
 
   // ---- state, as the schemes name it ----------------------------------------------------------
   u32 m_bbt_enabled = 0;
@@ -141,6 +177,10 @@ class ImxDbbt {
   u32 m_dbbt_last_end = 0;
   u32 m_chipid_prog = 0;
   u32 m_chipid_block = 4096;
+  u32 m_ETFS_Erased_Block_Start = 0xFFFFFFFFu;
+  u32 m_ETFS_Scan_Block = 0xFFFFFFFFu;
+  u32 m_last_part_start = 0;
+  HostArray<u8> m_erased_marker_page;
   std::array<u8, 32> m_chipid_sig{};
   ImxPartitionTable m_parts;
   ImxBlockMaps m_block_map;
@@ -151,6 +191,7 @@ class ImxDbbt {
   u32 m_fcb_verified = 0;
   ImxTableSearch m_search;
   BchImx28Encoder m_bch8;
+  std::unique_ptr<BCH_ECC_IMX> m_bch;  // the codec of a raw layout
 
  private:
   void ReadParameters();
@@ -170,39 +211,13 @@ class ImxDbbt {
 };
 
 template <class Self, class Base>
-class ImxDbbtLayout : public Base {
+class ImxDbbtLayout : public ImxBodyOps<ImxDbbtLayout<Self, Base>, Base> {
  public:
-  using Base::Base;
+  using ImxBodyOps<ImxDbbtLayout<Self, Base>, Base>::ImxBodyOps;
 
-  u32 Initialize() override {
-    m_imx.Initialize();
-    return 0;
-  }
-  void BlockNumTranslate(u32 logBlock, u32* phys) override {
-    m_imx.BlockNumTranslate(logBlock, phys);
-  }
-  using Base::BlockNumTranslate;
   u32 NumBlocksProgGet() override { return m_imx.NumBlocksProgGet(); }
-  u32 NumBlocksReadGet() override { return this->NumBlocksProgGet(); }
-  int PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
-                  ImagePageInfo& info) override {
-    return m_imx.PageDataGet(block, page, mode, data, info);
-  }
-  bool BadBlocksReadNotify() override { return m_imx.BadBlocksReadNotify(); }
   bool HasSpecialBBmark() override { return true; }
   u16* GetSpecialBBmark() override { return m_imx.GetSpecialBBmark(); }
-  u32 GetNumBlocksPreProg() override { return 0; }
-  bool BBMDisturbBlankCheck() override { return true; }
-  int BB_QueryStyle() override { return BadBlockMgr::BBMARK_TABLE; }
-  bool BB_InitialHandleBBMark() override { return m_imx.BB_InitialHandleBBMark(); }
-  int BB_TableQueryPage(int index, int& block, int& page) override {
-    return m_imx.BB_TableQueryPage(index, block, page);
-  }
-  bool BB_TableAnalyzeResult(int index, u16** pages) override {
-    return m_imx.BB_TableAnalyzeResult(index, pages);
-  }
-  int BB_TableGetNumPages() override { return kImxTablePages; }
-  bool BB_GetBadBlockInfo(u8* info) override { return m_imx.BB_GetBadBlockInfo(info); }
   ~ImxDbbtLayout() override { m_imx.Release(); }
 
   ImxDbbt m_imx{*this, Self::kImxFormat, Self::kSchemeFile};

@@ -10,6 +10,7 @@
 
 #include "bbm/schemes/imx_pages.h"
 #include "e2e/e2e_support.h"
+#include "e2e/imx_job_parts.h"
 #include "e2e/layout_check.h"
 #include "tools/nandprog/dump.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 using imxpages::Bytes;
 
-struct Part {
-  u32 start, end, length;
-};
+using Part = e2e::ImxPart;
 
 // 96 blocks of 8 pages of 2048 + 64 bytes: partition 1 the boot blocks (FCB 0..3, DBBT 4..7)
 // and firmware, partition 2 one to one with DBBT pages, partition 3 skipping.
@@ -38,24 +37,13 @@ std::array<u8, 32> Signature() {
   return sig;
 }
 
-void AddParts(nandprog::JobConfig& cfg, const std::vector<Part>& parts, bool attributes) {
-  for (u32 n = 1; n <= 16; ++n) {
-    const Part p = n <= parts.size() ? parts[n - 1] : Part{0xFFFFFFFFu, 0xFFFFFFFFu, 0};
-    const std::string name = "QMP Partition " + std::to_string(n) + " ";
-    cfg.params.push_back({name + "Start", p.start, ""});
-    cfg.params.push_back({name + "End", p.end, ""});
-    cfg.params.push_back({name + "Length", p.length, ""});
-    if (attributes) cfg.params.push_back({name + "Attribute", 0, ""});
-  }
-}
-
 nandprog::JobConfig ImxJob(const nandprog::Geometry& g) {
   nandprog::JobConfig cfg = e2e::SchemeJob(0x145, g, kImageBlocks, kBad,
                                            {{"iMX DBBT Create?", 1, ""},
                                             {"ChipID-Programming", 1, ""},
                                             {"ChipID-Sector", kChipBlock, ""},
                                             {"bad block detection", 2, ""}});
-  AddParts(cfg, kParts, true);
+  e2e::AddImxParts(cfg, kParts, true);
   // Block 0 page 0 a valid FCB page, block 4 page 0 the image's DBBT page.
   const u32 pb = g.page_bytes();
   Bytes fcb(cfg.image.begin(), cfg.image.begin() + pb);
@@ -164,7 +152,7 @@ TEST(SkipBch8Imx6Job, EachPartitionInItsWindow) {
   const nandprog::Geometry g = e2e::ShrinkDevice();
   nandprog::JobConfig cfg = e2e::SchemeJob(
       0x162, g, g.blocks, {{1, {}}, {2, {5, 6, 31}}, {3, {40, 41, 42, 43}}, {4, {1, 70, 95}}});
-  AddParts(cfg, {{2, 30, 24}, {34, 60, 20}, {64, 95, 28}}, false);
+  e2e::AddImxParts(cfg, {{2, 30, 24}, {34, 60, 20}, {64, 95, 28}}, false);
   e2e::ExpectJobLayout(cfg);
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "bbm/kit/bad_list.h"
 #include "imx_cases.h"
 
 namespace {
@@ -127,11 +126,7 @@ TEST(GmpfNfcImx6Bbt, ReadsItsTablesBackByTheCountInTheDbbtPage) {
     EXPECT_TRUE(search.recognised(1));
     if (start == 0) {
       EXPECT_TRUE(h.host().socket_fails().empty());
-      for (u32 s = 0; s < 4; ++s) {
-        std::vector<u32> got;
-        for (const auto& e : bbm::kit::BadList::Of(x, s)) got.push_back(e.blockNum);
-        EXPECT_EQ(got, bad[s]) << s;
-      }
+      imxdbbt::ExpectLists(x, bad);
     } else {
       EXPECT_FALSE(search.recognised(0));
       EXPECT_EQ(h.host().socket_fails().size(), 3u);  // sockets 0, 2 and 3

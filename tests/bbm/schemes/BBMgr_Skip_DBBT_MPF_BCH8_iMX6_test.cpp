@@ -7,7 +7,6 @@
 
 #include <set>
 
-#include "bbm/kit/bad_list.h"
 #include "hostif/format.h"
 #include "imx_cases.h"
 
@@ -481,11 +480,7 @@ TEST(SkipDbbtMpfBch8Imx6, ReadsItsOwnTablesBack) {
     ASSERT_EQ(reads.size(), 25u);
     EXPECT_EQ(reads[4], (bbmtest::TableRead{4, 5, 4}));
     ASSERT_FALSE(h.PowerUp(dev, bad));
-    for (u32 s = 0; s < 4; ++s) {
-      std::vector<u32> got;
-      for (const auto& e : bbm::kit::BadList::Of(x, s)) got.push_back(e.blockNum);
-      EXPECT_EQ(got, bad[s]) << s;
-    }
+    imxdbbt::ExpectLists(x, bad);
     EXPECT_TRUE(h.host().socket_fails().empty());
     const auto& search = h.as<Scheme>().m_imx.m_search;
     EXPECT_TRUE(search.recognised(1));  // no bad blocks: an all-0xFF list page

@@ -3,9 +3,12 @@
 // carries the fingerprint.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "bbm/kit/bad_list.h"
 #include "imx_pages.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -50,14 +53,23 @@ inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, 
 }
 
 // The harness's pattern image with a valid FCB page at block 0 page 0 and the fingerprint in
-// image page `dbbt_page`.
-inline void PrepareImage(bbmtest::SchemeHarness& h, u64 dbbt_page) {
+// image page `dbbt_page` at byte `at` (16 for the 12-byte metadata layout).
+inline void PrepareImage(bbmtest::SchemeHarness& h, u64 dbbt_page, u32 at = 14) {
   std::vector<u8>& img = h.image();
   const u32 pb = h.geometry().page_bytes();
   imxpages::Bytes fcb(img.begin(), img.begin() + pb);
   imxpages::MakeFcb(fcb);
   std::copy(fcb.begin(), fcb.end(), img.begin());
-  std::memcpy(&img[dbbt_page * pb + 14], "DBBT", 4);
+  std::memcpy(&img[dbbt_page * pb + at], "DBBT", 4);
+}
+
+// Every socket's list of bad blocks as the scheme holds it equals `bad`.
+inline void ExpectLists(BadBlockMgr& x, const bbmtest::SocketLists& bad) {
+  for (u32 s = 0; s < 4; ++s) {
+    std::vector<u32> got;
+    for (const auto& e : bbm::kit::BadList::Of(x, s)) got.push_back(e.blockNum);
+    EXPECT_EQ(got, bad[s]) << "socket " << s;
+  }
 }
 
 }  // namespace imxdbbt
