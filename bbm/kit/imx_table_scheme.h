@@ -77,7 +77,7 @@ class ImxTableScheme : public Base {
   // The scan's picture when some socket held a table; an active socket without one fails
   // ("Fresh and Reprogram devices are mixed %x").
   bool BB_GetBadBlockInfo(u8* info) override {
-    if (!info || m_foundIndex == -1) return false;
+    if (!info || m_foundIndex == -1 || m_bbInfo.empty()) return false;
     const u32 active = this->ActiveSockets();
     for (u32 s = 0; s < kMaxSockets; ++s) {
       if (!(active & (1u << s)) || m_foundBlock[s] != 0) continue;

@@ -57,8 +57,9 @@ u32 BBMgr_GMPF_NFC_IMX35_BBT::Initialize() {
   for (u32 p = 0; p < Walked(); ++p)
     if (m_parts[p].used()) SelectRun(m_parts[p].start, m_parts[p].length);
   if (m_bbtEnabled == 0 && m_maxPartitions > 0) {
+    // The top Length blocks of the last partition, End first.
     const bbm::kit::Window& w = m_parts[m_maxPartitions - 1];
-    SelectRun(w.end + 1 - w.length, w.length);
+    for (u32 k = 0; k < w.length; ++k) m_api_p->BlockSelect(1, w.end - k, 1);
   }
   m_api_p->BlockSelectDone();
   AllocMaps(kNoMemory);

@@ -85,7 +85,7 @@ TEST(GmpfNfcImx35Bbt, TheTwoTableBlocksByTheCaseTable) {
   for (u32 b = 0; b < kD; ++b) want.push_back("1:" + std::to_string(b) + ":0");
   for (u32 b = 0; b < 90; ++b) want.push_back("1:" + std::to_string(b) + ":1");
   for (u32 b = 100; b < 120; ++b) want.push_back("1:" + std::to_string(b) + ":1");
-  want.insert(want.end(), {"1:126:1", "1:127:1", "done"});
+  want.insert(want.end(), {"1:127:1", "1:126:1", "done"});
   const auto& log = h.BlockSelectLog();
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + want.size()), want);
 }

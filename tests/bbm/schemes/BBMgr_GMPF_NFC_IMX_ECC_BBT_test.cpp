@@ -265,6 +265,11 @@ TEST(GmpfNfcImxEccBbt, RefusedSettings) {
   imxcases::SetParts(big, {{0, 1023, 10}});
   big.ExpectError([&] { big.Create(kId); }, 553,
                   "The bad block table holds 512 blocks; the device has 1024");
+  // The codes cover 512 bytes: a smaller page is refused.
+  SchemeHarness tiny({.dev_blocks = kD, .img_blocks = kD, .main_words = 256, .spare_words = 8});
+  imxcases::SetParts(tiny, kParts);
+  tiny.ExpectError([&] { tiny.Create(kId); }, 553,
+                   "The bad block table page needs 512 bytes; the page has 264");
   // Without the pattern in the image the table page is refused.
   SchemeHarness nopat(kGeo);
   imxcases::SetParts(nopat, kParts);

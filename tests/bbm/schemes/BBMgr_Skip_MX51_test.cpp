@@ -186,6 +186,12 @@ TEST(SkipMx51, RefusedSettings) {
   offset.host().set_param("Bad Block Marker Offset", 3);
   offset.ExpectError([&] { offset.Construct(kId); }, 553,
                      "Invalid setting for \"BB Marker Offset\"");
+  // The DPS area below the four top blocks must fit the device.
+  bbmtest::Geometry few = kGeo;
+  few.dev_blocks = few.img_blocks = 15;
+  SchemeHarness small(few);
+  small.ExpectError([&] { small.Create(kId); }, 553,
+                    "Skip_MX51 needs at least 16 blocks for a bad block allowance of 8");
   // Entries the device cannot hold, and no table block.
   SchemeHarness past(kGeo);
   SetImage(past);
