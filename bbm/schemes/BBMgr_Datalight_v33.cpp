@@ -44,18 +44,19 @@ u32 BBMgrDatalight_v33::Initialize() {
   LM_Phapi::fc_printf("Serial Number = 0x%X\n", m_SerialNumber);
   BadBlockMgr::Initialize();
 
-  m_BmpBufferSize = m_ReservedAreaBlocks * 4 + 48;
   // The header pages are the first pages of one block: a header longer than the block would be
   // cut short.
   if (m_img_blocks < 2)
     Raise(553, __LINE__, kSchemeFile,
           hostif::Format("An image of %u blocks has no header image block", m_img_blocks).c_str());
-  if (u64{m_BmpBufferSize} > u64{m_pages_per_block} * m_mainarea_sz_bytes)
+  const u64 header_bytes = u64{m_ReservedAreaBlocks} * 4 + 48;
+  if (header_bytes > u64{m_pages_per_block} * m_mainarea_sz_bytes)
     Raise(553, __LINE__, kSchemeFile,
-          hostif::Format("BB: max allowed = %u: the block-map header of %u bytes does not fit "
+          hostif::Format("BB: max allowed = %u: the block-map header of %llu bytes does not fit "
                          "a block",
-                         m_blk_bad_max, m_BmpBufferSize)
+                         m_blk_bad_max, static_cast<unsigned long long>(header_bytes))
               .c_str());
+  m_BmpBufferSize = static_cast<u32>(header_bytes);
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if ((m_pBmpBuffer[s].empty() &&
          !m_pBmpBuffer[s].Alloc(m_api_p, m_BmpBufferSize + m_page_sz_bytes)) ||
