@@ -46,8 +46,13 @@ void Fmd4(SchemeHarness& h) {
   const u32 table = wctcases::Raw(h.geometry(), 60, 1, 0);
   h.host().set_param("Map Table Offset", table);
   std::vector<u8> img = h.image();
-  store_le32(&img[table], kFsBlocks);
-  for (u32 k = 0; k < kFsBlocks; ++k) store_le32(&img[table + 4 + 4 * k], k);
+  // Image numbers are little-endian in bus-word order: on a 16-bit bus each word's bytes swap.
+  const auto put = [&](u32 at, u32 v) {
+    store_le32(&img[at], v);
+    if (h.geometry().bus_width == 16) wctcases::SwapPairs(&img[at], 4);
+  };
+  put(table, kFsBlocks);
+  for (u32 k = 0; k < kFsBlocks; ++k) put(table + 4 + 4 * k, k);
   h.SetImage(img);
 }
 
@@ -159,6 +164,44 @@ TEST(MtkWctScheme, Fmd4MapsPerSocket) {
     wctcases::Spare(pattern, 512, true, false, v);
     EXPECT_TRUE(at(kPattern, 0) == pattern);
     EXPECT_TRUE(at(kPattern, 1) == h.ImagePage(kPattern, 1));
+  }
+}
+
+// On a 16-bit bus the page is patched with its words' bytes exchanged and exchanged back, so the
+// numbers sit at the same byte offsets of the patched order; the map is the 8-bit bus's.
+TEST(MtkWctScheme, Fmd4On16BitBus) {
+  bbmtest::Geometry g = wctcases::kSmall;
+  g.main_words = 256;
+  g.spare_words = 8;
+  g.bus_width = 16;
+  SchemeHarness h(g);
+  Fmd4(h);
+  h.Create(kId);
+  const SocketLists bad = {{{}, {3}, {}, {48}}};
+  SocketLists map;
+  for (u32 s = 0; s < 4; ++s) map[s] = Fmd4Map({bad[s].begin(), bad[s].end()}, 320, 304);
+  h.ExpectLayout({bad, map});
+  const bbmtest::Devices dev = h.Program();
+  for (u32 s : {1u, 3u}) {
+    SCOPED_TRACE(s);
+    std::vector<u8> boot = h.ImagePage(2, 0);
+    wctcases::SwapPairs(boot.data(), 528);
+    for (u32 r = 0; r < 8; ++r)
+      for (u32 j = 1; j <= 6; ++j)
+        store_le16(&boot[64 * r + 50 + 2 * (j - 1)],
+                   static_cast<u16>(2 + j < 5 ? map[s][2 + j] : 0));
+    wctcases::Spare(boot, 512, false, false, 0);
+    wctcases::SwapPairs(boot.data(), 528);
+    EXPECT_TRUE(dev[s].at({map[s][2], 0}) == boot);
+
+    const u32 v = s == 3 ? 13 : 12;
+    std::vector<u8> pattern = h.ImagePage(60, 0);
+    wctcases::SwapPairs(pattern.data(), 528);
+    store_le32(&pattern[64], v);
+    store_le32(&pattern[320], v);
+    wctcases::Spare(pattern, 512, true, false, v);
+    wctcases::SwapPairs(pattern.data(), 528);
+    EXPECT_TRUE(dev[s].at({map[s][kPattern], 0}) == pattern);
   }
 }
 

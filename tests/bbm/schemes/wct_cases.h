@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbm/ecc/ecc_reference.h"
@@ -33,6 +34,11 @@ inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts) 
     h.host().set_param(n + "Attribute", parts[i].attr);
     h.host().set_param(n + "Max Blks", parts[i].max);
   }
+}
+
+// Exchanges the two bytes of every 16-bit word of n bytes.
+inline void SwapPairs(u8* p, u32 n) {
+  for (u32 i = 0; i + 1 < n; i += 2) std::swap(p[i], p[i + 1]);
 }
 
 // The raw image offset of byte `byte` of page (block, page).
