@@ -17,6 +17,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup3_2() {
       {"QMP v21 En with BB Limitation", 298, "..\\BBMgr_QMP_v21_En_with_BB_Limitation",
        kQualcommChain},
       {"Qualcomm Multi PartFormat 2.1", 306, "..\\BBMgr_QualcommMultiFormat_21", kQualcommChain},
+      {"BBM GXO", 300, "..\\BBMgr_BBM_GXO", kQualcommChain},
   };
   return kRows;
 }
