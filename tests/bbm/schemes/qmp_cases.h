@@ -149,7 +149,12 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
                                     const bbmtest::Geometry& small) {
   {
     SCOPED_TRACE("the gap selection");
-    bbmtest::SchemeHarness h({.dev_blocks = 1024, .img_blocks = 1024, .pages_per_block = 1});
+    bbmtest::SchemeHarness h({.dev_blocks = 1024,
+                              .img_blocks = 1024,
+                              .pages_per_block = 1,
+                              .main_words = small.main_words,
+                              .spare_words = small.spare_words,
+                              .bus_width = small.bus_width});
     SetQmp(h, {{0, 99, 40}, {100, 199, 60}}, entries, prefix);
     h.Create(id);
     std::vector<std::string> want(entries - 3, "done");
