@@ -21,6 +21,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup3_2() {
       {"BBM GXO", 300, "..\\BBMgr_BBM_GXO", kQualcommChain},
       {"Datalight FlashFX Tera", 263, "..\\BBMgr_Datalight_FlashFX_Tera",
        "BBMgr_Datalight_FlashFX_Tera: dtor\n"},
+      {"Qualcomm V2.1 FlashFXPro 4", 279, "..\\BBMgr_QualcommMPF_21_FlashFX_Pro_4",
+       "BBMgr_QualcommMPF_21_FX4: dtor\n"},
   };
   return kRows;
 }
