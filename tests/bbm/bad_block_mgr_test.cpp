@@ -372,7 +372,6 @@ std::vector<std::string> ExpectedInfoLines(std::string head, const std::vector<u
 }
 
 TEST_F(BaseTest, PostBadBlockInfoLinesPerSocket) {
-  Geometry g;
   PlainScheme& x = MakeInitialized();
   std::vector<u32> many;
   for (u32 b = 30; b < 64; b += 1) many.push_back(b);  // more than the list holds

@@ -183,8 +183,9 @@ TEST(GeneralBch, UnsupportedParametersRaise553AndWriteNothing) {
   };
   for (const auto& [c, text] : cases) {
     Bytes ecc(80, 0x5C);
-    const host::HostError e = ecc_test::raised(
-        [&] { BRCM_bch(data.data(), ecc.data(), c.m, c.n, c.k, c.t, c.dataLen, c.eccLen); });
+    const host::HostError e = ecc_test::raised([&, &c = c] {
+      BRCM_bch(data.data(), ecc.data(), c.m, c.n, c.k, c.t, c.dataLen, c.eccLen);
+    });
     EXPECT_EQ(e.number, 553u) << "m " << c.m << " n " << c.n << " k " << c.k << " t " << c.t;
     EXPECT_EQ(e.text, text);
     EXPECT_EQ(ecc, Bytes(80, 0x5C));

@@ -137,7 +137,8 @@ inline void PageRangeErrors(const TableScheme& t) {
   BadBlockMgr::DATA_MODE_E mode;
   const u32 n = x.NumBlocksProgGet();
   for (auto [blk, page] : {std::pair<u32, u32>{n + 1, 0}, {0, 5}}) {
-    const auto e = CatchHostError([&] { x.PageDataGet(blk, page, mode, data, info); });
+    const auto e =
+        CatchHostError([&, blk = blk, page = page] { x.PageDataGet(blk, page, mode, data, info); });
     EXPECT_EQ(e.number, 40u);
     EXPECT_EQ(e.file, t.file());
     EXPECT_EQ(e.text, "");
