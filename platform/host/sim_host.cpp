@@ -1,5 +1,6 @@
 #include "platform/host/sim_host.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +192,17 @@ void SimHost::MemFree(void* mem) {
   std::free(mem);
 }
 
+bool SimHost::holds(const void* p, std::size_t n) const {
+  // The last block that starts at or before `p`.
+  auto it = allocations_.upper_bound(const_cast<void*>(p));
+  if (it == allocations_.begin()) return false;
+  --it;
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const auto base = reinterpret_cast<std::uintptr_t>(it->first);
+  const std::size_t size = it->second ? it->second : 1;  // MemAlloc(0) gives one byte
+  return at - base <= size && n <= size - (at - base);
+}
+
 std::size_t SimHost::outstanding_bytes() const {
   std::size_t n = 0;
   for (const auto& [p, size] : allocations_) n += size;
@@ -232,13 +244,16 @@ bool SimHost::ParamValueGet(const char* name, u32* value) {
   if (!name) return false;
   params_asked_.insert(name);
   auto it = values_.find(name);
-  if (it == values_.end()) {
-    if (text_value_stops) {
-      if (auto t = texts_.find(name); t != texts_.end()) throw ParamNotNumber(name, t->second);
-    }
-    return false;
+  std::optional<u32> found;
+  if (it != values_.end()) {
+    found = it->second;
+  } else if (auto t = texts_.find(name); t != texts_.end()) {
+    if (text_value_stops) throw ParamNotNumber(name, t->second);
+  } else if (value_source) {
+    found = value_source(name);
   }
-  if (value) *value = it->second;
+  if (!found) return false;
+  if (value) *value = *found;
   return true;
 }
 
@@ -246,10 +261,15 @@ bool SimHost::ParamStringGet(const char* name, char* buffer, u32 size) {
   if (!name) return false;
   params_asked_.insert(name);
   auto it = texts_.find(name);
-  if (it == texts_.end()) return false;
+  std::optional<std::string> found;
+  if (it != texts_.end())
+    found = it->second;
+  else if (text_source && !values_.count(name))
+    found = text_source(name);
+  if (!found) return false;
   if (buffer && size) {
-    std::size_t n = std::min<std::size_t>(it->second.size(), size - 1);
-    std::memcpy(buffer, it->second.data(), n);
+    std::size_t n = std::min<std::size_t>(found->size(), size - 1);
+    std::memcpy(buffer, found->data(), n);
     buffer[n] = '\0';
   }
   return true;

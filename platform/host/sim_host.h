@@ -114,6 +114,10 @@ class SimHost : public FlashProgAPI {
   void clear_params();
   const std::set<std::string>& params_asked() const { return params_asked_; }
   bool text_value_stops = false;
+  // Answers the parameters that are not set: a fuzzer answers each one from its input. A value
+  // source answering nullopt (or none set) leaves the name missing. Its answer is not kept.
+  std::function<std::optional<u32>(const std::string& name)> value_source;
+  std::function<std::optional<std::string>(const std::string& name)> text_source;
 
   // The image: the host's image memory, as the module sees it through ImageBaseGet/ImageBufGet.
   std::vector<u8>& image() { return image_; }
@@ -159,6 +163,9 @@ class SimHost : public FlashProgAPI {
   // Host memory: every MemAlloc is tracked until MemFree. Failure injection: the n-th call from
   // now (1 = the next one) or any request of at least `fail_size` bytes returns null.
   std::size_t outstanding_allocations() const { return allocations_.size(); }
+  // Whether the `n` bytes from `p` lie inside one block MemAlloc gave out and MemFree has not
+  // taken back.
+  bool holds(const void* p, std::size_t n) const;
   std::size_t outstanding_bytes() const;
   u32 mem_alloc_calls() const { return mem_alloc_calls_; }
   void fail_alloc_after(u32 n) { fail_alloc_countdown_ = n; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,6 +31,51 @@ TEST(SimHostTest, ParametersNumbersAndTexts) {
   EXPECT_STREQ(buf, "abc");
   EXPECT_EQ(buf[4], 'Z');  // nothing written past the given size
   EXPECT_FALSE(h.ParamStringGet("Verify Level", buf, sizeof buf));
+}
+
+TEST(SimHostTest, ParameterSourcesAnswerOnlyNamesNotSet) {
+  host::SimHost h;
+  h.set_param("Set", 1);
+  h.set_param_text("Text", "abc");
+  std::vector<std::string> asked;
+  h.value_source = [&](const std::string& name) -> std::optional<u32> {
+    asked.push_back(name);
+    return name == "Missing" ? std::nullopt : std::optional<u32>(7);
+  };
+  h.text_source = [&](const std::string& name) -> std::optional<std::string> {
+    asked.push_back("text " + name);
+    return std::string("from source");
+  };
+  u32 v = 0;
+  EXPECT_TRUE(h.ParamValueGet("Set", &v));
+  EXPECT_EQ(v, 1u);
+  EXPECT_FALSE(h.ParamValueGet("Text", &v));  // a text stays a text
+  EXPECT_TRUE(h.ParamValueGet("Other", &v));
+  EXPECT_EQ(v, 7u);
+  EXPECT_FALSE(h.ParamValueGet("Missing", &v));
+  char buf[32];
+  EXPECT_TRUE(h.ParamStringGet("Text", buf, sizeof buf));
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_FALSE(h.ParamStringGet("Set", buf, sizeof buf));  // a number stays a number
+  EXPECT_TRUE(h.ParamStringGet("Other", buf, 5));
+  EXPECT_STREQ(buf, "from");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Other", "Missing", "text Other"}));
+}
+
+TEST(SimHostTest, HoldsOnlyTheBytesOfOneLiveBlock) {
+  host::SimHost h;
+  auto* a = static_cast<u8*>(h.MemAlloc(100));
+  auto* b = static_cast<u8*>(h.MemAlloc(0));
+  EXPECT_TRUE(h.holds(a, 100));
+  EXPECT_TRUE(h.holds(a + 99, 1));
+  EXPECT_TRUE(h.holds(a + 100, 0));
+  EXPECT_FALSE(h.holds(a + 1, 100));
+  EXPECT_TRUE(h.holds(b, 1));  // MemAlloc(0) gives one byte
+  u8 local[4];
+  EXPECT_FALSE(h.holds(local, 1));
+  h.MemFree(a);
+  EXPECT_FALSE(h.holds(a, 1));
+  h.MemFree(b);
 }
 
 TEST(SimHostTest, MemoryIsTrackedAndFailuresInjected) {

@@ -281,7 +281,8 @@ std::optional<std::vector<u16>> SchemeHarness::SpecialMarks() {
   if (!scheme_->HasSpecialBBmark()) return std::nullopt;
   const u16* codes = scheme_->GetSpecialBBmark();
   if (!codes) {
-    ADD_FAILURE() << "HasSpecialBBmark answers true but GetSpecialBBmark gives no list";
+    ADD_FAILURE() << "HasSpecialBBmark answers true but GetSpecialBBmark gives no list (the "
+                     "algorithm raises error 553)";
     return std::vector<u16>{};
   }
   std::vector<u16> out;
@@ -370,7 +371,8 @@ bool SchemeHarness::ReportFrom(const Devices* pages, const SocketLists& bad) {
 
   scheme_->NewDevicesNotify();
   for (const auto& [block, mask] : masks) {
-    EXPECT_EQ(scheme_->ReportBadBlock(mask, block), 0) << "ReportBadBlock of block " << block;
+    EXPECT_EQ(scheme_->ReportBadBlock(mask, block), 0)
+        << "ReportBadBlock of block " << block << " (the algorithm raises error 553)";
     for (u32 s = 0; s < 4; ++s)
       if ((mask >> s) & 1u) reported_[s].insert(block);
   }
@@ -469,9 +471,12 @@ void SchemeHarness::ProgramBlock(Devices& dev, u32 block, const u32* phys, Image
     u32 sockets = 0;
     for (u32 s = 0; s < 4; ++s)
       if (data[s] && phys[s] != kNoBlock) sockets |= 1u << s;
-    for (u32 s = 0; s < 4; ++s)
-      if ((active & sockets) >> s & 1u)
-        Write(dev, s, phys[s], p, data[s], words * geo_.word_bytes(), true, block);
+    for (u32 s = 0; s < 4; ++s) {
+      if (!((active & sockets) >> s & 1u)) continue;
+      if (page_observer)
+        page_observer({block, p, s, data[s], words * geo_.word_bytes(), info, false});
+      Write(dev, s, phys[s], p, data[s], words * geo_.word_bytes(), true, block);
+    }
   }
 }
 
@@ -516,7 +521,8 @@ void SchemeHarness::BadBlockWrites(Devices& dev) {
   u32 handling = 0;
   if (host_.ParamValueGet("Bad block handling type", &handling) && handling == 88) {
     EXPECT_EQ(geo_.main_words, 2048u)
-        << "handling type 88 marks bad blocks on 2048-word pages only";
+        << "handling type 88 marks bad blocks on 2048-word pages only (the algorithm raises "
+           "error 552)";
     std::vector<u8> marked(page_bytes, 0xFF);
     for (u32 offset : {2053u, 2069u, 2085u, 2101u})
       if (offset < marked.size()) marked[offset] = 0x00;
@@ -693,11 +699,14 @@ std::vector<u8> SchemeHarness::ReadBack(u32 socket, const Devices& devices) {
       }
       // The algorithm reads nothing of a block with no place in the device.
       if (phys[socket] >= geo_.dev_blocks) continue;
+      if (page_observer) page_observer({b, k, socket, target, bytes, info, true});
+      // The page's programmed bytes, erased (0xFF) past them and past the device page.
       const auto it = devices[socket].find({phys[socket], k});
-      for (u32 i = 0; i < bytes; ++i)
-        target[i] = it != devices[socket].end() && i < it->second.size() && i < page_bytes
-                        ? it->second[i]
-                        : u8{0xFF};
+      const std::size_t held =
+          it == devices[socket].end() ? 0 : std::min<std::size_t>(it->second.size(), page_bytes);
+      const std::size_t copied = std::min<std::size_t>(held, bytes);
+      if (copied) std::memcpy(target, it->second.data(), copied);
+      std::memset(target + copied, 0xFF, bytes - copied);
     }
   }
   scheme_->NewImageDataNotify();

@@ -126,6 +126,20 @@ class SchemeHarness {
   // The sockets the programmer reports active (bit s = socket s); all four by default.
   void SetActiveSockets(u32 mask);
 
+  // One page the scheme pointed at: PageDataGet's data for a socket Program() writes, or
+  // PageDataGetRead's target in ReadBack(). `window` is the window the call was given.
+  struct PagePointer {
+    u32 image_block;
+    u32 page;
+    u32 socket;  // the socket written (ReadBack: the socket read)
+    const u8* data;
+    u32 bytes;  // the bytes taken from (or written to) `data`
+    const ImagePageInfo& window;
+    bool read;  // ReadBack's target
+  };
+  // Told about every such page before it is used; a fuzzer checks where the pointers lie.
+  std::function<void(const PagePointer&)> page_observer;
+
   // ---- the strict checks' opt-outs (each with the reason the layout does it) ---------------
   void AllowTwice(const std::string& reason);
   void AllowBadTarget(const std::string& reason);
