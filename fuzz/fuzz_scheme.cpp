@@ -1,0 +1,23 @@
+// The libFuzzer program of fuzz_scheme (scheme_fuzz.h). At exit it prints how many inputs
+// reached each scheme ID; a finding names the scheme and aborts, so that libFuzzer keeps the
+// input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/scheme_fuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::FuzzedSchemeIds();
+  std::atexit([] { fuzz::PrintSchemeTable(stderr); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::SchemeOutcome o = fuzz::RunScheme(data, size);
+  if (!o.finding.empty()) {
+    std::fprintf(stderr, "fuzz_scheme: finding in scheme ID %u: %s\n", o.id, o.finding.c_str());
+    std::abort();
+  }
+  return 0;
+}
