@@ -1,8 +1,5 @@
 #include "fuzz/scheme_fuzz.h"
 
-#include <gtest/gtest-spi.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 #include "bbm/scheme_registration.h"
 #include "bbm/scheme_registry.h"
 #include "fuzz/byte_reader.h"
+#include "fuzz/fuzz_support.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
@@ -74,82 +72,14 @@ constexpr Allowance kAllowances[] = {
     {0, Allowance::kTwice, "None writes bad blocks too, after their zero fill or marks"},
 };
 
-// The harness's failure texts for what the algorithm answers with an error of its own (a
-// guarded error, not a fault of the module) carry this phrase.
-constexpr const char* kAlgorithmRaises = "(the algorithm raises error";
-
-// With NANDALG_FUZZ_VERBOSE set, a run says what the input chose and how it ended (for a
-// finding replayed by hand).
-bool Verbose() {
-  static const bool verbose = std::getenv("NANDALG_FUZZ_VERBOSE") != nullptr;
-  return verbose;
-}
-
-// ---- the registered schemes ---------------------------------------------------------------
-
-std::map<u32, std::string> RegisteredSchemes() {
-  std::map<u32, std::string> out;
-  const auto& reg = bbm::g_scheme_registry;
-  for (int i = 0; i < reg.Count(); ++i) {
-    const BadBlockMgr::QueryFn fn = reg.Entry(i);
-    void* id = nullptr;
-    void* name = nullptr;
-    if (!fn || !fn(BadBlockMgr::BB_QUERY_UNIQUE_ID, &id) || !fn(BadBlockMgr::BB_QUERY_NAME, &name))
-      continue;
-    // The first registration of an ID is the one Construct finds.
-    out.emplace(static_cast<u32>(bbm::QueryItemToId(id)),
-                name ? static_cast<const char*>(name) : "");
-  }
-  return out;
-}
-
-// The tables below live to the end of the process (the exit handler prints them).
-const std::map<u32, std::string>& Schemes() {
-  static const auto* schemes = new std::map<u32, std::string>(RegisteredSchemes());
-  return *schemes;
-}
-
-[[noreturn]] void BadFilter(const std::string& filter, const std::string& why) {
-  std::fprintf(stderr, "NANDALG_FUZZ_IDS=\"%s\": %s\n", filter.c_str(), why.c_str());
-  std::exit(2);
-}
-
-std::vector<u32> SelectIds() {
-  std::vector<u32> all;
-  for (const auto& [id, name] : Schemes()) all.push_back(id);
-  const char* env = std::getenv("NANDALG_FUZZ_IDS");
-  if (!env || !*env) return all;
-  const std::string filter = env;
-  std::set<u32> wanted;
-  std::size_t at = 0;
-  while (at <= filter.size()) {
-    const std::size_t comma = std::min(filter.find(',', at), filter.size());
-    const std::string item = filter.substr(at, comma - at);
-    at = comma + 1;
-    if (item.empty()) continue;
-    char* end = nullptr;
-    const unsigned long lo = std::strtoul(item.c_str(), &end, 10);
-    unsigned long hi = lo;
-    if (*end == '-') hi = std::strtoul(end + 1, &end, 10);
-    if (*end || hi < lo) BadFilter(filter, "\"" + item + "\" is not an ID or a range A-B");
-    for (u32 id : all)
-      if (id >= lo && id <= hi) wanted.insert(id);
-  }
-  if (wanted.empty()) BadFilter(filter, "no registered scheme has such an ID");
-  return {wanted.begin(), wanted.end()};
-}
-
 // ---- per-ID statistics ----------------------------------------------------------------------
 
-struct Reached {
-  u64 inputs = 0;       // runs that constructed the scheme
-  u64 initialized = 0;  // past the Initialize calls
-  u64 powered_up = 0;   // past a power-up that passed
-  u64 programmed = 0;   // past a whole program pass
-  u64 read_back = 0;    // past the read-back
-};
-std::map<u32, Reached>& Stats() {
-  static auto* stats = new std::map<u32, Reached>;
+// How far the inputs of each scheme got: constructed, past the Initialize calls, past a
+// power-up that passed, past a whole program pass, past the read-back.
+enum Reached { kInputs, kInitialized, kPoweredUp, kProgrammed, kReadBack };
+IdTable& Stats() {
+  static auto* stats =
+      new IdTable({"inputs", "initialized", "powered-up", "programmed", "read-back"});
   return *stats;
 }
 
@@ -236,145 +166,6 @@ SocketLists ReadBadBlocks(ByteReader& in, const Geometry& g) {
       for (u32 b = first; b < g.dev_blocks && b - first < run; ++b) blocks.insert(b);
     }
     out[s].assign(blocks.begin(), blocks.end());
-  }
-  return out;
-}
-
-// The answers to the host parameters the scheme asks for: the n-th name asked (numeric or
-// text) gets entry n, and keeps it for the run, as a host's settings stay put during a job.
-class ParamAnswers {
- public:
-  ParamAnswers(ByteReader& in, const Geometry& g) : g_(g) {
-    const u32 n = in.U8() % 33u;
-    for (u32 i = 0; i < n; ++i) {
-      const u8 tag = in.U8();
-      entries_.push_back({tag, in.U32()});
-    }
-  }
-
-  std::optional<u32> Value(const std::string& name) {
-    const Entry* e = Find(name);
-    std::optional<u32> v;
-    if (e && (e->tag & 7) != 0) v = Number(*e);
-    if (Verbose())
-      std::fprintf(stderr, "  parameter \"%s\": %s\n", name.c_str(),
-                   v ? std::to_string(*v).c_str() : "missing");
-    return v;
-  }
-  std::optional<std::string> Text(const std::string& name) {
-    const Entry* e = Find(name);
-    std::optional<std::string> t;
-    if (e && (e->tag & 7) != 0) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, (e->tag & 0x80) ? "0x%X" : "%u", Number(*e));
-      t = (e->tag & 0x40) ? std::string(e->value % 600, static_cast<char>('0' + e->tag % 10))
-                          : std::string(buf);
-    }
-    if (Verbose())
-      std::fprintf(stderr, "  text parameter \"%s\": %s\n", name.c_str(),
-                   t ? ("\"" + t->substr(0, 40) + "\"").c_str() : "missing");
-    return t;
-  }
-
- private:
-  struct Entry {
-    u8 tag;
-    u32 value;
-  };
-  const Entry* Find(const std::string& name) {
-    const auto it = order_.emplace(name, order_.size()).first;
-    return it->second < entries_.size() ? &entries_[it->second] : nullptr;
-  }
-  u32 Number(const Entry& e) const {
-    const u32 v = e.value;
-    switch (e.tag & 7) {
-      case 1:
-        return v & 0xFFu;
-      case 2:
-        return v & 0xFFFFu;
-      case 3:
-        return v;
-      case 4:
-        return v % g_.dev_blocks;
-      case 5:
-        return g_.dev_blocks - 1 - v % g_.dev_blocks;
-      case 6: {
-        const u32 edges[] = {0,
-                             1,
-                             2,
-                             g_.dev_blocks - 1,
-                             g_.dev_blocks,
-                             g_.dev_blocks + 1,
-                             g_.img_blocks,
-                             g_.pages_per_block - 1,
-                             g_.pages_per_block,
-                             g_.main_words * g_.word_bytes(),
-                             g_.spare_words * g_.word_bytes(),
-                             g_.page_bytes(),
-                             g_.max_bad,
-                             0x7FFFFFFFu,
-                             0x80000000u,
-                             0xFFFFFFFEu,
-                             0xFFFFFFFFu};
-        return edges[v % (sizeof edges / sizeof edges[0])];
-      }
-      default:
-        return v % 64;
-    }
-  }
-  const Geometry& g_;
-  std::vector<Entry> entries_;
-  std::map<std::string, std::size_t> order_;
-};
-
-struct ImageChoice {
-  std::vector<u8> bytes;  // the whole image area
-  u64 reported = 0;       // the size EnvStringGet(18) reports
-};
-
-ImageChoice ReadImage(ByteReader& in, const Geometry& g) {
-  const u64 page = g.page_bytes();
-  const u64 block = page * g.pages_per_block;
-  const u64 area = block * g.img_blocks;
-  const u8 mode = in.U8();
-  const std::vector<u8> given = in.Bytes(in.U16());
-  ImageChoice out;
-  out.bytes.assign(static_cast<std::size_t>(area), 0xFF);
-  auto put = [&](u64 at) {
-    const u64 n = std::min<u64>(given.size(), area - at);
-    std::copy_n(given.begin(), static_cast<std::size_t>(n),
-                out.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-  };
-  switch (mode % 4) {
-    case 0:
-      put(0);
-      break;  // the bytes, then erased
-    case 1:
-      for (u64 at = 0; at < area; at += page) put(at);
-      break;  // at every page's start
-    case 2:
-      for (u64 at = 0; at < area; at += block) put(at);
-      break;  // at every block's start
-    default:  // the harness's pattern, the bytes first
-      for (u64 i = 0; i < area; ++i) out.bytes[i] = SchemeHarness::PatternByte(i);
-      put(0);
-      break;
-  }
-  const u8 size_code = in.U8();
-  const u32 v = in.U32();
-  switch (size_code % 4) {
-    case 0:
-      out.reported = area;
-      break;
-    case 1:
-      out.reported = std::min<u64>(given.size(), area);
-      break;
-    case 2:
-      out.reported = v % (area + 1);
-      break;
-    default:
-      out.reported = v % (2 * area + 1);
-      break;  // may exceed what the device holds
   }
   return out;
 }
@@ -475,36 +266,6 @@ struct Finding : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// While it lives, harness failures throw instead of failing a test, and are kept here.
-class FailureTrap {
- public:
-  FailureTrap()
-      : reporter_(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                  &results_),
-        saved_(GTEST_FLAG_GET(throw_on_failure)) {
-    GTEST_FLAG_SET(throw_on_failure, true);
-  }
-  ~FailureTrap() { GTEST_FLAG_SET(throw_on_failure, saved_); }
-  FailureTrap(const FailureTrap&) = delete;
-  FailureTrap& operator=(const FailureTrap&) = delete;
-
-  // The first failure's text, or empty.
-  std::string First() const {
-    for (int i = 0; i < results_.size(); ++i) {
-      if (!results_.GetTestPartResult(i).failed()) continue;
-      std::string text = results_.GetTestPartResult(i).message();
-      if (text.rfind("Failed\n", 0) == 0) text.erase(0, 7);  // ADD_FAILURE's first line
-      return text;
-    }
-    return {};
-  }
-
- private:
-  testing::TestPartResultArray results_;
-  testing::ScopedFakeTestPartResultReporter reporter_;
-  bool saved_;
-};
-
 class SchemeRun {
  public:
   SchemeRun(ByteReader& in, u32 id)
@@ -513,21 +274,24 @@ class SchemeRun {
         active_(in.U8() & 0xFu),
         fail_answers_(in.U8()),
         bad_(ReadBadBlocks(in, geo_)),
-        params_(in, geo_),
+        params_(in, ParamEdges{geo_.dev_blocks, geo_.img_blocks, geo_.pages_per_block,
+                               geo_.main_words * geo_.word_bytes(),
+                               geo_.spare_words * geo_.word_bytes(), geo_.max_bad}),
         job_op_(in.U8() % 16u),
         read_pick_(in.U8()),
-        image_(ReadImage(in, geo_)),
+        image_(ReadImage(in, geo_.page_bytes(), u64{geo_.page_bytes()} * geo_.pages_per_block,
+                         u64{geo_.page_bytes()} * geo_.pages_per_block * geo_.img_blocks, true)),
         scan_(ReadScan(in, geo_)) {
     if (!active_) active_ = 0xF;
   }
 
-  void Run(SchemeOutcome& out, Reached& reached) {
+  void Run(SchemeOutcome& out) {
     if (Verbose()) Describe();
     SchemeHarness h(geo_);
     Prepare(h);
     const std::size_t held_before = h.host().outstanding_allocations();
     try {
-      Steps(h, reached);
+      Steps(h);
       h.Destroy();
     } catch (const host::HostError& e) {
       out.error = e.what();
@@ -603,14 +367,14 @@ class SchemeRun {
                  scan_.round_trip ? "a second power-up" : "one power-up");
   }
 
-  void Steps(SchemeHarness& h, Reached& reached) {
+  void Steps(SchemeHarness& h) {
     h.Create(id_);
-    ++reached.initialized;
+    Stats().Count(id_, kInitialized);
     Devices pages = Planted(Devices{});
     if (h.PowerUp(pages, bad_)) return;
-    ++reached.powered_up;
+    Stats().Count(id_, kPoweredUp);
     Devices programmed = h.Program();
-    ++reached.programmed;
+    Stats().Count(id_, kProgrammed);
     if (scan_.round_trip) {
       // A later power-up on the devices as programmed, with some bytes changed: the scans read
       // the scheme's own tables and marks.
@@ -619,7 +383,7 @@ class SchemeRun {
     }
     const u32 socket = ReadSocket();
     h.ReadBack(socket, programmed);
-    ++reached.read_back;
+    Stats().Count(id_, kReadBack);
   }
 
   // The end of the job after an error: the power cycle's end and DeleteObj, as the algorithm
@@ -675,22 +439,14 @@ class SchemeRun {
 
 }  // namespace
 
-const std::vector<u32>& FuzzedSchemeIds() {
-  static const auto* ids = new std::vector<u32>(SelectIds());
-  return *ids;
-}
-
 SchemeOutcome RunScheme(const u8* data, std::size_t size, std::optional<u32> pinned_id) {
   SchemeOutcome out;
   ByteReader in(data, size);
-  const std::vector<u32>& ids = FuzzedSchemeIds();
-  const u16 pick = in.U16();
-  out.id = pinned_id ? *pinned_id : ids[pick % ids.size()];
-  Reached& reached = Stats()[out.id];
-  ++reached.inputs;
+  out.id = PickScheme(in.U16(), pinned_id);
+  Stats().Count(out.id, kInputs);
   {
     SchemeRun run(in, out.id);
-    run.Run(out, reached);
+    run.Run(out);
   }
   if (Verbose())
     std::fprintf(stderr, "  %s\n",
@@ -701,21 +457,6 @@ SchemeOutcome RunScheme(const u8* data, std::size_t size, std::optional<u32> pin
   return out;
 }
 
-void PrintSchemeTable(std::FILE* out) {
-  std::fprintf(out, "fuzz_scheme: inputs per scheme ID\n");
-  std::fprintf(out, "%6s %11s %11s %11s %11s %11s  %s\n", "ID", "inputs", "initialized",
-               "powered-up", "programmed", "read-back", "name");
-  for (u32 id : FuzzedSchemeIds()) {
-    const auto it = Stats().find(id);
-    const Reached r = it == Stats().end() ? Reached{} : it->second;
-    std::fprintf(out, "%6u %11llu %11llu %11llu %11llu %11llu  %s\n", id,
-                 static_cast<unsigned long long>(r.inputs),
-                 static_cast<unsigned long long>(r.initialized),
-                 static_cast<unsigned long long>(r.powered_up),
-                 static_cast<unsigned long long>(r.programmed),
-                 static_cast<unsigned long long>(r.read_back), Schemes().at(id).c_str());
-  }
-  std::fflush(out);
-}
+void PrintSchemeTable(std::FILE* out) { Stats().Print(out, "fuzz_scheme"); }
 
 }  // namespace fuzz

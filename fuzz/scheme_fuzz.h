@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "hostif/types.h"
 
 namespace fuzz {
@@ -38,11 +39,6 @@ struct SchemeOutcome {
 // way), so a kept input drives the scheme it was found on whatever else is registered.
 SchemeOutcome RunScheme(const u8* data, std::size_t size,
                         std::optional<u32> pinned_id = std::nullopt);
-
-// The unique IDs the input chooses among, ascending: every registered scheme, or those that the
-// environment variable NANDALG_FUZZ_IDS lists ("53,72,100-199"). Exits with a message when the
-// list names no registered scheme.
-const std::vector<u32>& FuzzedSchemeIds();
 
 // Prints how far the inputs of each scheme ID got in this process, one line per ID.
 void PrintSchemeTable(std::FILE* out);

@@ -15,6 +15,18 @@ nandprog::JobConfig SchemeJob(u32 id, const nandprog::Geometry& g, u32 image_blo
   return cfg;
 }
 
+bbmtest::Geometry HarnessGeometry(const nandprog::Geometry& g, u32 max_bad) {
+  return bbmtest::Geometry{
+      .dev_blocks = g.blocks,
+      .img_blocks = g.image_blocks,
+      .pages_per_block = g.pages_per_block,
+      .max_bad = max_bad,
+      .main_words = g.main_words,
+      .spare_words = g.spare_words,
+      .bus_width = static_cast<u8>(g.bus_width),
+  };
+}
+
 std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
     const nandprog::JobConfig& cfg, const std::array<std::set<u32>, 4>& bad,
     const std::function<void(bbmtest::SchemeHarness&)>& setup) {
@@ -26,15 +38,7 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
     if (p.name == "BB: max allowed" && p.number && *p.number < g.blocks) max_bad = *p.number;
     if (p.name == "Bad block handling type" && p.number) id = *p.number;
   }
-  auto h = std::make_unique<bbmtest::SchemeHarness>(bbmtest::Geometry{
-      .dev_blocks = g.blocks,
-      .img_blocks = g.image_blocks,
-      .pages_per_block = g.pages_per_block,
-      .max_bad = max_bad,
-      .main_words = g.main_words,
-      .spare_words = g.spare_words,
-      .bus_width = static_cast<u8>(g.bus_width),
-  });
+  auto h = std::make_unique<bbmtest::SchemeHarness>(HarnessGeometry(g, max_bad));
   for (const nandprog::Param& p : cfg.params) {
     if (p.number)
       h->host().set_param(p.name, *p.number);

@@ -27,6 +27,9 @@ nandprog::JobConfig SchemeJob(u32 id, const nandprog::Geometry& g, u32 image_blo
                               const std::map<u32, std::set<u32>>& bad,
                               const std::vector<nandprog::Param>& params = {});
 
+// The harness geometry of a job's device, with the module's bad-block allowance `max_bad`.
+bbmtest::Geometry HarnessGeometry(const nandprog::Geometry& g, u32 max_bad);
+
 // The scheme harness as the job's module meets the scheme: the job's geometry, its host
 // parameters and image, its sockets in use, and a scan that finds `bad` (per host socket 1-4).
 // `setup` runs after the harness is built and before the scheme is created (opt-outs,

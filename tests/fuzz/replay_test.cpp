@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/inputs_fuzz.h"
+#include "fuzz/job_fuzz.h"
 #include "fuzz/scheme_fuzz.h"
 
 namespace {
@@ -53,6 +54,16 @@ TEST(FuzzReplay, SchemeInputsPass) {
   for (const fs::path& file : files) {
     const std::vector<u8> data = Bytes(file);
     const fuzz::SchemeOutcome o = fuzz::RunScheme(data.data(), data.size(), PinnedId(file));
+    EXPECT_EQ(o.finding, "") << file.filename() << " (scheme ID " << o.id << ")";
+  }
+}
+
+TEST(FuzzReplay, JobInputsPass) {
+  const std::vector<fs::path> files = KeptInputs("fuzz_job");
+  EXPECT_FALSE(files.empty()) << "no seed corpus for fuzz_job";
+  for (const fs::path& file : files) {
+    const std::vector<u8> data = Bytes(file);
+    const fuzz::JobOutcome o = fuzz::RunJob(data.data(), data.size(), PinnedId(file));
     EXPECT_EQ(o.finding, "") << file.filename() << " (scheme ID " << o.id << ")";
   }
 }

@@ -492,6 +492,7 @@ bool Job::Step(const std::string& name, const std::function<int()>& call, bool z
              ", not a number",
          nullptr);
   } catch (const std::exception& e) {
+    step.exception = e.what();
     stop(name + window_note_ + ": " + e.what(), nullptr);
   }
   window_note_.clear();

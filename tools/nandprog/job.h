@@ -176,6 +176,9 @@ struct OpResult {
   std::string name;  // "initialize", "power-up", "id", ..., "power-down"
   int result = 0;
   std::optional<host::HostError> error;
+  // An exception other than the host's error (or a parameter holding a text) ended the call:
+  // its text. The module raises its errors through the host, so this is a fault of its own.
+  std::optional<std::string> exception;
   bool passed = true;
   double seconds = 0;
   u32 calls = 0;  // module calls (windows) it took

@@ -1,0 +1,121 @@
+// What the fuzz targets share: the scheme IDs they choose among, the host's answers to the
+// parameters the module asks for, the image an input lays out, the trap that turns harness
+// failures into findings, and the per-ID table a run prints.
+#pragma once
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/byte_reader.h"
+#include "hostif/types.h"
+
+namespace fuzz {
+
+// With NANDALG_FUZZ_VERBOSE set, a run says what the input chose and how it ended (for a
+// finding replayed by hand).
+bool Verbose();
+
+// The registered schemes by unique ID (the first registration of an ID, which Construct finds).
+const std::map<u32, std::string>& Schemes();
+// The unique IDs an input chooses among, ascending: every registered scheme, or those the
+// environment variable NANDALG_FUZZ_IDS lists ("53,72,100-199"). Exits with a message when the
+// list names no registered scheme.
+const std::vector<u32>& FuzzedSchemeIds();
+// The scheme an input's 16-bit choice picks, or `pinned` when set.
+u32 PickScheme(u16 choice, std::optional<u32> pinned);
+
+// The numbers an answer may be drawn relative to.
+struct ParamEdges {
+  u32 dev_blocks;
+  u32 img_blocks;
+  u32 pages_per_block;
+  u32 main_bytes;
+  u32 spare_bytes;
+  u32 max_bad;
+};
+
+// The answers to the host parameters the module asks for: the n-th name asked (numeric or
+// text) gets entry n of the input, and keeps it for the run, as a host's settings stay put
+// during a job. An entry is a number (a small value, a block number from either end, an edge
+// such as the device size or all ones, the previous answer and a little more, any 32-bit
+// value), a text, or missing. Schemes with many partitions ask for well over a hundred.
+class ParamAnswers {
+ public:
+  ParamAnswers(ByteReader& in, const ParamEdges& edges);
+
+  std::optional<u32> Value(const std::string& name);
+  std::optional<std::string> Text(const std::string& name);
+
+  // Every answer given so far, by name: a number, a text or missing.
+  struct Given {
+    std::optional<u32> number;
+    std::optional<std::string> text;
+  };
+  const std::map<std::string, Given>& given() const { return given_; }
+
+ private:
+  struct Entry {
+    u8 tag;
+    u32 value;
+  };
+  const Entry* Find(const std::string& name);
+  u32 Number(const Entry& e) const;
+
+  ParamEdges edges_;
+  std::vector<Entry> entries_;
+  std::map<std::string, std::size_t> order_;
+  std::map<std::string, Given> given_;
+  u32 last_ = 0;  // the last number answered
+};
+
+// An image area laid out from the input: some bytes at its start, at every page's or every
+// block's start, or over a pattern; and the image size the host reports.
+struct ImageChoice {
+  std::vector<u8> bytes;  // the whole area
+  u64 reported = 0;       // may be below the area, or (with `beyond`) above it
+};
+ImageChoice ReadImage(ByteReader& in, u64 page_bytes, u64 block_bytes, u64 area, bool beyond);
+
+// The harness's failure texts for what the algorithm answers with an error of its own (a
+// guarded error, not a fault of the module) carry this phrase.
+inline constexpr const char* kAlgorithmRaises = "(the algorithm raises error";
+
+// While it lives, the scheme harness's failures throw (gtest's exception) instead of failing a
+// test, and are kept here.
+class FailureTrap {
+ public:
+  FailureTrap();
+  ~FailureTrap();
+  FailureTrap(const FailureTrap&) = delete;
+  FailureTrap& operator=(const FailureTrap&) = delete;
+
+  // The first failure's text, or empty.
+  std::string First() const;
+
+ private:
+  testing::TestPartResultArray results_;
+  testing::ScopedFakeTestPartResultReporter reporter_;
+  bool saved_;
+};
+
+// Per scheme ID, how many inputs got how far; printed at exit as "TARGET: inputs per scheme ID",
+// a line of column names and one line per ID (scripts/fuzz.sh sums the processes' tables).
+class IdTable {
+ public:
+  explicit IdTable(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+  // Counts one more in column `column` for `id`.
+  void Count(u32 id, std::size_t column);
+  void Print(std::FILE* out, const char* target) const;
+
+ private:
+  std::vector<std::string> columns_;
+  std::map<u32, std::vector<u64>> rows_;
+};
+
+}  // namespace fuzz

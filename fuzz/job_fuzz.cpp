@@ -1,0 +1,275 @@
+#include "fuzz/job_fuzz.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <set>
+
+#include "e2e/e2e_support.h"
+#include "e2e/layout_check.h"
+#include "fuzz/byte_reader.h"
+#include "fuzz/fuzz_support.h"
+#include "hw/lm_phapi.h"
+#include "support/bbm/scheme_harness.h"
+#include "tools/nandprog/cli.h"
+#include "tools/nandprog/job.h"
+
+namespace fuzz {
+
+namespace {
+
+using nandprog::Geometry;
+
+// The devices a job runs on: main and spare bytes, bus width, address style (the row cycles
+// must hold every page of the device) and where the factory marks a bad block.
+struct DeviceFormat {
+  u32 main_bytes;
+  u32 spare_bytes;
+  u32 bus_width;
+  u32 address_style;
+  u32 mark_offset;
+};
+constexpr DeviceFormat kDevices[] = {
+    {512, 16, 8, 1, 5},   {2048, 64, 8, 3, 0},  {2048, 64, 16, 3, 0},
+    {4096, 224, 8, 3, 0}, {8192, 448, 8, 3, 0},
+};
+constexpr u32 kPagesPerBlock[4] = {8, 16, 32, 64};
+// The image stays small so that one job runs in milliseconds.
+constexpr u64 kImageBudget = 64u << 10;
+constexpr u32 kHostMemoryLimit = 64u << 20;
+
+enum Reached { kInputs, kRan, kCompleted, kPassedSockets, kChecked };
+IdTable& Stats() {
+  static auto* stats =
+      new IdTable({"inputs", "ran", "completed", "passed", "checked"});  // see the .h
+  return *stats;
+}
+
+const std::vector<nandprog::Param>& JobParams() {
+  static const auto* params =
+      new std::vector<nandprog::Param>(nandprog::ReadParamFile(nandprog::DefaultParamsFile()));
+  return *params;
+}
+
+Geometry ReadDevice(ByteReader& in) {
+  const DeviceFormat f = kDevices[in.U8() % std::size(kDevices)];
+  Geometry g;
+  g.name = "FUZZ";
+  g.bus_width = f.bus_width;
+  g.main_words = f.main_bytes / g.word_bytes();
+  g.spare_words = f.spare_bytes / g.word_bytes();
+  g.address_style = f.address_style;
+  g.mark_offset = f.mark_offset;
+  g.manufacturer_id = 0x98;
+  g.device_id = g.bus_width == 16 ? 0xC1 : 0x76;
+  g.pages_per_block = kPagesPerBlock[in.U8() % 4];
+  g.blocks = 16 + in.U8() % 113;
+  const u32 cap = static_cast<u32>(std::max<u64>(1, kImageBudget / g.block_bytes()));
+  g.image_blocks = std::min(1 + in.U8() % g.blocks, cap);
+  g.max_bad = in.U8() % (g.blocks / 2 + 1);
+  return g;
+}
+
+// program:S:BLOCK:PAGE and the other forms of --fault, through nandprog's own parser.
+void ReadFaults(ByteReader& in, nandprog::JobConfig& cfg) {
+  const u32 n = in.U8() % 4;
+  for (u32 i = 0; i < n; ++i) {
+    const u8 kind = in.U8();
+    const u32 socket = cfg.sockets[in.U8() % cfg.sockets.size()];
+    const u32 block = in.U8() % cfg.geometry.blocks;
+    const u32 page = in.U8() % cfg.geometry.pages_per_block;
+    const u32 value = in.U8();
+    const std::string s = std::to_string(socket);
+    const std::string text =
+        kind % 6 == 0   ? "program:" + s + ":" + std::to_string(block) + ":" + std::to_string(page)
+        : kind % 6 == 1 ? "erase:" + s + ":" + std::to_string(block)
+        : kind % 6 == 2 ? "flip:" + s + ":" + std::to_string(block) + ":" + std::to_string(page) +
+                              ":" + std::to_string(1 + value % 8)
+        : kind % 6 == 3 ? "busy:" + s
+        : kind % 6 == 4 ? "id:" + s + ":" + std::to_string(value)
+                        : "empty:" + s;
+    try {
+      cfg.faults.push_back(nandprog::ParseFault(text, cfg.geometry));
+    } catch (const nandprog::UsageError&) {
+    }
+  }
+}
+
+// What the job's program step must have left in each device, by the scheme harness: the same
+// device, parameters (the job's and every answer the module was given), image, sockets and
+// factory bad blocks. Empty, or the first difference of a socket that passed.
+std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
+                         const nandprog::JobResult& r, const ParamAnswers& answers, u32 id,
+                         bool& checked) {
+  const Geometry& g = cfg.geometry;
+  u32 max_bad = g.max_bad;  // as the module's Initialize settles it
+  auto max = answers.given().find("BB: max allowed");
+  if (max != answers.given().end() && max->second.number && *max->second.number < g.blocks)
+    max_bad = *max->second.number;
+  bbmtest::SchemeHarness h(e2e::HarnessGeometry(g, max_bad));
+  host::SimHost& host = h.host();
+  std::vector<nandprog::Param> params = nandprog::DeviceParams(g);
+  params.insert(params.end(), cfg.params.begin(), cfg.params.end());
+  for (const nandprog::Param& p : params) {
+    if (p.number)
+      host.set_param(p.name, *p.number);
+    else
+      host.set_param_text(p.name, p.text);
+  }
+  for (const auto& [name, given] : answers.given()) {
+    if (given.number) host.set_param(name, *given.number);
+    if (given.text) host.set_param_text(name, *given.text);
+  }
+  host.job_op = 10;  // as the job answers JobOpGet when it programs and verifies
+  host.socket_fail_answer = cfg.socket_fail_answer;
+  host.fail_alloc_at_least(kHostMemoryLimit);
+  u32 in_use = 0;
+  for (u32 s : cfg.sockets) in_use |= 1u << nandprog::Dut(s);
+  h.SetActiveSockets(in_use);
+  h.SetImage(cfg.image);
+  bbmtest::SocketLists bad;
+  for (u32 s : cfg.sockets) {
+    const std::set<u32>& f = job.factory_bad(s);
+    bad[nandprog::Dut(s)].assign(f.begin(), f.end());
+  }
+  bbmtest::Devices written;
+  try {
+    h.Create(id);
+    if (h.PowerUp(bbmtest::Devices{}, bad))
+      return {};  // the model's power-up stops: nothing to compare
+    written = h.Program();
+    // The host hands over its image blocks only: what the scheme lays out past them (a table
+    // block after the image, say) is never asked for, so it is not looked for either.
+    const bbmtest::SocketLists map = h.Translation();
+    for (u32 s = 0; s < 4; ++s)
+      for (u32 b = g.image_blocks; b < map[s].size(); ++b)
+        std::erase_if(written[s], [&](const auto& page) { return page.first.first == map[s][b]; });
+    h.Destroy();
+  } catch (const host::HostError&) {
+    return {};  // the scheme raises where the job did not: no model to compare with
+  }
+  checked = true;
+  for (u32 s : cfg.sockets) {
+    const nandprog::SocketResult& sr = r.sockets[s - 1];
+    if (!sr.used || sr.failed) continue;
+    const int dut = nandprog::Dut(s);
+    const std::string diff =
+        e2e::DeviceMismatch(g, job.factory_bad(s), h.ErasedBadBlocks()[dut], written[dut],
+                            e2e::DevicePages(job.board().dut(dut)));
+    if (!diff.empty())
+      return "socket " + std::to_string(s) + " passed, but its " + diff + " (scheme ID " +
+             std::to_string(id) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id) {
+  JobOutcome out;
+  ByteReader in(data, size);
+  out.id = PickScheme(in.U16(), pinned_id);
+  Stats().Count(out.id, kInputs);
+
+  nandprog::JobConfig cfg;
+  cfg.geometry = ReadDevice(in);
+  const Geometry& g = cfg.geometry;
+  cfg.sockets.clear();
+  const u8 sockets = in.U8() & 0xF;
+  for (u32 s = 1; s <= 4; ++s)
+    if (!sockets || ((sockets >> (s - 1)) & 1u)) cfg.sockets.push_back(s);
+  cfg.socket_fail_answer = in.Bit();
+  for (u32 s : cfg.sockets) {
+    const u32 n = in.U8() % 9;
+    for (u32 i = 0; i < n; ++i) cfg.bad_blocks[s].insert(in.U8() % g.blocks);
+  }
+  ReadFaults(in, cfg);
+  cfg.params = JobParams();
+  if (in.Bit())  // left to the input's answers
+    std::erase_if(cfg.params,
+                  [](const nandprog::Param& p) { return p.name == "Check BB Marker In DataFile"; });
+  cfg.params.push_back({"Bad block handling type", out.id, ""});
+  ParamAnswers answers(in, ParamEdges{g.blocks, g.image_blocks, g.pages_per_block, g.main_bytes(),
+                                      g.spare_words * g.word_bytes(), g.max_bad});
+  ImageChoice image = ReadImage(in, g.page_bytes(), g.block_bytes(), g.image_area_bytes(), false);
+  image.bytes.resize(static_cast<std::size_t>(image.reported));
+  cfg.image = std::move(image.bytes);
+  cfg.window_blocks = 1 + in.U8() % 16;
+  cfg.stream = in.Bit();
+  cfg.ops = {nandprog::Op::Id, nandprog::Op::Erase};
+  if (in.Bit()) cfg.ops.push_back(nandprog::Op::Blank);
+  cfg.ops.insert(cfg.ops.end(), {nandprog::Op::Program, nandprog::Op::Verify, nandprog::Op::Read});
+  // The programmer's FPGA: with the speed-up engine and bit-error counting (the default), the
+  // plain x16 TSOP one (the standard path), or one with the mass-storage unit (streaming).
+  constexpr u16 kFpgas[] = {0xF116, 0xF019, 0xF112, 0xF117};
+  cfg.fpga_version = kFpgas[in.U8() % std::size(kFpgas)];
+  cfg.before_load = [&answers](sim::Board&, host::SimHost& host) {
+    host.value_source = [&answers](const std::string& name) { return answers.Value(name); };
+    host.text_source = [&answers](const std::string& name) { return answers.Text(name); };
+    host.fail_alloc_at_least(kHostMemoryLimit);
+  };
+
+  if (Verbose()) {
+    std::fprintf(stderr,
+                 "fuzz_job: scheme ID %u on %u blocks (%u for the image, %u bad allowed) of %u "
+                 "pages of %u + %u words, x%u; image %zu bytes, windows of %u blocks%s%s\n",
+                 out.id, g.blocks, g.image_blocks, g.max_bad, g.pages_per_block, g.main_words,
+                 g.spare_words, g.bus_width, cfg.image.size(), cfg.window_blocks,
+                 cfg.stream ? ", streamed" : "", cfg.ops.size() > 5 ? ", blank check" : "");
+    for (u32 s : cfg.sockets) {
+      std::string bad;
+      for (u32 b : cfg.bad_blocks[s]) bad += " " + std::to_string(b);
+      std::fprintf(stderr, "  socket %u bad:%s\n", s, bad.c_str());
+    }
+    for (const nandprog::Fault& f : cfg.faults)
+      std::fprintf(stderr, "  fault %s\n", f.text.c_str());
+    std::fprintf(stderr, "  SocketFail answer: %s\n", cfg.socket_fail_answer ? "go on" : "stop");
+  }
+  try {
+    nandprog::ValidateConfig(cfg);
+  } catch (const nandprog::UsageError&) {
+    out.exit_status = nandprog::kExitUsage;
+    return out;
+  }
+  Stats().Count(out.id, kRan);
+  {
+    FailureTrap trap;
+    nandprog::Job job(cfg);
+    const nandprog::JobResult r = job.Run();
+    out.exit_status = r.exit_status();
+    for (const nandprog::OpResult& step : r.steps)
+      if (step.exception && out.finding.empty())
+        out.finding = step.name + ": exception other than the host's error: " + *step.exception;
+    if (out.finding.empty() && job.host().outstanding_allocations() != 0)
+      out.finding = "host memory still held after the unload: " +
+                    std::to_string(job.host().outstanding_allocations()) + " blocks";
+    if (out.finding.empty() && LM_Phapi::AlignedBufInUse() != 0)
+      out.finding = "aligned pool elements still held after the unload";
+    if (out.finding.empty() && out.exit_status != nandprog::kExitStopped) {
+      Stats().Count(out.id, kCompleted);
+      bool passed = false;
+      for (u32 s : cfg.sockets) passed = passed || !r.sockets[s - 1].failed;
+      if (passed) {
+        Stats().Count(out.id, kPassedSockets);
+        bool checked = false;
+        try {
+          out.finding = CheckDevices(cfg, job, r, answers, out.id, checked);
+        } catch (const std::exception& e) {
+          out.finding = trap.First();
+          if (out.finding.empty()) out.finding = e.what();
+          if (out.finding.find(kAlgorithmRaises) != std::string::npos) out.finding.clear();
+        }
+        if (checked) Stats().Count(out.id, kChecked);
+      }
+    }
+    if (Verbose())
+      std::fprintf(stderr, "fuzz_job: scheme ID %u, exit status %d%s%s\n", out.id, out.exit_status,
+                   r.stop_reason.empty() ? "" : ": ", r.stop_reason.c_str());
+  }
+  LM_Phapi::ResetModuleState();
+  return out;
+}
+
+void PrintJobTable(std::FILE* out) { Stats().Print(out, "fuzz_job"); }
+
+}  // namespace fuzz
