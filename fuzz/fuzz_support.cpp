@@ -77,6 +77,40 @@ const std::vector<u32>& FuzzedSchemeIds() {
   return *ids;
 }
 
+namespace {
+
+// Where a scheme's layout does on purpose what the harness's strict checks refuse.
+struct Allowance {
+  u32 id;
+  enum Kind { kTwice, kBadTarget, kBeyond } kind;
+  const char* reason;
+};
+constexpr Allowance kAllowances[] = {
+    {0, Allowance::kBadTarget, "None writes every block where the image has it, bad or not"},
+    {0, Allowance::kTwice, "None writes bad blocks too, after their zero fill or marks"},
+    {51, Allowance::kTwice,
+     "the clamped ends of the areas take every image block that does not fit"},
+    {65, Allowance::kTwice,
+     "the clamped ends of the areas take every image block that does not fit"},
+    {228, Allowance::kBadTarget, "image block 0 goes to block 0 even where block 0 is bad"},
+    {238, Allowance::kBadTarget, "the mark block goes to the last block, bad or not"},
+    {254, Allowance::kBadTarget, "image block 0 goes to block 0 even where block 0 is bad"},
+    {273, Allowance::kBadTarget, "block 0 is programmed even when it is bad"},
+    {284, Allowance::kBadTarget,
+     "with no boot area the boot partitions' bad blocks are programmed"},
+};
+
+}  // namespace
+
+void ApplyAllowances(bbmtest::SchemeHarness& h, u32 id) {
+  for (const Allowance& a : kAllowances) {
+    if (a.id != id) continue;
+    if (a.kind == Allowance::kTwice) h.AllowTwice(a.reason);
+    if (a.kind == Allowance::kBadTarget) h.AllowBadTarget(a.reason);
+    if (a.kind == Allowance::kBeyond) h.AllowBeyondDevice(a.reason);
+  }
+}
+
 u32 PickScheme(u16 choice, std::optional<u32> pinned) {
   if (pinned) return *pinned;
   const std::vector<u32>& ids = FuzzedSchemeIds();

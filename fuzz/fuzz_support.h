@@ -15,6 +15,10 @@
 #include "fuzz/byte_reader.h"
 #include "hostif/types.h"
 
+namespace bbmtest {
+class SchemeHarness;
+}
+
 namespace fuzz {
 
 // With NANDALG_FUZZ_VERBOSE set, a run says what the input chose and how it ended (for a
@@ -29,6 +33,10 @@ const std::map<u32, std::string>& Schemes();
 const std::vector<u32>& FuzzedSchemeIds();
 // The scheme an input's 16-bit choice picks, or `pinned` when set.
 u32 PickScheme(u16 choice, std::optional<u32> pinned);
+
+// Lifts the harness's strict checks that scheme `id` breaks on purpose (its layout programs a
+// bad block, a page twice or beyond the device), each with the layout's reason.
+void ApplyAllowances(bbmtest::SchemeHarness& h, u32 id);
 
 // The numbers an answer may be drawn relative to.
 struct ParamEdges {

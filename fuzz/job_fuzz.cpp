@@ -107,6 +107,7 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   if (max != answers.given().end() && max->second.number && *max->second.number < g.blocks)
     max_bad = *max->second.number;
   bbmtest::SchemeHarness h(e2e::HarnessGeometry(g, max_bad));
+  ApplyAllowances(h, id);
   host::SimHost& host = h.host();
   std::vector<nandprog::Param> params = nandprog::DeviceParams(g);
   params.insert(params.end(), cfg.params.begin(), cfg.params.end());

@@ -61,17 +61,6 @@ constexpr u64 kImagePages = 256;
 // memory does; a scheme must cope with the refusal.
 constexpr u32 kHostMemoryLimit = 64u << 20;
 
-// Where a scheme's layout does on purpose what the harness's strict checks refuse.
-struct Allowance {
-  u32 id;
-  enum Kind { kTwice, kBadTarget, kBeyond } kind;
-  const char* reason;
-};
-constexpr Allowance kAllowances[] = {
-    {0, Allowance::kBadTarget, "None writes every block where the image has it, bad or not"},
-    {0, Allowance::kTwice, "None writes bad blocks too, after their zero fill or marks"},
-};
-
 // ---- per-ID statistics ----------------------------------------------------------------------
 
 // How far the inputs of each scheme got: constructed, past the Initialize calls, past a
@@ -334,12 +323,7 @@ class SchemeRun {
     host.job_op = job_op_;
     h.SetImage(std::move(image_.bytes));
     host.set_image_size(image_.reported);
-    for (const Allowance& a : kAllowances) {
-      if (a.id != id_) continue;
-      if (a.kind == Allowance::kTwice) h.AllowTwice(a.reason);
-      if (a.kind == Allowance::kBadTarget) h.AllowBadTarget(a.reason);
-      if (a.kind == Allowance::kBeyond) h.AllowBeyondDevice(a.reason);
-    }
+    ApplyAllowances(h, id_);
     h.page_observer = [&h](const SchemeHarness::PagePointer& p) {
       const std::string problem = PointerProblem(p, h.host());
       if (!problem.empty()) throw Finding(problem);

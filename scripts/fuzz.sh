@@ -60,7 +60,9 @@ for t in "${targets[@]}"; do
   for d in "$root/fuzz/corpus/$t" "$root/fuzz/regression/$t"; do
     [[ -d "$d" ]] && kept+=("$d")
   done
-  find "$findings" -type f | sort >"$logs/findings.before"
+  # libFuzzer also keeps inputs slower than 10 s there ("slow-unit-"): on a loaded machine that
+  # is no fault (a hang is -timeout's), so they are not counted.
+  find "$findings" -type f ! -name 'slow-unit-*' | sort >"$logs/findings.before"
   echo "== $t: $workers processes for $seconds s"
   (cd "$logs" && "$bin" -jobs="$workers" -workers="$workers" -max_total_time="$seconds" \
     -timeout=25 -rss_limit_mb=3072 -max_len=8192 -print_final_stats=1 \
@@ -71,11 +73,17 @@ for t in "${targets[@]}"; do
   rate=$(cat "$logs"/fuzz-*.log | awk '/stat::average_exec_per_sec/ {n += $2} END {print n + 0}')
   cov=$("$bin" -runs=0 "$corpus" "${kept[@]}" 2>&1 | grep -o 'INITED cov: [0-9]* ft: [0-9]*' | tail -1 || true)
   files=$(find "$corpus" -type f | wc -l)
-  find "$findings" -type f | sort | comm -13 "$logs/findings.before" - >"$logs/findings.new"
+  find "$findings" -type f ! -name 'slow-unit-*' | sort | comm -13 "$logs/findings.before" - >"$logs/findings.new"
   new_findings=$(wc -l <"$logs/findings.new")
   echo "$t: $runs executions, $rate executions per second in all ($workers processes)"
   echo "$t: corpus of $files inputs; ${cov:-coverage not measured} (edges, features)"
-  if ((new_findings > 0)); then
+  if ((runs == 0)); then
+    # The fuzzer did not run at all (it failed to start, or stopped on its own options): no
+    # figures is no pass.
+    status=1
+    echo "$t: NO EXECUTIONS; see $logs/main.log"
+    tail -5 "$logs/main.log" | sed 's/^/  /'
+  elif ((new_findings > 0)); then
     status=1
     echo "$t: $new_findings FINDINGS in $findings:"
     sed 's/^/  /' "$logs/findings.new"
