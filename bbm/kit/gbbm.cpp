@@ -132,7 +132,7 @@ void GbbmMapTooSmall(BadBlockMgr& m, u32 socket, bool* stop) {
 }
 
 GbbmControlBlocks PlaceGbbmBlocks(BadBlockMgr& m, u32 socket, const GbbmAreas& a, u32 nLow,
-                                  u32 nHigh, const char* file) {
+                                  u32 nHigh, const char* file, u32 lockedStart) {
   auto overflow = [&] { RaiseFor(m, 552, __LINE__, file, "RBA table overflow"); };
   const BadList list = BadList::Of(m, socket);
   GbbmControlBlocks c;
@@ -154,6 +154,7 @@ GbbmControlBlocks PlaceGbbmBlocks(BadBlockMgr& m, u32 socket, const GbbmAreas& a
   s64 bottom = s64{c.low[nLow - 1]} + 1;
   for (u32 j = 0; j < list.size(); ++j) {
     BadBlockMgr::BadBlkTable& e = m.m_bb_table_p[socket][j];
+    if (e.blockNum < lockedStart) continue;
     if (e.blockNum < a.unlockedStart) {
       top = list.NextGoodDown(top);
       if (top < 0) overflow();
@@ -207,6 +208,22 @@ u32 WriteGbbmMap(u8* page, u32 parts, const BadList& list, u32 lo, u32 hi, u32 r
 
 // ---- spare values -----------------------------------------------------------------------------
 
+bool GbbmPageNumber(const BadBlockMgr& m, u8 kind, const GbbmAreas& a, u32* number) {
+  switch (kind) {
+    case kGbbmUpcb:
+      *number = a.rbaStart * m.m_pages_per_block;
+      return true;
+    case kGbbmLpcb:
+      *number = (m.m_dev_blocks - 1) * m.m_pages_per_block;
+      return true;
+    case kGbbmUbmp:
+      *number = a.rbaStart * m.m_pages_per_block + 2;
+      return true;
+    default:
+      return false;
+  }
+}
+
 void WriteGbbmSpare(const BadBlockMgr& m, u8* page, GbbmSpare spare, u8 kind, u8 lastKind,
                     const GbbmAreas& a, const char* file) {
   const PageGeometry g = PageGeometryOf(m);
@@ -214,22 +231,11 @@ void WriteGbbmSpare(const BadBlockMgr& m, u8* page, GbbmSpare spare, u8 kind, u8
     case GbbmSpare::kNone:
       return;
     case GbbmSpare::kSmall: {
+      if (kind == kGbbmPartInfo) return;
       u32 number = 0;
-      switch (kind) {
-        case kGbbmPartInfo:
-          return;
-        case kGbbmUpcb:
-          number = a.rbaStart * m.m_pages_per_block;
-          break;
-        case kGbbmLpcb:
-          number = (m.m_dev_blocks - 1) * m.m_pages_per_block;
-          break;
-        case kGbbmUbmp:
-          number = a.rbaStart * m.m_pages_per_block + 2;
-          break;
-        default:
-          SpareLayout(kSmallPlain).Apply(page, g);
-          return;
+      if (!GbbmPageNumber(m, kind, a, &number)) {
+        SpareLayout(kSmallPlain).Apply(page, g);
+        return;
       }
       const u32 values[] = {number};
       SpareLayout(kSmallNumbered).Apply(page, g, values);

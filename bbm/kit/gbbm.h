@@ -87,8 +87,9 @@ struct GbbmControlBlocks {
 // below the last high control block downwards, one of the unlocked area the next good block from
 // above the last low control block upwards, a block inside the RBA itself. Error 552 "RBA table
 // overflow" when the two ends met or crossed (or a control block lies outside the device).
+// Listed blocks below `lockedStart` (a boot area laid by skipping) get no replacement.
 GbbmControlBlocks PlaceGbbmBlocks(BadBlockMgr& m, u32 socket, const GbbmAreas& a, u32 nLow,
-                                  u32 nHigh, const char* file);
+                                  u32 nHigh, const char* file, u32 lockedStart = 0);
 
 // ---- control pages --------------------------------------------------------------------------
 
@@ -117,6 +118,9 @@ inline constexpr u32 kGbbmMapEntriesPerPart = 127;
 //   kNone: nothing.
 // The page holds the main area and the spare area (m_mainarea_sz_bytes + m_spare_sz_bytes).
 enum class GbbmSpare : u8 { kNone, kSmall, kSmall16, kLarge };
+// The page number a small page of `kind` carries (kinds 0, 2 and 3, as above); false for the
+// kinds without one.
+bool GbbmPageNumber(const BadBlockMgr& m, u8 kind, const GbbmAreas& a, u32* number);
 void WriteGbbmSpare(const BadBlockMgr& m, u8* page, GbbmSpare spare, u8 kind, u8 lastKind,
                     const GbbmAreas& a, const char* file);
 // Error 553 at Initialize when the spare values `spare` do not fit the scheme's page.
