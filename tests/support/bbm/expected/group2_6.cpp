@@ -10,6 +10,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_6() {
       {"XSR with ADI solution", 172, "..\\BBMgr_ADI_XSR", "BBMgr_ADI_XSR: dtor\n"},
       {"Motorola NAND", 174, "..\\BBMgr_Motorola_NAND", ""},
       {"EMP File System for SDKR2A", 146, "..\\BBMgr_EMP_SDKR2A", "BBMgr_EMP_SDKR2A:\tdtor\n"},
+      {"Lexmark RBA style", 222, "..\\BBMgr_Lexmark_RBA", "BBMgrLexmarkRBA: dtor\n"},
   };
   return kRows;
 }
