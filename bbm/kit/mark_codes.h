@@ -35,6 +35,14 @@ struct MarkCodeRules {
   const char* allocError = nullptr;  // 553 text when the host gives no memory for the list
 };
 
+// The rules of the Qualcomm-style multiple-partition schemes: `entries` codes (0: one per spare
+// byte), the default mark positions and their texts.
+constexpr MarkCodeRules QmpMarkRules(u32 entries) {
+  return {.entries = entries,
+          .widthError = "device data width specified niether 16 nor 8!?",
+          .allocError = "Allocation of the special bad block mark list failed."};
+}
+
 // Obtains `list` and fills it by the rules (the three parameters each 0 when missing).
 void BuildMarkCodes(BadBlockMgr& m, MarkList& list, const MarkCodeRules& rules, const char* file);
 

@@ -19,17 +19,13 @@
 //                                 Initialize keeps its own list
 #pragma once
 
-#include <vector>
-
-#include "bbm/kit/partition_formats.h"
-#include "bbm/kit/partition_scheme.h"
+#include "bbm/kit/sixteen_partitions.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
-class BBMgr_QualcommMPF : public bbm::kit::PartitionMapLayout<BBMgr_QualcommMPF, BBMgr_Qualcomm> {
+class BBMgr_QualcommMPF
+    : public bbm::kit::SixteenPartitionLayout<BBMgr_QualcommMPF, BBMgr_Qualcomm> {
  public:
-  static constexpr u32 kPartitions = 16;
-
-  using PartitionMapLayout::PartitionMapLayout;
+  using SixteenPartitionLayout::SixteenPartitionLayout;
   BBM_SCHEME_MEMBERS;
 
   // Reads the 48 partition parameters, tells the host the blocks outside the partitions' data
@@ -42,12 +38,5 @@ class BBMgr_QualcommMPF : public bbm::kit::PartitionMapLayout<BBMgr_QualcommMPF,
 
   // Rebuilds the four maps; a window with too few good blocks fails its socket ("Not enough
   // blocks in partition %d on SKT %d \n"). True when the host asked to stop.
-  bool MapBlocks();
-  bool IsPartitionUsed(u32 i) const { return i < kPartitions && m_parts[i].used(); }
-
-  bbm::kit::PartitionSet m_parts{bbm::kit::kQmpPartitions, kPartitions};
-  std::vector<u32> m_part_gap = std::vector<u32>(kPartitions, 0);
-
- private:
-  void BuildMarkList();
+  bool MapBlocks() { return MapPartitions("Not enough blocks in partition %d on SKT %d \n"); }
 };

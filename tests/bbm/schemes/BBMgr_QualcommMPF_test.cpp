@@ -19,12 +19,8 @@ const Geometry kGeo{.dev_blocks = 64, .img_blocks = 64, .max_bad = 8};
 // Windows of 19, 20 and 19 blocks with 4, 4 and 9 blocks to spare, gaps between them.
 const std::vector<Part> kParts = {{2, 20, 15}, {21, 40, 16}, {45, 63, 10}};
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> v;
-  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-  return v;
-}
-std::vector<std::string> Dones(u32 n) { return std::vector<std::string>(n, "done"); }
+using partcases::Concat;
+using partcases::Dones;
 
 TEST(QualcommMpfScheme, DeselectsWhatLiesOutsideThePartitionsData) {
   SchemeHarness h({.dev_blocks = 1024, .img_blocks = 1024, .pages_per_block = 1});

@@ -3,6 +3,7 @@
 // windows and the bad blocks alone.
 #pragma once
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ inline std::vector<u32> Selected(bbmtest::SchemeHarness& h, u32 blocks) {
 inline std::vector<u32> Range(u32 lo, u32 hi) {
   std::vector<u32> v;
   for (u32 b = lo; b <= hi; ++b) v.push_back(b);
+  return v;
+}
+
+// n "done" entries of a selection log.
+inline std::vector<std::string> Dones(u32 n) { return std::vector<std::string>(n, "done"); }
+
+// The lists one after the other.
+inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
   return v;
 }
 

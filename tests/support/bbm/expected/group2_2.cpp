@@ -1,10 +1,25 @@
-// Expected registrations: scheme family group 2, part 2.
+// Expected registrations: scheme family group 2, part 2 (the sixteen-partition family and the
+// multi bad-block scheme).
 #include "support/bbm/expected/expected.h"
 
 namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Harman Multiple Partition style", 190, "..\\BBMgr_HarmanMPF",
+       "BBMgr_HarmanMPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Qualcomm Multiple Partition style", 217, "..\\BBMgr_Skip_MPF_OMAP",
+       "BBMgr_Skip_MPF_OMAP: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"QMP with Special BB Mark", 219, "..\\BBMgr_QMPwithSpecialBBM",
+       "BBMgr_QMP_spBBM Destruct()\nBBMgr_QualcommMPF: dtor\nBBMgr_Qualcomm: dtor\n"
+       "BBMgr_Skip: dtor\n"},
+      {"Harman Multiple Partition V2 style", 221, "..\\BBMgr_HarmanMPF_V2",
+       "BBMgr_HarmanMPF_V2: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"QMP with BRCM ECC", 231, "..\\BBMgr_QMPBRCMECC",
+       "BBMgr_QMP_BRCM_ECC Destruct()\nBBMgr_QualcommMPF: dtor\nBBMgr_Qualcomm: dtor\n"
+       "BBMgr_Skip: dtor\n",
+       "..\\BBMgr_QualcommMPF"},
+  };
   return kRows;
 }
 
