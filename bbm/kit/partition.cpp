@@ -273,7 +273,7 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
     }
     std::vector<u32> owner(map.size(), kNotUsed);
     bool reported = false;
-    const BadList list = BadList::Of(m, s);
+    const BadList list = rules.list ? rules.list(s) : BadList::Of(m, s);
     const u32 walked = set.count() < rules.partitionLimit ? set.count() : rules.partitionLimit;
     for (u32 i = 0; i < walked; ++i) {
       const Window& w = set[i];
@@ -315,10 +315,16 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
       }
     }
     if (rules.socketDone && rules.socketDone(s, map)) stop = true;
-    if (reported || set.count() == 0) continue;
-    for (u32 l = static_cast<u32>(selected.size()); l < map.size(); ++l)
-      selected.push_back(!m.m_api_p || m.m_api_p->BlockSelected(1, l));
-    ResolveClaims(map, owner, selected, set);
+    if (!reported && set.count() != 0) {
+      for (u32 l = static_cast<u32>(selected.size()); l < map.size(); ++l)
+        selected.push_back(!m.m_api_p || m.m_api_p->BlockSelected(1, l));
+      ResolveClaims(map, owner, selected, set);
+    }
+    // The claims are settled in the walked space, where the windows lie; the entries the walks
+    // wrote then name device blocks.
+    if (rules.physical)
+      for (u32 l = 0; l < map.size(); ++l)
+        if (owner[l] != kNotUsed) map[l] = rules.physical(map[l]);
   }
   return stop;
 }

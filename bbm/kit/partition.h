@@ -154,6 +154,12 @@ struct MapRules {
   // A scheme's own entries of socket s's map (a table block), set after the socket's walks and
   // before the next socket's; true when the host asked to stop.
   std::function<bool(u32 socket, BlockMap& map)> socketDone;
+  // The list the counts and walks of socket s use, for layouts that walk another block space
+  // than the device's (entries in ascending order); unset: the socket's bad-block list.
+  std::function<BadList(u32 socket)> list;
+  // The device block of a block of that space, 0xFFFFFFFF for one the device does not have;
+  // every entry a walk writes goes through it. Unset: the block itself.
+  std::function<u32(u32 block)> physical;
 };
 
 // Told about socket `socket` (0-3) and partition `partition` (from 0) holding `bad` listed bad

@@ -51,6 +51,20 @@ class PartitionMapLayout : public Base {
     return m_block_map_p.Build(*this, parts, rules, NotEnoughBlocks(this->m_api_p, text),
                                Self::kSchemeFile);
   }
+  // After a page has been fetched for image block `blk`: the sockets whose map gives it no
+  // physical block get no page (mode per_socket, their entry null), so nothing is programmed or
+  // verified for them; the others keep theirs.
+  void WithholdUnmapped(u32 blk, BadBlockMgr::DATA_MODE_E& mode, u8** data) const {
+    u32 phys[kMaxSockets];
+    m_block_map_p.Translate(blk, phys);
+    for (u32 s = 0; s < kMaxSockets; ++s) {
+      if (phys[s] != 0xFFFFFFFFu) continue;
+      if (mode == BadBlockMgr::common)
+        for (u32 k = 1; k < kMaxSockets; ++k) data[k] = data[0];
+      mode = BadBlockMgr::per_socket;
+      data[s] = nullptr;
+    }
+  }
   // Obtains the maps that are still empty (m_dev_blocks entries); error 553 with `text` when the
   // host has no memory for them.
   void AllocMaps(const char* text = "Allocation of the block maps failed.") {

@@ -16,9 +16,9 @@ u32 ValueOr(FlashProgAPI* api, const char* key, u32 fallback) {
 
 }  // namespace
 
-void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* file) {
-  if (entries == 0 || !list.Alloc(m.m_api_p, entries))
-    RaiseFor(m, 553, __LINE__, file, "Malloc is not successful.");
+void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* file,
+                const char* text) {
+  if (entries == 0 || !list.Alloc(m.m_api_p, entries)) RaiseFor(m, 553, __LINE__, file, text);
   list.End(entries - 1);
 }
 
@@ -32,19 +32,20 @@ void BuildSpareByteMarks(BadBlockMgr& m, MarkList& list, std::initializer_list<u
 }
 
 void BuildPositionMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* key,
-                        const char* widthText, const char* file) {
-  AllocMarks(m, list, entries, file);
+                        const char* widthText, const char* file, const PositionMarkRules& rules) {
+  AllocMarks(m, list, entries, file, rules.allocText);
   const u32 deflt = (m.m_dev_word_size == 1 && m.m_page_size == 512) ? 5 : 0;
-  const u32 position = ValueOr(m.m_api_p, key, deflt);
-  if (m.m_dev_word_size == 1) {
-    SetMarkCode(m, list, deflt, MarkList::kLowGood, nullptr, file);
-    SetMarkCode(m, list, position, MarkList::kLowGood, key, file);
-  } else if (m.m_dev_word_size == 2) {
-    SetMarkCode(m, list, deflt, MarkList::kWordGood, nullptr, file);
-    SetMarkCode(m, list, position / 2, MarkList::kWordGood, key, file);
-  } else {
-    RaiseFor(m, 553, __LINE__, file, widthText);
-  }
+  u32 position = ValueOr(m.m_api_p, key, deflt);
+  const u16 code = BusMarkCode(m, widthText, file);
+  if (m.m_dev_word_size == 2 && rules.halveOn16Bit) position /= 2;
+  SetMarkCode(m, list, deflt, code, nullptr, file);
+  SetMarkCode(m, list, position, code, key, file);
+}
+
+u16 BusMarkCode(const BadBlockMgr& m, const char* widthText, const char* file) {
+  if (m.m_dev_word_size == 1) return MarkList::kLowGood;
+  if (m.m_dev_word_size == 2) return MarkList::kWordGood;
+  RaiseFor(m, 553, __LINE__, file, widthText);
 }
 
 u32 SpareByteEntries(const BadBlockMgr& m, std::initializer_list<u32> mainBytes, const char* file) {

@@ -27,19 +27,32 @@ namespace bbm::kit {
 void BuildSpareByteMarks(BadBlockMgr& m, MarkList& list, std::initializer_list<u32> mainBytes,
                          const char* widthText, const char* file);
 
+// How BuildPositionMarks reads its position: on a 16-bit bus the parameter counts bytes and is
+// halved (`halveOn16Bit`) or counts words; `allocText` is the 553 text of a failed allocation.
+struct PositionMarkRules {
+  bool halveOn16Bit = true;
+  const char* allocText = "Malloc is not successful.";
+};
+
 // Allocates `entries` codes and ends the table at its last entry. The default position d is 5
 // on an 8-bit device with a main area of 512 words, else 0; position o is the value of the host
 // parameter `key` (d when the host has none). 8-bit: code 3 at d and o; 16-bit: code 1 at d and
-// o / 2; otherwise error 553 `widthText`.
+// o / 2 (o with halveOn16Bit false); otherwise error 553 `widthText`.
 void BuildPositionMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* key,
-                        const char* widthText, const char* file);
+                        const char* widthText, const char* file,
+                        const PositionMarkRules& rules = {});
+
+// The mark code of the bus: 3 (the low-order byte) on an 8-bit bus, 1 (the whole word) on a
+// 16-bit bus; error 553 `widthText` for another bus.
+u16 BusMarkCode(const BadBlockMgr& m, const char* widthText, const char* file);
 
 // Tables with one entry per spare byte: m_spare_size x m_dev_word_size when the main area's
 // bytes are one of `mainBytes`; error 553 "Page Size is not supported" otherwise.
 u32 SpareByteEntries(const BadBlockMgr& m, std::initializer_list<u32> mainBytes, const char* file);
 
-// Allocates the table of `entries` codes, all 0, the last one the end code; error 553 "Malloc is
-// not successful." when the host has no memory for it.
-void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* file);
+// Allocates the table of `entries` codes, all 0, the last one the end code; error 553 `text`
+// when the host has no memory for it.
+void AllocMarks(const BadBlockMgr& m, MarkList& list, u32 entries, const char* file,
+                const char* text = "Malloc is not successful.");
 
 }  // namespace bbm::kit

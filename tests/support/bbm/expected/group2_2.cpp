@@ -6,6 +6,10 @@ namespace bbmtest {
 
 const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
   static const std::vector<ExpectedScheme> kRows = {
+      {"BroadCom XOR Remapping", 86, "..\\BBMgr_BH200_Broadcom",
+       "BBMgr_BH200_Broadcom: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"NComputing L300 0.4", 182, "..\\BBMgr_NC_L300_04",
+       "BBMgr_NC_L300_04: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"Harman Multiple Partition style", 190, "..\\BBMgr_HarmanMPF",
        "BBMgr_HarmanMPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"Qualcomm Multiple Partition style", 217, "..\\BBMgr_Skip_MPF_OMAP",
@@ -13,6 +17,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
       {"QMP with Special BB Mark", 219, "..\\BBMgr_QMPwithSpecialBBM",
        "BBMgr_QMP_spBBM Destruct()\nBBMgr_QualcommMPF: dtor\nBBMgr_Qualcomm: dtor\n"
        "BBMgr_Skip: dtor\n"},
+      {"Skip with Partition V21 style", 215, "..\\BBMgr_Skip_Partition_V21",
+       "BBMgr_SkipMPF_V21: dtor\nBBMgr_Skip: dtor\n"},
       {"Harman Multiple Partition V2 style", 221, "..\\BBMgr_HarmanMPF_V2",
        "BBMgr_HarmanMPF_V2: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"QMP with BRCM ECC", 231, "..\\BBMgr_QMPBRCMECC",
