@@ -6,9 +6,12 @@
 
 namespace bbm::kit {
 
-u32 SelectPartitionData(const BadBlockMgr& m, const PartitionSet& set, const char* file) {
+u32 SelectPartitionData(const BadBlockMgr& m, const PartitionSet& set, const char* file,
+                        std::initializer_list<u32> always) {
   FlashProgAPI* api = m.m_api_p;
   SelectAscending(api, 1, 0, m.m_dev_blocks, 0);
+  for (u32 b : always)
+    if (b < m.m_dev_blocks) api->BlockSelect(1, b, 1);
   u32 last = set.capacity();
   for (u32 i = 0; i < set.capacity(); ++i) {
     const Window& w = set[i];

@@ -3,6 +3,8 @@
 // selected, committed once.
 #pragma once
 
+#include <initializer_list>
+
 #include "bbm/kit/partition.h"
 
 namespace bbm::kit {
@@ -13,7 +15,10 @@ namespace bbm::kit {
 // value."; End below Start or a window sharing a block with an earlier one, 553 naming the
 // parameters (an inverted window maps no block for its data, overlapping windows would put two
 // image blocks on one device block). Returns the index of the last used partition, or
-// set.capacity() when none is used.
-u32 SelectPartitionData(const BadBlockMgr& m, const PartitionSet& set, const char* file);
+// set.capacity() when none is used. The blocks `always` (below m_dev_blocks) are selected right
+// after the deselection, before any partition: blocks a layout programs whatever the partitions
+// say (a boot block).
+u32 SelectPartitionData(const BadBlockMgr& m, const PartitionSet& set, const char* file,
+                        std::initializer_list<u32> always = {});
 
 }  // namespace bbm::kit

@@ -25,6 +25,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
        "BBMgr_QMP_BRCM_ECC Destruct()\nBBMgr_QualcommMPF: dtor\nBBMgr_Qualcomm: dtor\n"
        "BBMgr_Skip: dtor\n",
        "..\\BBMgr_QualcommMPF"},
+      {"Skip MPF BTSS", 237, "..\\BBMgr_Skip_MPF_BTSS",
+       "BBMgr_MPF_BTTS: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
