@@ -52,6 +52,8 @@ class PartitionSet {
   u32 capacity() const { return static_cast<u32>(parts_.size()); }
   // Partitions read by the last Read; those from count() to capacity() - 1 are not used.
   u32 count() const { return count_; }
+  // For sets a scheme fills itself (through operator[]): partitions 0 .. n - 1 count as read.
+  void set_count(u32 n) { count_ = n < capacity() ? n : capacity(); }
   const Window& operator[](u32 i) const { return parts_[i]; }
   Window& operator[](u32 i) { return parts_[i]; }
   u32 extra(u32 i) const { return extra_[i]; }

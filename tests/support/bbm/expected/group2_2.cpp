@@ -27,6 +27,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_2() {
        "..\\BBMgr_QualcommMPF"},
       {"Skip MPF BTSS", 237, "..\\BBMgr_Skip_MPF_BTSS",
        "BBMgr_MPF_BTTS: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Multi bad block scheme multi partition style", 243, "..\\BBMgr_MBBS_MPF",
+       "BBMgr_MBBS_MPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
