@@ -49,6 +49,14 @@ u32 BBMgrDatalight_v33::Initialize() {
   if (m_img_blocks < 2)
     Raise(553, __LINE__, kSchemeFile,
           hostif::Format("An image of %u blocks has no header image block", m_img_blocks).c_str());
+  // The two header blocks lie in the reserved area, above the image blocks programmed in place:
+  // with fewer reserved blocks the header would land on one of those.
+  if (m_blk_bad_max < 2)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("BB: max allowed = %u: the reserved area cannot hold the two header "
+                         "blocks",
+                         m_blk_bad_max)
+              .c_str());
   const u64 header_bytes = u64{m_ReservedAreaBlocks} * 4 + 48;
   if (header_bytes > u64{m_pages_per_block} * m_mainarea_sz_bytes)
     Raise(553, __LINE__, kSchemeFile,

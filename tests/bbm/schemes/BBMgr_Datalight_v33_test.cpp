@@ -146,6 +146,17 @@ TEST(Datalight33Scheme, SocketsWithoutRoomAreFailed) {
 }
 
 TEST(Datalight33Scheme, InitializeErrors) {
+  // Fewer than two reserved blocks (a device below 86 blocks, or the parameter): the header
+  // blocks would not be deselected, and the header would land on an image block programmed in
+  // place.
+  for (u32 max : {0u, 1u}) {
+    SchemeHarness h(kGeo);
+    MaxAllowed(h, max);
+    h.ExpectError([&] { h.Create(kFx33); }, 553,
+                  "BB: max allowed = " + std::to_string(max) +
+                      ": the reserved area cannot hold the two header blocks");
+  }
+
   SchemeHarness mem(kGeo);
   MaxAllowed(mem);
   mem.Construct(kFx33);
