@@ -15,9 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::JobOutcome o = fuzz::RunJob(data, size);
-  if (!o.finding.empty()) {
-    std::fprintf(stderr, "fuzz_job: finding in scheme ID %u: %s\n", o.id, o.finding.c_str());
-    std::abort();
-  }
+  if (fuzz::ReportFinding("fuzz_job", o.id, o.finding)) std::abort();
   return 0;
 }

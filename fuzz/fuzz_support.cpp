@@ -34,16 +34,16 @@ std::map<u32, std::string> RegisteredSchemes() {
   return out;
 }
 
-[[noreturn]] void BadFilter(const std::string& filter, const std::string& why) {
-  std::fprintf(stderr, "NANDALG_FUZZ_IDS=\"%s\": %s\n", filter.c_str(), why.c_str());
+[[noreturn]] void BadFilter(const char* var, const std::string& filter, const std::string& why) {
+  std::fprintf(stderr, "%s=\"%s\": %s\n", var, filter.c_str(), why.c_str());
   std::exit(2);
 }
 
-std::vector<u32> SelectIds() {
-  std::vector<u32> all;
-  for (const auto& [id, name] : Schemes()) all.push_back(id);
-  const char* env = std::getenv("NANDALG_FUZZ_IDS");
-  if (!env || !*env) return all;
+// The registered IDs an environment variable lists ("53,72,100-199"); nullopt when it is unset
+// or empty. Exits with a message when the list is malformed or names no registered scheme.
+std::optional<std::set<u32>> IdsFromEnvironment(const char* var) {
+  const char* env = std::getenv(var);
+  if (!env || !*env) return std::nullopt;
   const std::string filter = env;
   std::set<u32> wanted;
   std::size_t at = 0;
@@ -56,12 +56,20 @@ std::vector<u32> SelectIds() {
     const unsigned long lo = std::strtoul(item.c_str(), &end, 10);
     unsigned long hi = lo;
     if (*end == '-') hi = std::strtoul(end + 1, &end, 10);
-    if (*end || hi < lo) BadFilter(filter, "\"" + item + "\" is not an ID or a range A-B");
-    for (u32 id : all)
+    if (*end || hi < lo) BadFilter(var, filter, "\"" + item + "\" is not an ID or a range A-B");
+    for (const auto& [id, name] : Schemes())
       if (id >= lo && id <= hi) wanted.insert(id);
   }
-  if (wanted.empty()) BadFilter(filter, "no registered scheme has such an ID");
-  return {wanted.begin(), wanted.end()};
+  if (wanted.empty()) BadFilter(var, filter, "no registered scheme has such an ID");
+  return wanted;
+}
+
+std::vector<u32> SelectIds() {
+  std::vector<u32> all;
+  for (const auto& [id, name] : Schemes()) all.push_back(id);
+  const std::optional<std::set<u32>> wanted = IdsFromEnvironment("NANDALG_FUZZ_IDS");
+  if (!wanted) return all;
+  return {wanted->begin(), wanted->end()};
 }
 
 }  // namespace
@@ -109,6 +117,25 @@ void ApplyAllowances(bbmtest::SchemeHarness& h, u32 id) {
     if (a.kind == Allowance::kBadTarget) h.AllowBadTarget(a.reason);
     if (a.kind == Allowance::kBeyond) h.AllowBeyondDevice(a.reason);
   }
+}
+
+bool KnownFinding(u32 id) {
+  static const auto* known =
+      new std::set<u32>(IdsFromEnvironment("NANDALG_FUZZ_KNOWN").value_or(std::set<u32>{}));
+  return known->count(id) != 0;
+}
+
+bool ReportFinding(const char* target, u32 id, const std::string& finding) {
+  if (finding.empty()) return false;
+  if (!KnownFinding(id)) {
+    std::fprintf(stderr, "%s: finding in scheme ID %u: %s\n", target, id, finding.c_str());
+    return true;
+  }
+  // Said once per ID in each process.
+  static auto* said = new std::set<u32>;
+  if (said->insert(id).second)
+    std::fprintf(stderr, "%s: known finding in scheme ID %u: %s\n", target, id, finding.c_str());
+  return false;
 }
 
 u32 PickScheme(u16 choice, std::optional<u32> pinned) {

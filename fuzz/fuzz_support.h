@@ -31,6 +31,10 @@ const std::map<u32, std::string>& Schemes();
 // environment variable NANDALG_FUZZ_IDS lists ("53,72,100-199"). Exits with a message when the
 // list names no registered scheme.
 const std::vector<u32>& FuzzedSchemeIds();
+// A run's finding, said on stderr: true when the program should abort so that libFuzzer keeps
+// the input. A scheme ID listed in NANDALG_FUZZ_KNOWN (same form as NANDALG_FUZZ_IDS) has a
+// finding already kept and not yet mended: its findings are said once and the campaign goes on.
+bool ReportFinding(const char* target, u32 id, const std::string& finding);
 // The scheme an input's 16-bit choice picks, or `pinned` when set.
 u32 PickScheme(u16 choice, std::optional<u32> pinned);
 

@@ -9,6 +9,8 @@
 # Environment:
 #   NANDALG_FUZZ_IDS  fuzz_scheme and fuzz_job choose only among these scheme IDs, e.g.
 #                     "120-139,200" for a group of schemes just landed
+#   NANDALG_FUZZ_KNOWN  findings on these IDs (kept already, not mended yet) are said once and
+#                     do not stop the campaign
 #   FUZZ_WORKERS      parallel fuzzing processes (default: the number of cores)
 #   FUZZ_FRESH=1      start from the kept inputs only and keep nothing afterwards (CI)
 #
@@ -91,6 +93,7 @@ for t in "${targets[@]}"; do
   else
     echo "$t: no finding"
   fi
+  grep -h "^$t: known finding" "$logs"/fuzz-*.log 2>/dev/null | sort | uniq -c | sed 's/^/  /' || true
 
   # The per-scheme table: every process prints one at exit; the rows are summed by ID.
   if grep -q "^$t: inputs per scheme ID" "$logs"/fuzz-*.log 2>/dev/null; then
