@@ -120,6 +120,11 @@ u32 BBMgr_ICERA::Initialize() {
   // Without a header block the table read-back would be complete before any page was read.
   if (m_dwNumHeaderCpy == 0)
     Raise(553, __LINE__, kSchemeFile, "the value of 'ICERA: Header Copies' is over range!");
+  // The boot area is selected block by block up to the file system's start: a start past the
+  // device would select blocks that do not exist, up to four billion of them.
+  if (m_dwImageFSStartBlock > m_dev_blocks)
+    Raise(553, __LINE__, kSchemeFile,
+          "the value of 'ICERA: Filesystem Start Block' is over range!");
   if (m_dwMaxBBallowedWithinHeaderArea >= m_dwNumHeaderCpy - 1)
     Raise(553, __LINE__, kSchemeFile, "Too many BB allowed in header area!");
 
