@@ -57,7 +57,7 @@ for t in "${targets[@]}"; do
     rm -rf "$corpus"
   fi
   mkdir -p "$corpus" "$findings" "$logs"
-  rm -f "$logs"/fuzz-*.log
+  rm -f "$logs"/fuzz-*.log "$logs/table.txt"
   kept=()
   for d in "$root/fuzz/corpus/$t" "$root/fuzz/regression/$t"; do
     [[ -d "$d" ]] && kept+=("$d")
