@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/raise.h"
 #include "hostif/format.h"
 
@@ -26,6 +27,13 @@ u32 ReadQmpDataOffset(BadBlockMgr& m, const char* file, const char* log) {
   m.SFValueGetPrivate(kQmpDataOffset, &offset, __LINE__, file);
   if (log) m.m_api_p->LogWrite(hostif::Format(log, static_cast<int>(offset)).c_str());
   return offset;
+}
+
+void RefuseOffsetWindow(const BadBlockMgr& m, const PartitionSet& set, u32 j, u32 header,
+                        const char* file) {
+  if (!set[j].used()) return;
+  if (header > 0) RefuseOverLength(m, set, j, header, file);
+  RefuseOverlap(m, set, j, file);
 }
 
 u32 QmpOffsetBlocks(const BadBlockMgr& m, u32 offset, const char* file) {

@@ -39,6 +39,12 @@ u32 QmpOffsetBlocks(const BadBlockMgr& m, u32 offset, const char* file);
 // partitions.
 void SelectQmpOffsetData(FlashProgAPI* api, const PartitionSet& set, u32 header, u32 devBlocks);
 
+// The checks of used partition j that the walk from Start - header needs: with a header, its data
+// pushed up by the header must stay inside its window (Length + header <= Size); no two windows
+// may share a block. Error 553 naming the partition's parameters.
+void RefuseOffsetWindow(const BadBlockMgr& m, const PartitionSet& set, u32 j, u32 header,
+                        const char* file);
+
 // The v2.1 schemes that keep their partitions in a set of the host's count: maps preset to
 // 0xFFFFFFFF, each used partition walked with the cursor at Start - header, "Not enough blocks
 // in partition %d on DUT%d \n" when its bad blocks leave too few for its Length, the 64-entry
@@ -61,10 +67,11 @@ class QmpOffsetLayout : public PartitionMapLayout<Self, Base> {
                                         // at image block header + Start
 
  protected:
-  // A set for `count` partitions numbered from 0, and the blocks of the header deselected.
-  void StartPartitions(u32 count, u32 header) {
+  // A set for `count` partitions numbered from 0 (the QMP keys, or `format` with a fourth value),
+  // and the blocks of the header deselected.
+  void StartPartitions(u32 count, u32 header, const PartitionFormat& format = kQmpKeysFrom0) {
     m_num_partitions = count;
-    m_parts.emplace(kQmpKeysFrom0, count);
+    m_parts.emplace(format, count);
     m_data_offset_blocks = header;
     for (u32 b = 0; b < header && b < this->m_dev_blocks; ++b) this->m_api_p->BlockSelect(1, b, 0);
   }

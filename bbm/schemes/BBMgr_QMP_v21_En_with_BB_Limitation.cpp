@@ -1,29 +1,8 @@
 #include "bbm/schemes/BBMgr_QMP_v21_En_with_BB_Limitation.h"
 
-#include "bbm/kit/bad_list.h"
-#include "bbm/kit/socket_fail.h"
-#include "hostif/format.h"
-
-namespace {
-
-constexpr u32 kAllOnes = 0xFFFFFFFFu;
-
-}  // namespace
-
-const bbm::kit::PartitionFormat BBMgr_QMP_v21_En_with_BB_Limitation::kAreaKeys{
-    {"BBL Partition %d Start", bbm::kit::Round::kNone, true, kAllOnes},
-    {"BBL Partition %d End", bbm::kit::Round::kNone, true, kAllOnes},
-    {"BBL Partition %d Maximum Num of BB Allowed", bbm::kit::Round::kNone, true, kAllOnes},
-    {},
-    1,
-    false};
-
 u32 BBMgr_QMP_v21_En_with_BB_Limitation::Initialize() {
   BadBlockMgr::Initialize();
-  m_bbl.Read(*this, kAreas, 1, kSchemeFile, [&](u32 i) {
-    if (m_bbl[i].end != kAllOnes && m_bbl[i].end > m_dev_blocks)
-      Raise(553, __LINE__, kSchemeFile, "BBL Partition End Address exceeds device size.");
-  });
+  m_bbl.Read(*this, kSchemeFile);
   const u32 count = bbm::kit::ReadQmpPartitionCount(*this, kSchemeFile);
   m_data_offset = bbm::kit::ReadQmpDataOffset(*this, kSchemeFile);
   StartPartitions(count, bbm::kit::QmpOffsetBlocks(*this, m_data_offset, kSchemeFile));
@@ -33,21 +12,10 @@ u32 BBMgr_QMP_v21_En_with_BB_Limitation::Initialize() {
 }
 
 bool BBMgr_QMP_v21_En_with_BB_Limitation::MapBlocks() {
-  for (auto& counts : m_bbl_bad_blks) counts.assign(m_num_partitions, 0);
+  m_bbl.Reset();
   bbm::kit::MapRules rules;
   // Partitions from the seventeenth on have no special area.
-  rules.partitionCheck = [this](u32 s, u32 j) {
-    if (j >= kAreas) return false;
-    const u32 bad = bbm::kit::BadList::Of(*this, s).CountInRange(m_bbl[j].start, m_bbl[j].end);
-    m_bbl_bad_blks[s][j] = bad;
-    if (bad <= m_bbl[j].length) return false;
-    m_api_p->LogWrite(hostif::Format("Actual numbers of BB are over max number of BB allowed in "
-                                     "the Special Area  %d on DUT%d \n",
-                                     static_cast<int>(j + 1),
-                                     static_cast<int>(SocketNumChange(s + 1)))
-                          .c_str());
-    return bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
-  };
+  rules.partitionCheck = [this](u32 s, u32 j) { return m_bbl.Check(*this, s, j); };
   return MapPartitions(rules);
 }
 

@@ -6,6 +6,7 @@
 // are absent is not used (Start and End 0xFFFFFFFF, no limit).
 #pragma once
 
+#include "bbm/kit/bb_limit_areas.h"
 #include "bbm/kit/qmp_offset.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
@@ -23,10 +24,7 @@ class BBMgr_QMP_v21_En_with_BB_Limitation
   // The walk; per partition first its special area's limit.
   bool MapBlocks();
 
-  // Special area N as entry N - 1: start, end, and the most bad blocks allowed as length.
-  bbm::kit::PartitionSet m_bbl{kAreaKeys, kAreas};
-  bbm::kit::PerSocket<std::vector<u32>> m_bbl_bad_blks;  // bad blocks in each area
-
- private:
-  static const bbm::kit::PartitionFormat kAreaKeys;
+  // Special area N as entry N - 1: start, end, and the most bad blocks allowed as length;
+  // m_bbl.bad[s][j] the bad blocks of socket s in area j.
+  bbm::kit::LimitAreas m_bbl{kAreas};
 };

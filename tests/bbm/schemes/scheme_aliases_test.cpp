@@ -60,7 +60,12 @@ TEST(SchemeAliases, TheQualcommMultiplePartitionScheme) {
        {167, "Harman Multiple Partition V2.1"},
        {292, "Harman Multiple Partition v4"},
        {294, "Harman Multiple Partition v4.1"},
-       {296, "MP with MX6 BCH ECC"}},
+       {296, "MP with MX6 BCH ECC"},
+       {0x14b, "Qualcomm IPQ40XX BCH4"},
+       {0x14a, "MP AM3354 BCH8 UBI"},
+       {0x14c, "MP SG BCH4 32B Spare"},
+       {0x15c, "MP SG BCHBCMV72"},
+       {0x163, "MP SG BCH4BCMV72"}},
       [](SchemeHarness& h) {
         partcases::SetParts(h, {{2, 20, 15}, {21, 40, 16}, {45, 63, 10}}, 16);
       },
@@ -80,7 +85,12 @@ TEST(SchemeAliases, TheQualcommMultiplePartitionSchemeV21) {
 
 TEST(SchemeAliases, ThePlainSkipScheme) {
   ExpectSameLayouts(
-      1, {{278, "Skip With 3 ByteECC"}, {299, "Skip Bad Blocks with ECC"}},
+      1,
+      {{278, "Skip With 3 ByteECC"},
+       {299, "Skip Bad Blocks with ECC"},
+       {0x13b, "Skip BB With Hamming Ecc"},
+       {0x142, "Skip BB With BBT With BCH4 Ecc"},
+       {0x149, "Skip SG BCH4 32B Spare"}},
       [](SchemeHarness& h) { h.image(); },
       [](BadBlockMgr& x) { EXPECT_EQ(typeid(x), typeid(BBMgr_Skip)); });
 }

@@ -1,0 +1,7 @@
+// "MP SG BCHBCMV72" (ID 0x15c): the sixteen-partition skip scheme; registered under another name
+// and ID, it adds nothing of its own (the image carries whatever codes or tables the product
+// needs). The object built is a BBMgr_QualcommMPF as its own ID builds it.
+#include "bbm/schemes/BBMgr_QualcommMPF.h"
+
+BBM_REGISTER_ALIAS(BBMgr_MP_SG_BCHBCMV72, "MP SG BCHBCMV72", 0x15c, "BBMgr_MP_SG_BCHBCMV72",
+                   &BBMgr_QualcommMPF::Construct);
