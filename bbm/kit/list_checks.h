@@ -14,6 +14,14 @@ namespace bbm::kit {
 
 enum class Block0 : u8 { kFails, kTolerated };
 
-bool CheckBadBlockLists(BadBlockMgr& m, Block0 block0);
+// The three report texts (each with one %d; the first with two), for schemes that spell them
+// their own way.
+struct ListCheckTexts {
+  const char* tooMany = "To many bad blocks on Skt%d, need:%d blocks";
+  const char* block0 = "Block 0 is bad on Skt%d";
+  const char* required = "Bad block in Required good block area on Skt%d";
+};
+
+bool CheckBadBlockLists(BadBlockMgr& m, Block0 block0, const ListCheckTexts& texts = {});
 
 }  // namespace bbm::kit

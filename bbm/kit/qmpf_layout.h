@@ -45,9 +45,7 @@ class QmpfLayout : public PartitionMapLayout<Self, Base> {
     m_part_gap = m_parts.DeselectGaps(this->m_api_p, this->m_dev_blocks);
     this->AllocMaps();
     if constexpr (Self::kMarkTable) {
-      const u32 main_bytes = static_cast<u32>(this->m_dev_word_size) * this->m_page_size;
-      if (main_bytes != 512 && main_bytes != 2048 && main_bytes != 4096 && main_bytes != 8192)
-        this->Raise(553, __LINE__, Self::kSchemeFile, "Page Size is not supported");
+      RefusePageSize();
       if (this->m_special_mark_p.empty()) BuildMarkList();
     }
     return 0;
@@ -67,6 +65,14 @@ class QmpfLayout : public PartitionMapLayout<Self, Base> {
 
   PartitionSet m_parts{Self::kFormat, Self::kPartitions};
   std::vector<u32> m_part_gap = std::vector<u32>(Self::kPartitions, 0);
+
+ protected:
+  // Error 553 "Page Size is not supported" unless the main area is 512, 2048, 4096 or 8192 bytes.
+  void RefusePageSize() const {
+    const u32 main_bytes = static_cast<u32>(this->m_dev_word_size) * this->m_page_size;
+    if (main_bytes != 512 && main_bytes != 2048 && main_bytes != 4096 && main_bytes != 8192)
+      this->Raise(553, __LINE__, Self::kSchemeFile, "Page Size is not supported");
+  }
 
  private:
   // One code per spare byte, all "skip" but the default mark positions (0, and 5 on small

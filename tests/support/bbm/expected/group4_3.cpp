@@ -27,6 +27,12 @@ const std::vector<ExpectedScheme>& ExpectedGroup4_3() {
        "BBMgr_QualcommMPF_21_MaxBB: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"QMP v21 En with BB Limitation 256P", 0x160, "..\\BBMgr_QMP_v21_En_with_BB_Limit_256P",
        "BBMgr_QMP_v21_En_with_BB_Limit_256P: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Multiple Partition Style", 0x151, "..\\BBMgr_Multiple_Partition_Style",
+       "BBMgr_MultiPartitionStyle: dtor\n"},
+      {"SKip MPF XMM7160", 0x154, "..\\BBMgr_SkipMPF_XMM7160",
+       "BBMgr_SkipMPFXMM7160: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Skip MPF with MitraStar Header", 0x157, "..\\BBMgr_Skip_MPF_MitraStar",
+       "BBMgr_Skip_MPF_MitraStar: dtor\nBBMgr_Skip: dtor\n"},
       // Aliases: another name and ID over an existing class's Construct; the object, its
       // destructor chain and its errors are that class's.
       {"Skip BB With Hamming Ecc", 0x13b, "..\\BBMgr_Skip_BB_With_Hamming_Ecc",

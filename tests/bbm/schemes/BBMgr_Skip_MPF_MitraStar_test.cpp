@@ -1,0 +1,139 @@
+// The page-addressed partition scheme: page addresses rounded to blocks, the selection of what
+// lies behind each partition's data and outside the partitions (one BlockSelectDone), the walk to
+// End inclusive, the shortage against Length and GoodBlockNum, and the errors.
+#include "bbm/schemes/BBMgr_Skip_MPF_MitraStar.h"
+
+#include <gtest/gtest.h>
+
+#include "partition_cases.h"
+
+namespace {
+
+using bbmtest::SchemeHarness;
+using partcases::kNone;
+using partcases::Part;
+
+constexpr u32 kId = 0x157;
+const bbmtest::Geometry kGeo{.dev_blocks = 1024, .img_blocks = 1024, .max_bad = 64};
+
+// Partition n (from 1) in pages.
+void SetPages(SchemeHarness& h, const std::vector<std::array<u32, 4>>& parts) {
+  h.host().set_param("SMP Partition Number", static_cast<u32>(parts.size()));
+  for (u32 i = 0; i < parts.size(); ++i) {
+    const std::string n = "SMP Partition " + std::to_string(i + 1) + " ";
+    h.host().set_param(n + "Start", parts[i][0]);
+    h.host().set_param(n + "End", parts[i][1]);
+    h.host().set_param(n + "Length", parts[i][2]);
+    h.host().set_param(n + "GoodBlockNum", parts[i][3]);
+  }
+}
+
+const std::vector<std::array<u32, 4>> kPages = {{0, 400, 201, 60}, {400, 800, 80, 30}};
+
+TEST(SkipMpfMitraStar, PagesToBlocksSelectionAndMaps) {
+  SchemeHarness h(kGeo);
+  SetPages(h, kPages);
+  BadBlockMgr& x = h.Create(kId);
+  const auto& m = h.as<BBMgr_Skip_MPF_MitraStar>();
+  EXPECT_EQ(m.m_parts[0].start, 0u);
+  EXPECT_EQ(m.m_parts[0].end, 100u);
+  EXPECT_EQ(m.m_parts[0].length, 51u);
+  EXPECT_EQ(m.m_parts[1].length, 20u);
+  EXPECT_EQ(m.m_part_gap_blocks[0], 49u);
+  EXPECT_EQ(m.m_part_gap_blocks[1], 80u);
+  std::vector<std::string> selects = partcases::DeselectedDown(199, 120);
+  for (const auto& v : {partcases::DeselectedDown(99, 51), partcases::DeselectedDown(1023, 201)})
+    selects.insert(selects.end(), v.begin(), v.end());
+  // The walk outside the partitions runs upwards.
+  std::reverse(selects.end() - 823, selects.end());
+  selects.push_back("done");
+  EXPECT_EQ(h.BlockSelectLog(), selects);
+  EXPECT_FALSE(x.HasSpecialBBmark());
+  EXPECT_EQ(x.NumBlocksProgGet(), 1024u);
+  // The walks run to End inclusive and the second rewrites block 100; the end blocks pushed
+  // past End get none.
+  const std::vector<Part> blocks = {{0, 100, 51}, {100, 200, 20}};
+  for (const bbmtest::SocketLists& bad :
+       {bbmtest::SocketLists{}, bbmtest::SocketLists{{{10}, {100}, {99, 150}, {}}}}) {
+    bbmtest::SocketLists want = partcases::ExpectedMaps(1024, blocks, bad);
+    for (u32 s = 0; s < 4; ++s)
+      if (want[s][200] > 200) want[s][200] = kNone;
+    h.ExpectLayout({bad, want});
+  }
+  ASSERT_FALSE(h.Scan({{{10}, {}, {}, {}}}));
+  EXPECT_EQ(h.Translation()[0][10], 11u);
+  EXPECT_EQ(h.Translation()[0][100], 100u);
+  EXPECT_EQ(h.Translation()[0][200], kNone);
+  EXPECT_EQ(h.Translation()[1][200], 200u);
+}
+
+TEST(SkipMpfMitraStar, TooFewGoodBlocksFailTheSocket) {
+  struct Case {
+    const char* what;
+    std::vector<u32> bad;  // socket index 1 (shown as 3)
+    bool fails;
+  };
+  std::vector<u32> forty, forty_one;
+  for (u32 b = 1; b <= 40; ++b) forty.push_back(b);
+  forty_one = forty;
+  forty_one.push_back(41);
+  const std::vector<Case> cases = {
+      {"size - GoodBlockNum = 40 bad blocks", forty, false},
+      {"41 bad blocks, under size - Length = 49", forty_one, true},
+      {"End is not counted", {100}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    SetPages(h, kPages);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({{{}, c.bad, {}, {}}}));
+    if (c.fails) {
+      EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 0 on DUT3 \n");
+      EXPECT_EQ(h.host().socket_fails(),
+                (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    } else {
+      EXPECT_TRUE(h.host().socket_fails().empty());
+    }
+  }
+}
+
+TEST(SkipMpfMitraStar, NoPartitionsAndErrors) {
+  {
+    SchemeHarness h(kGeo);
+    SetPages(h, {});
+    h.Create(kId);
+    std::vector<std::string> selects = partcases::DeselectedDown(1023, 0);
+    std::reverse(selects.begin(), selects.end());
+    selects.push_back("done");
+    EXPECT_EQ(h.BlockSelectLog(), selects);
+    ASSERT_FALSE(h.Scan({}));
+    EXPECT_EQ(h.Translation()[0], std::vector<u32>(1024, kNone));
+  }
+  struct Case {
+    std::vector<std::array<u32, 4>> parts;
+    u32 number;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {kPages, 29, "SMP Partition Number = 29 exceeds the 28 partitions the scheme holds"},
+      {{{0, 400, 201, 60}, {400, 4100, 80, 30}}, 2, "Partition End Address exceeds device size."},
+  };
+  for (const Case& c : cases) {
+    SchemeHarness h(kGeo);
+    SetPages(h, c.parts);
+    h.host().set_param("SMP Partition Number", c.number);
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
+  SchemeHarness h(kGeo);
+  SetPages(h, kPages);
+  h.host().clear_param("SMP Partition 2 GoodBlockNum");
+  h.ExpectError([&] { h.Create(kId); }, 553, "Missing parameter: SMP Partition 2 GoodBlockNum");
+  // An End on the device's end passes Initialize and stops the walk.
+  SchemeHarness e(kGeo);
+  SetPages(e, {{0, 400, 201, 60}, {400, 4096, 80, 30}});
+  e.Create(kId);
+  e.ExpectError([&] { e.Scan({}); }, 32, "assert failed: endPart<m_dev_blocks");
+}
+
+}  // namespace
