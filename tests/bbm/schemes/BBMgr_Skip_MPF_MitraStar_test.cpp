@@ -60,11 +60,11 @@ TEST(SkipMpfMitraStar, PagesToBlocksSelectionAndMaps) {
       if (want[s][200] > 200) want[s][200] = kNone;
     h.ExpectLayout({bad, want});
   }
-  ASSERT_FALSE(h.Scan({{{10}, {}, {}, {}}}));
+  ASSERT_FALSE(h.Scan({{{10}, {150}, {}, {}}}));
   EXPECT_EQ(h.Translation()[0][10], 11u);
   EXPECT_EQ(h.Translation()[0][100], 100u);
-  EXPECT_EQ(h.Translation()[0][200], kNone);
-  EXPECT_EQ(h.Translation()[1][200], 200u);
+  EXPECT_EQ(h.Translation()[0][200], 200u);
+  EXPECT_EQ(h.Translation()[1][200], kNone);
 }
 
 TEST(SkipMpfMitraStar, TooFewGoodBlocksFailTheSocket) {
