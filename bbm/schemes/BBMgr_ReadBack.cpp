@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
@@ -111,6 +112,22 @@ void BBMgr_ReadBack::BlockNumTranslate(u32 blk, u32* phys) {
     LM_Phapi::fc_printf("BlockNumTranslate Bad block at dut #%d, block #%d\n", static_cast<int>(j),
                         static_cast<int>(chip));
   }
+}
+
+bool BBMgr_ReadBack::BadBlocksReadNotify() {
+  if (m_read_bad) return false;
+  bool stop = false;
+  const u32 active = ActiveDUTMaskGet();
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!(active & (1u << s)) || m_bb_found[s] <= m_bb_count[s]) continue;
+    m_api_p->LogWrite(hostif::Format("Skt%d: %d bad blocks found, only %d listed\n",
+                                     static_cast<int>(bbm::kit::SktNumber(s)),
+                                     static_cast<int>(m_bb_found[s]),
+                                     static_cast<int>(m_bb_count[s]))
+                          .c_str());
+    if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+  }
+  return stop;
 }
 
 u32 BBMgr_ReadBack::NumBlocksProgGet() {

@@ -28,8 +28,9 @@ class BBMgr_ReadBack : public BadBlockMgr {
   // blocks are read) when the chip block is bad in any socket; error 40 when the page does not
   // lie wholly in the window.
   int PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info) override;
-  // No check of the bad blocks.
-  bool BadBlocksReadNotify() override { return false; }
+  // None of the base's checks. Unless bad blocks are read, a socket whose scan found more bad
+  // blocks than its list holds fails: the blocks left off the list could not be withheld.
+  bool BadBlocksReadNotify() override;
   bool HasSpecialBBmark() override { return !m_default_mark; }
   u16* GetSpecialBBmark() override { return m_special_mark_p.get(); }
   ~BBMgr_ReadBack() override;

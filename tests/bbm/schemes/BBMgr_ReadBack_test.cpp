@@ -263,3 +263,32 @@ TEST(ReadBackScheme, APageOutsideTheHostsWindowIsError40) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list holds the allowance's blocks only: a socket with more bad blocks fails, as the ones
+// left off could not be withheld (they would be programmed).
+TEST(ReadBackScheme, ASocketWithUnlistedBadBlocksFails) {
+  bbmtest::Geometry g = kGeo;
+  g.max_bad = 1;
+  SchemeHarness h(g);
+  h.Create(kReadBack);
+  h.host().clear_log();
+  ASSERT_FALSE(h.Scan({{{4}, {3, 5, 7}, {}, {}}}));
+  EXPECT_TRUE(h.host().log_contains("Skt3: 3 bad blocks found, only 2 listed\n"));
+  ASSERT_EQ(h.host().socket_fails().size(), 1u);
+  EXPECT_EQ(h.host().socket_fails()[0].mask, 2u);
+  SchemeHarness stop(g);
+  stop.Create(kReadBack);
+  stop.host().socket_fail_answer = false;
+  EXPECT_TRUE(stop.Scan({{{}, {3, 5, 7}, {}, {}}}));
+
+  // Reading bad blocks too: nothing is withheld, nothing fails.
+  SchemeHarness r(g);
+  r.host().set_param("BBM RB: Read Bad Blocks", 1);
+  r.Create(kReadBack);
+  EXPECT_FALSE(r.Scan({{{}, {3, 5, 7}, {}, {}}}));
+  EXPECT_TRUE(r.host().socket_fails().empty());
+}
+
+}  // namespace
