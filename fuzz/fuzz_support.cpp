@@ -106,6 +106,7 @@ constexpr Allowance kAllowances[] = {
     {273, Allowance::kBadTarget, "block 0 is programmed even when it is bad"},
     {284, Allowance::kBadTarget,
      "with no boot area the boot partitions' bad blocks are programmed"},
+    {340, Allowance::kBadTarget, "block 0 is programmed on every socket whatever the scan found"},
 };
 
 }  // namespace
