@@ -70,7 +70,7 @@ TEST(Registry, ConstructBuildsTheSchemeNamedByItsId) {
     ASSERT_FALSE(h.host().log().empty());
     EXPECT_EQ(h.host().log().front(), std::string("Bad blocking scheme = ") + e.name);
     EXPECT_EQ(x.m_dev_blocks, h.geometry().dev_blocks);
-    EXPECT_EQ(x.m_bb_mark_offset, 0u);
+    EXPECT_EQ(x.m_bb_mark_offset, e.mark_offset);
     h.Destroy();
   }
   EXPECT_EQ(LM_Phapi::AlignedBufInUse(), 0);

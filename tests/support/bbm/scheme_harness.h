@@ -339,6 +339,8 @@ struct ExpectedScheme {
   // A geometry the scheme can be constructed on, for a scheme whose constructor refuses the
   // harness's default one (a page geometry looked up in a table); null: the default.
   const Geometry* geometry = nullptr;
+  // The bad-block mark offset the constructor leaves (GetBadBlockMarkOffset before Initialize).
+  u32 mark_offset = 0;
 
   std::string ErrorFile() const { return error_file ? error_file : file; }
   Geometry ConstructibleGeometry() const { return geometry ? *geometry : Geometry{}; }

@@ -3,8 +3,16 @@
 
 namespace bbmtest {
 
+namespace {
+// Skip_SG_BBT serves pages of 2048 data words.
+const Geometry kSgBbtGeometry{.main_words = 2048, .spare_words = 64};
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup2_7() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Skip_SG_BBT", 227, "..\\BBMgr_Skip_SG_BBT", "BBMgr_SG_BBT: dtor\nBBMgr_Skip: dtor\n",
+       nullptr, &kSgBbtGeometry, 48},
+  };
   return kRows;
 }
 

@@ -1,0 +1,90 @@
+#include "bbm/schemes/BBMgr_SG_BBT.h"
+
+#include <algorithm>
+#include <string>
+
+#include "bbm/kit/map_lookup.h"
+#include "bbm/kit/top_blocks.h"
+#include "hostif/format.h"
+
+BBM_SCHEME_DTOR(BBMgr_SG_BBT)
+
+BBMgr_SG_BBT::BBMgr_SG_BBT(BBM_CTOR_PARAMS)
+    : BBMgr_Skip(BBM_CTOR_ARGS),
+      m_pageDataSize(static_cast<u32>(m_dev_word_size) * m_page_size),
+      m_pageSpareSize(static_cast<u32>(m_dev_word_size) * m_spare_size),
+      m_pageSize(m_pageDataSize + m_pageSpareSize),
+      m_blockSize(m_pageSize * m_pages_per_block) {
+  if (m_page_size != 2048) Raise(553, __LINE__, kSchemeFile, "Not supported NAND GEOMETRY ");
+  m_bb_mark_offset = 48;
+}
+
+u32 BBMgr_SG_BBT::Initialize() {
+  BadBlockMgr::Initialize();
+  m_hardwareEcc = 0;
+  SFValueGetPrivate("Hardware ECC", &m_hardwareEcc, __LINE__, kSchemeFile);
+  std::string text = hostif::Format("ECC config for BBT %d \n", static_cast<int>(m_hardwareEcc));
+  m_api_p->LogWrite(text.c_str());
+  const u32 d = m_dev_blocks;
+  // The state page covers 8192 blocks; the walk below the two tables needs a block of its own.
+  if (d > bbm::kit::TwoCopyBbt::kMaxBlocks)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("Skip_SG_BBT supports at most %u blocks, the device has %u",
+                         bbm::kit::TwoCopyBbt::kMaxBlocks, d)
+              .c_str());
+  if (d < 3 || d <= m_blk_bad_max)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("Skip_SG_BBT needs more than %u blocks and at least 3, the device has %u",
+                         m_blk_bad_max, d)
+              .c_str());
+  // The software code takes 16 spare bytes and 256-byte chunks.
+  if (m_hardwareEcc == 0 && (m_pageDataSize != 2048 || m_pageSpareSize < 16))
+    Raise(553, __LINE__, kSchemeFile,
+          "The BBT page code needs pages of 2048 data bytes and at least 16 spare bytes");
+  if (!bbm::kit::AllocEmptyMaps(m_blockMap, m_api_p, d))
+    Raise(553, __LINE__, kSchemeFile, "Allocation of the block maps failed.");
+  m_api_p->BlockSelect(1, d - 1, 1);
+  m_api_p->BlockSelect(1, d - 2, 1);
+  m_api_p->BlockSelectDone();
+  u8* ws = nullptr;
+  const u32 size = m_api_p->WorkSpaceGet(&ws);
+  m_bbt.Attach(ws, m_pageDataSize, m_pageSpareSize);
+  // The tables of four sockets take 16 pages, 33792 bytes with 2112-byte pages.
+  if (!ws || size < std::max(bbm::kit::TwoCopyBbt::kMinWorkSpace, m_bbt.bytes())) {
+    m_bbt.Attach(nullptr, 0, 0);
+    text += "Work Space not large enough, check Database !!!";
+    Raise(545, __LINE__, kSchemeFile, text.c_str());
+  }
+  return 0;
+}
+
+void BBMgr_SG_BBT::NewDevicesNotify() {
+  BadBlockMgr::NewDevicesNotify();
+  m_bbt.Reset();
+}
+
+void BBMgr_SG_BBT::BlockNumTranslate(u32 block, u32* phys) {
+  bbm::kit::LookUpMaps(m_blockMap, block, phys);
+}
+
+bool BBMgr_SG_BBT::BadBlocksReadNotify() {
+  if (const bool failed = BadBlockMgr::BadBlocksReadNotify()) return failed;
+  const u32 d = m_dev_blocks;
+  const auto lowest = bbm::kit::MapUpThenTop(
+      *this, m_blockMap, 2, [&](u32 n, u32* phys) { BBMgr_Skip::BlockNumTranslate(n, phys, 0); });
+  // The last data block the host programs lies below the two table image blocks.
+  const u32 last_up = std::min(d - m_blk_bad_max, d - 2) - 1;
+  const bool stop = bbm::kit::FailWhereTablesMeetData(*this, m_blockMap, last_up, lowest);
+  for (u32 s = 0; s < kMaxSockets; ++s) m_bbt.Build(*this, s, m_hardwareEcc == 0);
+  return stop;
+}
+
+int BBMgr_SG_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
+                              ImagePageInfo& info) {
+  BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+  mode = common;
+  if (m_bbt.Serve(m_dev_blocks, blk, page, data)) mode = per_socket;
+  return 0;
+}
+
+BBM_SCHEME(BBMgr_SG_BBT, "Skip_SG_BBT", 227, "BBMgr_Skip_SG_BBT");
