@@ -100,6 +100,8 @@ constexpr Allowance kAllowances[] = {
      "the clamped ends of the areas take every image block that does not fit"},
     {65, Allowance::kTwice,
      "the clamped ends of the areas take every image block that does not fit"},
+    {140, Allowance::kBadTarget,
+     "with \"BBM RB: Read Bad Blocks\" set every block is taken where it is, bad or not"},
     {228, Allowance::kBadTarget, "image block 0 goes to block 0 even where block 0 is bad"},
     {238, Allowance::kBadTarget, "the mark block goes to the last block, bad or not"},
     {254, Allowance::kBadTarget, "image block 0 goes to block 0 even where block 0 is bad"},
