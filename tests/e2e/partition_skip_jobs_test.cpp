@@ -11,6 +11,7 @@
 #include <set>
 
 #include "e2e/e2e_support.h"
+#include "e2e/window_layout.h"
 
 namespace {
 
@@ -48,27 +49,7 @@ std::string Mismatch(const nandprog::Geometry& g, const std::set<u32>& bad,
   std::string error;
   const std::map<u32, u32> holds = Holds(windows, bad, header, error);
   if (!error.empty()) return error;
-  const u32 pb = g.page_bytes();
-  std::vector<u8> want(pb);
-  for (u32 b = 0; b < g.blocks; ++b) {
-    for (u32 p = 0; p < g.pages_per_block; ++p) {
-      std::memset(want.data(), 0xFF, pb);
-      std::string what = "erased";
-      if (bad.count(b)) {
-        what = "factory bad";
-        for (u32 mp : g.mark_pages)
-          if (mp == p) std::memset(&want[g.main_bytes() + g.mark_offset], 0x00, g.word_bytes());
-      } else if (auto it = holds.find(b); it != holds.end()) {
-        what = "image block " + std::to_string(it->second);
-        const std::size_t at = (std::size_t{it->second} * g.pages_per_block + p) * pb;
-        std::memcpy(want.data(), &image[at], pb);
-      }
-      if (pages(b, p) != want)
-        return "device block " + std::to_string(b) + " page " + std::to_string(p) + " (" + what +
-               ") differs";
-    }
-  }
-  return "";
+  return e2e::HoldsMismatch(g, holds, bad, image, pages);
 }
 
 void ExpectDevices(nandprog::Job& job, const nandprog::JobResult& r, const nandprog::Geometry& g,

@@ -18,20 +18,12 @@ struct PartitionWindow {
   u32 start, end, length;
 };
 
-// "" or the first page of the device (`pages`) that differs from the rule for `image`.
-inline std::string WindowMismatch(const nandprog::Geometry& g,
-                                  const std::vector<PartitionWindow>& windows,
-                                  const std::set<u32>& bad, const std::vector<u8>& image,
-                                  const PageSource& pages) {
-  std::map<u32, u32> holds;  // device block -> image block
-  for (const PartitionWindow& w : windows) {
-    u32 phys = w.start;
-    for (u32 j = 0; j < w.length; ++j) {
-      while (bad.count(phys)) ++phys;
-      if (phys > w.end) return "window " + std::to_string(w.start) + " is short";
-      holds[phys++] = w.start + j;
-    }
-  }
+// "" or the first page of the device (`pages`) that differs from `holds` (device block -> image
+// block): those blocks hold their image block, other bad blocks only their factory marks, every
+// other block is erased.
+inline std::string HoldsMismatch(const nandprog::Geometry& g, const std::map<u32, u32>& holds,
+                                 const std::set<u32>& bad, const std::vector<u8>& image,
+                                 const PageSource& pages) {
   const u32 pb = g.page_bytes();
   std::vector<u8> want(pb);
   for (u32 b = 0; b < g.blocks; ++b) {
@@ -53,6 +45,23 @@ inline std::string WindowMismatch(const nandprog::Geometry& g,
     }
   }
   return "";
+}
+
+// "" or the first page of the device (`pages`) that differs from the rule for `image`.
+inline std::string WindowMismatch(const nandprog::Geometry& g,
+                                  const std::vector<PartitionWindow>& windows,
+                                  const std::set<u32>& bad, const std::vector<u8>& image,
+                                  const PageSource& pages) {
+  std::map<u32, u32> holds;  // device block -> image block
+  for (const PartitionWindow& w : windows) {
+    u32 phys = w.start;
+    for (u32 j = 0; j < w.length; ++j) {
+      while (bad.count(phys)) ++phys;
+      if (phys > w.end) return "window " + std::to_string(w.start) + " is short";
+      holds[phys++] = w.start + j;
+    }
+  }
+  return HoldsMismatch(g, holds, bad, image, pages);
 }
 
 // The "QMP Partition <n> Start/End/Length" parameters of `windows`, n from 1, and Start
