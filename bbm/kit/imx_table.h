@@ -35,6 +35,11 @@ void TwoBitBadBlocks(u32 i, u8 value, F&& bad) {
     if (((value >> (2 * f)) & 3u) == 0) bad(4 * i + f);
 }
 
+// The i.MX NFC table page's two codes behind its pattern at `header`: make_ecc_512byte of
+// bytes 0 .. 511 at header + 6 .. + 8 and make_ecc_3byte of header .. header + 2 at header + 9,
+// + 10, each least significant byte first. The page holds header + 11 bytes and 512 at least.
+void StoreImxTableCodes(u8* page, u32 header);
+
 // The table pattern and version: "Bbt0" 01 and FF, as the i.MX tables start their spare bytes.
 inline constexpr u8 kBbtPattern[6] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF};
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "bbm/ecc/ecc_mx31.h"
 #include "bbm/kit/imx_table.h"
 
 BBM_SCHEME_DTOR(BBMgr_GMPF_NFC_IMX_ECC_BBT)
@@ -113,13 +112,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode
     for (const auto& e : bbm::kit::BadList::Of(*this, s))
       if (e.blockNum < 4 * t) bbm::kit::TwoBitMarkBad(buf, e.blockNum);
     if (m_dev_word_size == 2) BBMgr_SwapEndian(buf, m_page_sz_bytes, nullptr, 16);
-    const u32 code = make_ecc_512byte(buf);
-    buf[t + 6] = static_cast<u8>(code);
-    buf[t + 7] = static_cast<u8>(code >> 8);
-    buf[t + 8] = static_cast<u8>(code >> 16);
-    const u32 code3 = make_ecc_3byte(buf + t);
-    buf[t + 9] = static_cast<u8>(code3);
-    buf[t + 10] = static_cast<u8>(code3 >> 8);
+    bbm::kit::StoreImxTableCodes(buf, t);
     data[s] = buf;
   }
   return 0;

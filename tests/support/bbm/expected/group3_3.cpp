@@ -1,10 +1,20 @@
-// Expected registrations: scheme family group 3, part 3.
+// Expected registrations: scheme family group 3, part 3 (the "Bbt0"/"1tbB" flash-table schemes
+// of the i.MX25, i.MX27, Xilinx, MPC8313 and BCH24_45 controllers, and the i.MX28 boot scheme).
 #include "support/bbm/expected/expected.h"
 
 namespace bbmtest {
 
+namespace {
+
+constexpr const char* kQualcommChain = "BBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n";
+
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup3_3() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Generic MPF NFC IMX25 BBT", 252, "..\\BBMgr_GMPF_NFC_IMX25_BBT", kQualcommChain},
+      {"Generic MPF IMX27 BBT", 270, "..\\BBMgr_GMPF_NFC_IMX27_BBT", kQualcommChain},
+  };
   return kRows;
 }
 
