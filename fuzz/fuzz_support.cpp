@@ -144,6 +144,10 @@ bool ReportFinding(const char* target, u32 id, const std::string& finding) {
 u32 PickScheme(u16 choice, std::optional<u32> pinned) {
   if (pinned) return *pinned;
   const std::vector<u32>& ids = FuzzedSchemeIds();
+  if (choice & kSchemeById) {
+    const u32 id = choice & ~u32{kSchemeById} & 0xFFFFu;
+    if (std::binary_search(ids.begin(), ids.end(), id)) return id;
+  }
   return ids[choice % ids.size()];
 }
 
@@ -155,6 +159,12 @@ ParamAnswers::ParamAnswers(ByteReader& in, const ParamEdges& edges) : edges_(edg
     const u8 tag = in.U8();
     entries_.push_back({tag, in.U32()});
   }
+}
+
+std::vector<std::string> ParamAnswers::asked() const {
+  std::vector<std::string> out(order_.size());
+  for (const auto& [name, index] : order_) out[index] = name;
+  return out;
 }
 
 const ParamAnswers::Entry* ParamAnswers::Find(const std::string& name) {

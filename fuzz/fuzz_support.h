@@ -35,8 +35,12 @@ const std::vector<u32>& FuzzedSchemeIds();
 // the input. A scheme ID listed in NANDALG_FUZZ_KNOWN (same form as NANDALG_FUZZ_IDS) has a
 // finding already kept and not yet mended: its findings are said once and the campaign goes on.
 bool ReportFinding(const char* target, u32 id, const std::string& finding);
-// The scheme an input's 16-bit choice picks, or `pinned` when set.
+// The scheme an input's 16-bit choice picks, or `pinned` when set. A choice with the top bit
+// set whose low 15 bits are a fuzzed scheme ID picks that ID (written seeds name their scheme
+// so, and keep it however many schemes are registered later); any other choice is an index
+// into FuzzedSchemeIds, modulo their number.
 u32 PickScheme(u16 choice, std::optional<u32> pinned);
+inline constexpr u16 kSchemeById = 0x8000;
 
 // Lifts the harness's strict checks that scheme `id` breaks on purpose (its layout programs a
 // bad block, a page twice or beyond the device), each with the layout's reason.
@@ -70,6 +74,8 @@ class ParamAnswers {
     std::optional<std::string> text;
   };
   const std::map<std::string, Given>& given() const { return given_; }
+  // The names asked, in the order first asked (the order the input's entries answer them).
+  std::vector<std::string> asked() const;
 
  private:
   struct Entry {

@@ -9,6 +9,7 @@
 #include "e2e/layout_check.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/input_layout.h"
 #include "hw/lm_phapi.h"
 #include "support/bbm/scheme_harness.h"
 #include "tools/nandprog/cli.h"
@@ -16,43 +17,14 @@
 
 namespace fuzz {
 
-namespace {
-
 using nandprog::Geometry;
 
-// The devices a job runs on: main and spare bytes, bus width, address style (the row cycles
-// must hold every page of the device) and where the factory marks a bad block.
-struct DeviceFormat {
-  u32 main_bytes;
-  u32 spare_bytes;
-  u32 bus_width;
-  u32 address_style;
-  u32 mark_offset;
-};
-constexpr DeviceFormat kDevices[] = {
-    {512, 16, 8, 1, 5},   {2048, 64, 8, 3, 0},  {2048, 64, 16, 3, 0},
-    {4096, 224, 8, 3, 0}, {8192, 448, 8, 3, 0},
-};
-constexpr u32 kPagesPerBlock[4] = {8, 16, 32, 64};
-// The image stays small so that one job runs in milliseconds.
-constexpr u64 kImageBudget = 64u << 10;
-constexpr u32 kHostMemoryLimit = 64u << 20;
-
-enum Reached { kInputs, kRan, kCompleted, kPassedSockets, kChecked };
-IdTable& Stats() {
-  static auto* stats =
-      new IdTable({"inputs", "ran", "completed", "passed", "checked"});  // see the .h
-  return *stats;
+u32 JobImageBlocksCap(const Geometry& g) {
+  return static_cast<u32>(std::max<u64>(1, kJobImageBudget / g.block_bytes()));
 }
 
-const std::vector<nandprog::Param>& JobParams() {
-  static const auto* params =
-      new std::vector<nandprog::Param>(nandprog::ReadParamFile(nandprog::DefaultParamsFile()));
-  return *params;
-}
-
-Geometry ReadDevice(ByteReader& in) {
-  const DeviceFormat f = kDevices[in.U8() % std::size(kDevices)];
+Geometry ReadJobDevice(ByteReader& in) {
+  const DeviceFormat f = kJobDevices[in.U8() % std::size(kJobDevices)];
   Geometry g;
   g.name = "FUZZ";
   g.bus_width = f.bus_width;
@@ -62,12 +34,33 @@ Geometry ReadDevice(ByteReader& in) {
   g.mark_offset = f.mark_offset;
   g.manufacturer_id = 0x98;
   g.device_id = g.bus_width == 16 ? 0xC1 : 0x76;
-  g.pages_per_block = kPagesPerBlock[in.U8() % 4];
-  g.blocks = 16 + in.U8() % 113;
-  const u32 cap = static_cast<u32>(std::max<u64>(1, kImageBudget / g.block_bytes()));
-  g.image_blocks = std::min(1 + in.U8() % g.blocks, cap);
+  g.pages_per_block = kJobPagesPerBlock[in.U8() % 4];
+  g.blocks = kJobMinBlocks + in.U8() % kJobBlockChoices;
+  g.image_blocks = std::min(1 + in.U8() % g.blocks, JobImageBlocksCap(g));
   g.max_bad = in.U8() % (g.blocks / 2 + 1);
   return g;
+}
+
+namespace {
+
+constexpr u32 kHostMemoryLimit = 64u << 20;
+
+enum Reached { kInputs, kRan, kCompleted, kPassedSockets, kChecked };
+IdTable& Stats() {
+  static auto* stats =
+      new IdTable({"inputs", "ran", "completed", "passed", "checked"});  // see the .h
+  return *stats;
+}
+
+void Reach(JobOutcome& out, Reached stage) {
+  Stats().Count(out.id, stage);
+  out.reached = stage;
+}
+
+const std::vector<nandprog::Param>& JobParams() {
+  static const auto* params =
+      new std::vector<nandprog::Param>(nandprog::ReadParamFile(nandprog::DefaultParamsFile()));
+  return *params;
 }
 
 // program:S:BLOCK:PAGE and the other forms of --fault, through nandprog's own parser.
@@ -173,7 +166,7 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
   Stats().Count(out.id, kInputs);
 
   nandprog::JobConfig cfg;
-  cfg.geometry = ReadDevice(in);
+  cfg.geometry = ReadJobDevice(in);
   const Geometry& g = cfg.geometry;
   cfg.sockets.clear();
   const u8 sockets = in.U8() & 0xF;
@@ -200,10 +193,7 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
   cfg.ops = {nandprog::Op::Id, nandprog::Op::Erase};
   if (in.Bit()) cfg.ops.push_back(nandprog::Op::Blank);
   cfg.ops.insert(cfg.ops.end(), {nandprog::Op::Program, nandprog::Op::Verify, nandprog::Op::Read});
-  // The programmer's FPGA: with the speed-up engine and bit-error counting (the default), the
-  // plain x16 TSOP one (the standard path), or one with the mass-storage unit (streaming).
-  constexpr u16 kFpgas[] = {0xF116, 0xF019, 0xF112, 0xF117};
-  cfg.fpga_version = kFpgas[in.U8() % std::size(kFpgas)];
+  cfg.fpga_version = kJobFpgas[in.U8() % std::size(kJobFpgas)];
   cfg.before_load = [&answers](sim::Board&, host::SimHost& host) {
     host.value_source = [&answers](const std::string& name) { return answers.Value(name); };
     host.text_source = [&answers](const std::string& name) { return answers.Text(name); };
@@ -230,14 +220,16 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
     nandprog::ValidateConfig(cfg);
   } catch (const nandprog::UsageError&) {
     out.exit_status = nandprog::kExitUsage;
+    out.asked = answers.asked();
     return out;
   }
-  Stats().Count(out.id, kRan);
+  Reach(out, kRan);
   {
     FailureTrap trap;
     nandprog::Job job(cfg);
     const nandprog::JobResult r = job.Run();
     out.exit_status = r.exit_status();
+    out.stop_reason = r.stop_reason;
     for (const nandprog::OpResult& step : r.steps)
       if (step.exception && out.finding.empty())
         out.finding = step.name + ": exception other than the host's error: " + *step.exception;
@@ -247,11 +239,11 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
     if (out.finding.empty() && LM_Phapi::AlignedBufInUse() != 0)
       out.finding = "aligned pool elements still held after the unload";
     if (out.finding.empty() && out.exit_status != nandprog::kExitStopped) {
-      Stats().Count(out.id, kCompleted);
+      Reach(out, kCompleted);
       bool passed = false;
       for (u32 s : cfg.sockets) passed = passed || !r.sockets[s - 1].failed;
       if (passed) {
-        Stats().Count(out.id, kPassedSockets);
+        Reach(out, kPassedSockets);
         bool checked = false;
         try {
           out.finding = CheckDevices(cfg, job, r, answers, out.id, checked);
@@ -260,13 +252,14 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
           if (out.finding.empty()) out.finding = e.what();
           if (out.finding.find(kAlgorithmRaises) != std::string::npos) out.finding.clear();
         }
-        if (checked) Stats().Count(out.id, kChecked);
+        if (checked) Reach(out, kChecked);
       }
     }
     if (Verbose())
       std::fprintf(stderr, "fuzz_job: scheme ID %u, exit status %d%s%s\n", out.id, out.exit_status,
                    r.stop_reason.empty() ? "" : ": ", r.stop_reason.c_str());
   }
+  out.asked = answers.asked();
   LM_Phapi::ResetModuleState();
   return out;
 }

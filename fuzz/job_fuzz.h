@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hostif/types.h"
 
@@ -31,6 +32,11 @@ struct JobOutcome {
   u32 id = 0;
   std::string finding;  // empty: the job passed this target's checks
   int exit_status = 0;  // the job's: 0 passed, 1 a socket failed, 2 stopped, 64 refused
+  // How far it got: 0 refused, 1 ran, 2 completed, 3 a socket passed, 4 devices checked (the
+  // columns of the per-ID table).
+  u32 reached = 0;
+  std::string stop_reason;         // why the job stopped, if it did
+  std::vector<std::string> asked;  // the parameters asked beyond the job's file, in order
 };
 
 // Runs one input; `pinned_id` replaces the scheme the input chooses, as for RunScheme.

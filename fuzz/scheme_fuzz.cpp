@@ -12,6 +12,7 @@
 #include "bbm/scheme_registry.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/input_layout.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
@@ -30,60 +31,35 @@
 
 namespace fuzz {
 
-namespace {
-
-using bbmtest::Devices;
 using bbmtest::Geometry;
-using bbmtest::SchemeHarness;
 using bbmtest::SocketLists;
 
-// ---- what the input may choose, and the bounds that keep one run short ---------------------
-
-// Main and spare bytes of the usual NAND pages; the most common appear more than once so that
-// the fuzzer meets them more often.
-struct PageFormat {
-  u32 main;
-  u32 spare;
-};
-constexpr PageFormat kFormats[16] = {
-    {512, 16},   {512, 16},   {512, 16},   {2048, 64},  {2048, 64},  {2048, 64},
-    {256, 8},    {2048, 128}, {4096, 128}, {4096, 218}, {4096, 224}, {4096, 256},
-    {8192, 436}, {8192, 448}, {8192, 640}, {8192, 744},
-};
-constexpr u32 kPagesPerBlock[5] = {16, 32, 64, 128, 256};
-// The scans read every block's pages word by word, and the program pass copies the whole
-// image: the device (in page bytes) and the image area are bounded so that one input runs in
-// milliseconds. Larger devices only repeat the same code with larger numbers.
-constexpr u64 kDeviceBudget = 8u << 20;
-constexpr u64 kImageBudget = 256u << 10;
-constexpr u64 kImagePages = 256;
-// The host refuses (MemAlloc answers null) requests this large, as a real host with limited
-// memory does; a scheme must cope with the refusal.
-constexpr u32 kHostMemoryLimit = 64u << 20;
-
-// ---- per-ID statistics ----------------------------------------------------------------------
-
-// How far the inputs of each scheme got: constructed, past the Initialize calls, past a
-// power-up that passed, past a whole program pass, past the read-back.
-enum Reached { kInputs, kInitialized, kPoweredUp, kProgrammed, kReadBack };
-IdTable& Stats() {
-  static auto* stats =
-      new IdTable({"inputs", "initialized", "powered-up", "programmed", "read-back"});
-  return *stats;
-}
-
-// ---- reading the input ----------------------------------------------------------------------
+namespace {
 
 u32 Clamp32(u64 v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(v); }
 
-Geometry ReadGeometry(ByteReader& in) {
+}  // namespace
+
+// ---- reading the input ----------------------------------------------------------------------
+
+u32 SchemeBlocksCap(u32 page_bytes) {
+  return static_cast<u32>(std::max<u64>(8, kSchemeDeviceBudget / page_bytes));
+}
+
+u32 SchemeImageBlocksCap(u32 page_bytes, u32 pages_per_block) {
+  const u64 block_bytes = u64{page_bytes} * pages_per_block;
+  return static_cast<u32>(std::max<u64>(
+      1, std::min(kSchemeImageBudget / block_bytes, kSchemeImagePages / pages_per_block)));
+}
+
+Geometry ReadSchemeGeometry(ByteReader& in) {
   Geometry g;
-  const PageFormat f = kFormats[in.U8() % 16];
+  const PageFormat f = kSchemeFormats[in.U8() % 16];
   const u8 shape = in.U8();
   g.bus_width = (shape & 0x80) ? 16 : 8;
   g.main_words = f.main / g.word_bytes();
   g.spare_words = f.spare / g.word_bytes();
-  g.pages_per_block = kPagesPerBlock[(shape & 0x7F) % 5];
+  g.pages_per_block = kSchemePagesPerBlock[(shape & 0x7F) % 5];
 
   const u16 blocks = in.U16();
   const u32 low = blocks & 0x3FFFu;
@@ -101,11 +77,10 @@ Geometry ReadGeometry(ByteReader& in) {
       g.dev_blocks = 8 + low % 8185;
       break;  // 8 to 8192
   }
-  g.dev_blocks = std::min<u64>(g.dev_blocks, std::max<u64>(8, kDeviceBudget / g.page_bytes()));
+  g.dev_blocks = std::min(g.dev_blocks, SchemeBlocksCap(g.page_bytes()));
   const u64 block_bytes = u64{g.page_bytes()} * g.pages_per_block;
-  const u32 img_cap = static_cast<u32>(
-      std::max<u64>(1, std::min(kImageBudget / block_bytes, kImagePages / g.pages_per_block)));
-  g.img_blocks = std::min<u32>(1 + in.U16() % g.dev_blocks, img_cap);
+  g.img_blocks = std::min<u32>(1 + in.U16() % g.dev_blocks,
+                               SchemeImageBlocksCap(g.page_bytes(), g.pages_per_block));
 
   const u16 bad = in.U16();
   g.max_bad =
@@ -137,9 +112,7 @@ Geometry ReadGeometry(ByteReader& in) {
   return g;
 }
 
-// Per socket: up to 64 entries, each a block or a run of up to 128 blocks from it; 0xFF for
-// sockets 1 to 3 repeats socket 0's blocks.
-SocketLists ReadBadBlocks(ByteReader& in, const Geometry& g) {
+SocketLists ReadSchemeBadBlocks(ByteReader& in, const Geometry& g) {
   SocketLists out;
   for (u32 s = 0; s < 4; ++s) {
     const u8 count = in.U8();
@@ -157,6 +130,26 @@ SocketLists ReadBadBlocks(ByteReader& in, const Geometry& g) {
     out[s].assign(blocks.begin(), blocks.end());
   }
   return out;
+}
+
+namespace {
+
+using bbmtest::Devices;
+using bbmtest::SchemeHarness;
+
+// The host refuses (MemAlloc answers null) requests this large, as a real host with limited
+// memory does; a scheme must cope with the refusal.
+constexpr u32 kHostMemoryLimit = 64u << 20;
+
+// ---- per-ID statistics ----------------------------------------------------------------------
+
+// How far the inputs of each scheme got: constructed, past the Initialize calls, past a
+// power-up that passed, past a whole program pass, past the read-back.
+enum Reached { kInputs, kInitialized, kPoweredUp, kProgrammed, kReadBack };
+IdTable& Stats() {
+  static auto* stats =
+      new IdTable({"inputs", "initialized", "powered-up", "programmed", "read-back"});
+  return *stats;
 }
 
 struct PlantedPage {
@@ -259,10 +252,10 @@ class SchemeRun {
  public:
   SchemeRun(ByteReader& in, u32 id)
       : id_(id),
-        geo_(ReadGeometry(in)),
+        geo_(ReadSchemeGeometry(in)),
         active_(in.U8() & 0xFu),
         fail_answers_(in.U8()),
-        bad_(ReadBadBlocks(in, geo_)),
+        bad_(ReadSchemeBadBlocks(in, geo_)),
         params_(in, ParamEdges{geo_.dev_blocks, geo_.img_blocks, geo_.pages_per_block,
                                geo_.main_words * geo_.word_bytes(),
                                geo_.spare_words * geo_.word_bytes(), geo_.max_bad}),
@@ -299,6 +292,8 @@ class SchemeRun {
         out.finding = failed;
       Release(h);
     }
+    out.reached = reached_;
+    out.asked = params_.asked();
     if (out.finding.empty()) {
       if (h.host().outstanding_allocations() != held_before)
         out.finding = "host memory still held after DeleteObj: " +
@@ -353,12 +348,12 @@ class SchemeRun {
 
   void Steps(SchemeHarness& h) {
     h.Create(id_);
-    Stats().Count(id_, kInitialized);
+    Reach(kInitialized);
     Devices pages = Planted(Devices{});
     if (h.PowerUp(pages, bad_)) return;
-    Stats().Count(id_, kPoweredUp);
+    Reach(kPoweredUp);
     Devices programmed = h.Program();
-    Stats().Count(id_, kProgrammed);
+    Reach(kProgrammed);
     if (scan_.round_trip) {
       // A later power-up on the devices as programmed, with some bytes changed: the scans read
       // the scheme's own tables and marks.
@@ -367,7 +362,12 @@ class SchemeRun {
     }
     const u32 socket = ReadSocket();
     h.ReadBack(socket, programmed);
-    Stats().Count(id_, kReadBack);
+    Reach(kReadBack);
+  }
+
+  void Reach(Reached stage) {
+    Stats().Count(id_, stage);
+    reached_ = stage;
   }
 
   // The end of the job after an error: the power cycle's end and DeleteObj, as the algorithm
@@ -419,6 +419,7 @@ class SchemeRun {
   ImageChoice image_;
   ScanChoice scan_;
   FailureTrap trap_;
+  Reached reached_ = kInputs;
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ struct SchemeOutcome {
   u32 id = 0;           // the scheme's unique ID
   std::string finding;  // empty: the run passed
   std::string error;    // the host error that ended the run, if one did
+  // How far it got: 0 constructed, 1 past Initialize, 2 past a power-up that passed,
+  // 3 programmed, 4 read back (the columns of the per-ID table).
+  u32 reached = 0;
+  std::vector<std::string> asked;  // the host parameters asked, in the order first asked
 };
 
 // Runs one input. `pinned_id` replaces the scheme the input chooses (the input is read the same
