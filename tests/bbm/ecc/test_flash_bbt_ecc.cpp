@@ -7,44 +7,12 @@
 #include <vector>
 
 #include "bbm/ecc/flash_bbt_ecc.h"
+#include "flash_bbt_reference.h"
 #include "rs9_reference.h"
 
 namespace {
 
 using Bytes = std::vector<u8>;
-
-// Parity of P(i) over the bytes whose index has bit k equal to `set` (lines), or of the bits j
-// whose number has bit k equal to `set` over all bytes (columns).
-u32 Line(const u8* d, u32 k, bool set) {
-  u32 p = 0;
-  for (u32 i = 0; i < 512; ++i)
-    if (((i >> k) & 1u) == set)
-      for (u32 j = 0; j < 8; ++j) p ^= (d[i] >> j) & 1u;
-  return p;
-}
-u32 Column(const u8* d, u32 k, bool set) {
-  u32 p = 0;
-  for (u32 i = 0; i < 512; ++i)
-    for (u32 j = 0; j < 8; ++j)
-      if (((j >> k) & 1u) == set) p ^= (d[i] >> j) & 1u;
-  return p;
-}
-Bytes Le3(u32 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16)}; }
-
-Bytes XilReference(const u8* d) {
-  u32 v = 0, ones = 0;
-  for (u32 k = 0; k < 3; ++k) v |= Column(d, k, false) << k | Column(d, k, true) << (12 + k);
-  for (u32 k = 0; k < 9; ++k) v |= Line(d, k, false) << (3 + k) | Line(d, k, true) << (15 + k);
-  for (u32 i = 0; i < 512; ++i) ones += static_cast<u32>(__builtin_popcount(d[i]));
-  return Le3(ones % 2 == 0 ? ~v : v);
-}
-Bytes MpcReference(const u8* d) {
-  u32 v = 0;
-  for (u32 k = 0; k < 9; ++k) v |= Line(d, k, false) << (2 * k) | Line(d, k, true) << (2 * k + 1);
-  for (u32 k = 0; k < 3; ++k)
-    v |= Column(d, k, false) << (18 + 2 * k) | Column(d, k, true) << (19 + 2 * k);
-  return Le3(~v);
-}
 
 Bytes Xil(const Bytes& d, u32 offset = 0) {
   Bytes e(3);
@@ -81,8 +49,8 @@ TEST(FlashBbtEcc, HammingWorkedValuesAndReference) {
     for (u8& b : page) b = static_cast<u8>(rng());
     if (n % 4 == 0) page[1000] ^= 0x10;  // odd and even weights alike
     const u32 off = 512 * static_cast<u32>(n % 4);
-    EXPECT_EQ(Xil(page, off), XilReference(page.data() + off)) << n;
-    EXPECT_EQ(Mpc(page, off), MpcReference(page.data() + off)) << n;
+    EXPECT_EQ(Xil(page, off), flashbbt_ref::Xil(page.data() + off)) << n;
+    EXPECT_EQ(Mpc(page, off), flashbbt_ref::Mpc(page.data() + off)) << n;
   }
 }
 

@@ -104,12 +104,7 @@ TEST(GmpfNfcImx27Bbt, TablePagesByteForByte) {
     EXPECT_EQ(dev[s].count({main, 1}), 0u);
   }
   // The format's worked values on a device of 2048 blocks.
-  const bbmtest::Geometry g{.dev_blocks = 2048,
-                            .img_blocks = 2048,
-                            .pages_per_block = 1,
-                            .max_bad = 16,
-                            .main_words = 2048,
-                            .spare_words = 64};
+  const bbmtest::Geometry& g = flashbbt::k2048Blocks;
   const struct {
     std::vector<u32> bad;
     bool mirror;

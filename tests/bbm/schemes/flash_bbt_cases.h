@@ -12,6 +12,14 @@ namespace flashbbt {
 
 using Bytes = std::vector<u8>;
 
+// 2048 blocks of one 2048 + 64-byte page: the table's 512 bytes in full.
+inline const bbmtest::Geometry k2048Blocks{.dev_blocks = 2048,
+                                           .img_blocks = 2048,
+                                           .pages_per_block = 1,
+                                           .max_bad = 16,
+                                           .main_words = 2048,
+                                           .spare_words = 64};
+
 inline const Bytes kBbt0 = {0x42, 0x62, 0x74, 0x30, 0x01};
 inline const Bytes k1tbB = {0x31, 0x74, 0x62, 0x42, 0x01};
 

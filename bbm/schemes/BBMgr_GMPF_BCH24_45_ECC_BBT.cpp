@@ -1,0 +1,4 @@
+#include "bbm/schemes/BBMgr_GMPF_BCH24_45_ECC_BBT.h"
+
+BBM_SCHEME(BBMgr_GMPF_BCH24_45_ECC_BBT, "Generic MPF NFC BBT ECC", 304,
+           "BBMgr_GMPF_BCH24_45_ECC_BBT");

@@ -1,0 +1,4 @@
+#include "bbm/schemes/BBMgr_GMPF_MPC8313_ECC_BBT.h"
+
+BBM_SCHEME(BBMgr_GMPF_MPC8313_ECC_BBT, "Generic MPF NFC BBT ECC", 291,
+           "BBMgr_GMPF_MPC8313_ECC_BBT");
