@@ -53,6 +53,9 @@ u32 BBMgr_ReadBack::Initialize() {
           v != 0 && u64{v} + m_read_start <= m_read_count ? v : m_read_count - m_read_start;
     }
   }
+  // A moved window from a start near the device's end, with no count given, would keep the
+  // default count and read chip blocks past the device: it ends at the last block.
+  if (m_move_blocks) m_read_count = std::min(m_read_count, m_dev_blocks - m_read_start);
   if (api->ParamValueGet("BBM RB: BB Mark Style", &v)) {
     m_default_mark = v == 0;
     if (v != 0) {

@@ -63,6 +63,12 @@ TEST(ReadBackScheme, WindowParametersAndTheirFallbacks) {
        924,
        true,
        924},
+      {"moved from near the end, no total: the window stops at the device's end",
+       {{"BBM RB: Move Read Blocks", 1}, {"BBM RB: Read Chip Blocks From", 1000}},
+       1000,
+       24,
+       true,
+       24},
       {"from past the device", {{"BBM RB: Read Chip Blocks From", 2000}}, 0, 1024, false, 1024},
       {"total past the window",
        {{"BBM RB: Read Chip Blocks From", 1000}, {"BBM RB: Total Read Blocks", 30}},
@@ -97,6 +103,12 @@ TEST(ReadBackScheme, WindowParametersAndTheirFallbacks) {
     EXPECT_EQ(x.NumBlocksProgGet(), c.prog);
     EXPECT_EQ(x.NumBlocksReadGet(), c.prog);
     EXPECT_FALSE(x.HasSpecialBBmark());
+    // Every block the algorithm asks for is read from a chip block of the device.
+    for (u32 b = 0; b < c.prog; ++b) {
+      u32 phys[4] = {};
+      x.BlockNumTranslate(b, phys);
+      ASSERT_LT(phys[0], kGeo.dev_blocks) << "image block " << b;
+    }
   }
 }
 
