@@ -139,6 +139,14 @@ void WctLayout::ReadPartitions() {
     if (used && u64{start} + m_dwPartitionSize[i] > m_.m_dev_blocks)
       Fail553(hostif::Format("%s = %u passes the device end (%u blocks)", name("Size").c_str(),
                              m_dwPartitionSize[i], m_.m_dev_blocks));
+    // The maps cover the code partitions from the header's end upward; a start below the
+    // previous one's (inside the header, say) would be selected for programming with no block
+    // of its own and share the device's last block with every other such start.
+    if (i > 0 && i < m_num_code_partitions && start < m_dwPartitionStartBlock[i - 1])
+      Fail553(hostif::Format(
+          "%s = %u lies below partition %d's start (%u): code partitions must "
+          "ascend",
+          name("Start").c_str(), start, AsInt(i - 1), m_dwPartitionStartBlock[i - 1]));
   }
   if (m_num_code_partitions == 0)
     Fail553("MTK Partition 0 is a file-system partition: a code partition must come first");

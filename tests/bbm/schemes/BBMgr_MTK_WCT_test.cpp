@@ -439,6 +439,9 @@ TEST(MtkWctScheme, ImageAndParameterChecks) {
        "Partition Address exceeds device size."},
       {[](SchemeHarness& h) { h.host().set_param("MTK Partition 6 Size", 120); },
        "MTK Partition 6 Size = 120 passes the device end (128 blocks)"},
+      {[](SchemeHarness& h) { h.host().set_param("MTK Partition 4 Start", 3); },
+       "MTK Partition 4 Start = 3 lies below partition 3's start (9): code partitions must "
+       "ascend"},
       {[](SchemeHarness& h) { h.host().set_param("MTK Partition 3 Attribute", 0x10); },
        "U-Image is not the last code image"},
       {[](SchemeHarness& h) { h.host().set_param("Ex-Header Addr", 2000); },
