@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -122,13 +123,24 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   h.SetActiveSockets(in_use);
   h.SetImage(cfg.image);
   bbmtest::SocketLists bad;
-  for (u32 s : cfg.sockets) {
-    const std::set<u32>& f = job.factory_bad(s);
-    bad[nandprog::Dut(s)].assign(f.begin(), f.end());
-  }
+  std::array<std::set<u32>, 4> unseen;  // factory-bad blocks the scan takes for good, per DUT
   bbmtest::Devices written;
   try {
     h.Create(id);
+    // A scheme's special mark list decides what the scan finds; with a flag value for it
+    // ("Bad Block Flag Type") the scan compares with that value, which the model does not
+    // follow: no compare then.
+    const auto flag = answers.given().find("Bad Block Flag Type");
+    if (h.SpecialMarks() && flag != answers.given().end() && flag->second.number.value_or(0))
+      return {};
+    for (u32 s : cfg.sockets) {
+      const std::set<u32>& f = job.factory_bad(s);
+      const std::set<u32> seen = e2e::MarksTheScanSees(h, g, f);
+      const int dut = nandprog::Dut(s);
+      bad[dut].assign(seen.begin(), seen.end());
+      std::set_difference(f.begin(), f.end(), seen.begin(), seen.end(),
+                          std::inserter(unseen[dut], unseen[dut].end()));
+    }
     if (h.PowerUp(bbmtest::Devices{}, bad))
       return {};  // the model's power-up stops: nothing to compare
     written = h.Program();
@@ -149,7 +161,7 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     const int dut = nandprog::Dut(s);
     const std::string diff =
         e2e::DeviceMismatch(g, job.factory_bad(s), h.ErasedBadBlocks()[dut], written[dut],
-                            e2e::DevicePages(job.board().dut(dut)));
+                            e2e::DevicePages(job.board().dut(dut)), unseen[dut]);
     if (!diff.empty())
       return "socket " + std::to_string(s) + " passed, but its " + diff + " (scheme ID " +
              std::to_string(id) + ")";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace e2e {
 
@@ -57,37 +59,61 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
   return h;
 }
 
+std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g) {
+  std::vector<u8> page(g.page_bytes(), 0xFF);
+  std::fill_n(page.begin() + g.main_bytes() + g.mark_offset * g.word_bytes(), g.word_bytes(),
+              u8{0x00});
+  return page;
+}
+
+std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geometry& g,
+                               const std::set<u32>& factory_bad) {
+  const std::optional<std::vector<u16>> codes = h.SpecialMarks();
+  if (!codes || factory_bad.empty()) return factory_bad;
+  // Every mark page of a factory-bad block holds the same bytes.
+  return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g)) ? factory_bad : std::set<u32>{};
+}
+
 std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
                            const std::set<u32>& erased, const bbmtest::DeviceImage& written,
-                           const PageSource& pages) {
+                           const PageSource& pages, const std::set<u32>& unseen) {
   const u32 pb = g.page_bytes();
+  const std::vector<u8> mark = FactoryMarkPage(g);
+  const std::vector<u8> blank(pb, 0xFF);
   std::vector<u8> want(pb);
+  // What page (b, p) holds from `start` (erased, or the mark page) with what was written.
+  auto expect = [&](u32 b, u32 p, const std::vector<u8>& start) {
+    want = start;
+    const auto it = written.find({b, p});
+    if (it != written.end())
+      for (std::size_t i = 0; i < it->second.size() && i < pb; ++i)
+        want[i] = static_cast<u8>(want[i] & it->second[i]);
+  };
   for (u32 b = 0; b < g.blocks; ++b) {
     const bool marked = factory_bad.count(b) && !erased.count(b);
+    const bool maybe_gone = marked && unseen.count(b);
     for (u32 p = 0; p < g.pages_per_block; ++p) {
-      std::fill(want.begin(), want.end(), u8{0xFF});
-      if (marked)
-        for (u32 mp : g.mark_pages)
-          if (mp == p)
-            std::fill_n(want.begin() + g.main_bytes() + g.mark_offset * g.word_bytes(),
-                        g.word_bytes(), u8{0x00});
-      const auto it = written.find({b, p});
-      if (it != written.end())
-        for (std::size_t i = 0; i < it->second.size() && i < pb; ++i)
-          want[i] = static_cast<u8>(want[i] & it->second[i]);
+      const bool mark_page =
+          marked && std::find(g.mark_pages.begin(), g.mark_pages.end(), p) != g.mark_pages.end();
       const std::vector<u8> got = pages(b, p);
       if (got.size() != pb) return "block " + std::to_string(b) + " is missing";
-      for (u32 i = 0; i < pb; ++i) {
-        if (got[i] == want[i]) continue;
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X", b, p,
-                      it != written.end() ? "programmed"
-                      : marked            ? "factory bad"
-                                          : "erased",
-                      i, got[i], want[i]);
-        return buf;
+      expect(b, p, mark_page ? mark : blank);
+      if (got == want) continue;
+      if (mark_page && maybe_gone) {
+        expect(b, p, blank);
+        if (got == want) continue;
+        expect(b, p, mark);
       }
+      u32 i = 0;
+      while (got[i] == want[i]) ++i;
+      char buf[200];
+      std::snprintf(buf, sizeof buf,
+                    "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X", b, p,
+                    written.count({b, p}) ? "programmed"
+                    : marked              ? "factory bad"
+                                          : "erased",
+                    i, got[i], want[i]);
+      return buf;
     }
   }
   for (const auto& [where, bytes] : written)

@@ -38,12 +38,25 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
     const nandprog::JobConfig& cfg, const std::array<std::set<u32>, 4>& bad,
     const std::function<void(bbmtest::SchemeHarness&)>& setup = {});
 
+// A mark page of a factory-bad block as the simulated device holds it: erased, with 0x00 in
+// the bus word at the mark offset of the spare area.
+std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g);
+
+// The blocks of `factory_bad` that the module's power-up scan finds bad with the scheme of `h`
+// (created): all of them, unless the scheme gives the scan a special mark list, which tests the
+// spare words it names and may pass over a mark elsewhere (the module then takes the block
+// for a good one, erases and programs it).
+std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geometry& g,
+                               const std::set<u32>& factory_bad);
+
 // "" or the first page of a device that differs from what it must hold: the factory marks of
 // its bad blocks (0x00 at the mark offset of the mark pages; none in blocks `erased` lost them),
-// ANDed with the pages `written`, every other page erased.
+// ANDed with the pages `written`, every other page erased. The factory-bad blocks `unseen` are
+// ones the scan took for good (MarksTheScanSees): the job may have erased them, so their mark
+// pages may hold the mark or not.
 std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
                            const std::set<u32>& erased, const bbmtest::DeviceImage& written,
-                           const PageSource& pages);
+                           const PageSource& pages, const std::set<u32>& unseen = {});
 
 // Runs the job, expects it to pass, and checks every device against the harness's Program().
 // Returns the job's result for further checks.
