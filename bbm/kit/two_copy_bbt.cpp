@@ -1,8 +1,11 @@
 #include "bbm/kit/two_copy_bbt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bbm/ecc/ecc1.h"
+#include "bbm/kit/bad_list.h"
+#include "bbm/kit/raise.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -16,10 +19,63 @@ void Store32(u8* p, u32 v) {
 
 }  // namespace
 
-void TwoCopyBbt::Attach(u8* work_space, u32 data_bytes, u32 spare_bytes) {
-  m_ws = work_space;
+void TwoCopyBbt::AttachWorkSpace(const BadBlockMgr& m, const char* file, std::string text,
+                                 u32 data_bytes, u32 spare_bytes) {
+  u8* ws = nullptr;
+  const u32 size = m.m_api_p->WorkSpaceGet(&ws);
   m_data = data_bytes;
   m_spare = spare_bytes;
+  m_ws = nullptr;
+  // The tables of four sockets take 16 pages, 33792 bytes with 2112-byte pages.
+  if (!ws || size < std::max(kMinWorkSpace, bytes())) {
+    text += "Work Space not large enough, check Database !!!";
+    RaiseFor(m, 545, __LINE__, file, text.c_str());
+  }
+  m_ws = ws;
+}
+
+u32 ReadHardwareEcc(BadBlockMgr& m, const char* file, std::string& text) {
+  u32 value = 0;
+  m.SFValueGetPrivate("Hardware ECC", &value, __LINE__, file);
+  text = hostif::Format("ECC config for BBT %d \n", static_cast<int>(value));
+  m.m_api_p->LogWrite(text.c_str());
+  return value;
+}
+
+void CheckTableDevice(const BadBlockMgr& m, const char* file, const char* name, bool soft_code,
+                      u32 data_bytes, u32 spare_bytes) {
+  const u32 d = m.m_dev_blocks;
+  const u32 most = std::min(TwoCopyBbt::kMaxBlocks, 4 * data_bytes);
+  if (d > most)
+    RaiseFor(
+        m, 553, __LINE__, file,
+        hostif::Format("%s supports at most %u blocks, the device has %u", name, most, d).c_str());
+  // The walk below the two tables needs a block of its own.
+  if (d < 3 || d <= m.m_blk_bad_max)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s needs more than %u blocks and at least 3, the device has %u", name,
+                            m.m_blk_bad_max, d)
+                 .c_str());
+  // The software code takes 16 spare bytes and 256-byte chunks.
+  if (soft_code && (data_bytes != 2048 || spare_bytes < 16))
+    RaiseFor(m, 553, __LINE__, file,
+             "The BBT page code needs pages of 2048 data bytes and at least 16 spare bytes");
+}
+
+PerSocket<s64> MapTopTwo(const BadBlockMgr& m, PerSocket<BlockMap>& maps) {
+  const u32 d = m.m_dev_blocks;
+  PerSocket<s64> lowest;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    const BadList list = BadList::Of(m, s);
+    lowest[s] = d;
+    for (u32 n = d - 1; n + 2 >= d && n < d; --n) {
+      const s64 c = list.SkipDown(n, d - 1);
+      if (n < maps[s].size()) maps[s][n] = c >= 0 ? static_cast<u32>(c) : 0xFFFFFFFFu;
+      lowest[s] = c < 0 ? -1 : std::min(lowest[s], c);
+      if (c < 0 || n == 0) break;
+    }
+  }
+  return lowest;
 }
 
 void TwoCopyBbt::Reset() const {
@@ -65,12 +121,11 @@ bool TwoCopyBbt::Serve(u32 dev_blocks, u32 blk, u32 page, u8** data) const {
   return true;
 }
 
-bool FailWhereTablesMeetData(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 last_up,
-                             const PerSocket<s64>& lowest_table) {
+bool FailWhereTablesMeet(const BadBlockMgr& m, const PerSocket<u32>& data_top,
+                         const PerSocket<s64>& lowest_table) {
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    const u32 data_top = last_up < maps[s].size() ? maps[s][last_up] : 0xFFFFFFFFu;
-    if (lowest_table[s] >= 0 && static_cast<s64>(data_top) < lowest_table[s]) continue;
+    if (lowest_table[s] >= 0 && static_cast<s64>(data_top[s]) < lowest_table[s]) continue;
     m.m_api_p->LogWrite(hostif::Format("The BBT blocks of SKT%d meet its data blocks",
                                        static_cast<int>(SktNumber(s)))
                             .c_str());

@@ -8,6 +8,8 @@
 // block D - 1, copy 1 into image block D - 2.
 #pragma once
 
+#include <string>
+
 #include "bbm/BadBlockMgr.h"
 #include "bbm/kit/host_mem.h"
 
@@ -19,8 +21,11 @@ class TwoCopyBbt {
   static constexpr u32 kMaxBlocks = 8192;      // blocks the 2048-byte state page covers
   static constexpr u32 kHeaderBytes = 31;
 
-  // Takes the table pages from `work_space` with pages of `data_bytes` + `spare_bytes`.
-  void Attach(u8* work_space, u32 data_bytes, u32 spare_bytes);
+  // Takes the table pages from the host work space with pages of `data_bytes` + `spare_bytes`.
+  // A work space below 33792 bytes or below the 16 pages: error 545 with `text` (the "ECC
+  // config" line) followed by "Work Space not large enough, check Database !!!".
+  void AttachWorkSpace(const BadBlockMgr& m, const char* file, std::string text, u32 data_bytes,
+                       u32 spare_bytes);
   bool attached() const { return m_ws != nullptr; }
   u32 page_bytes() const { return m_data + m_spare; }
   // Bytes the tables of the four sockets take.
@@ -44,10 +49,26 @@ class TwoCopyBbt {
   u32 m_spare = 0;
 };
 
-// Fails (SocketFail, after a log line naming the socket) every socket whose upward data walk
-// reaches the blocks of its two tables: `last_up` is the last image block of the walk, the maps
-// hold the tables at D - 1 and D - 2. True when the host answered "stop".
-bool FailWhereTablesMeetData(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 last_up,
-                             const PerSocket<s64>& lowest_table);
+// "Hardware ECC" (required: 553 "Missing parameter: %s") and its line "ECC config for BBT %d \n"
+// to the event log; `text` receives the line.
+u32 ReadHardwareEcc(BadBlockMgr& m, const char* file, std::string& text);
+
+// Refuses (553) devices the tables cannot describe: more blocks than the state page covers
+// (8192 on 2048 data bytes), fewer than 3 blocks or not more than the bad-block allowance, and,
+// with the software code, pages other than 2048 data bytes or fewer than 16 spare bytes. `name`
+// is the scheme's name in the texts.
+void CheckTableDevice(const BadBlockMgr& m, const char* file, const char* name, bool soft_code,
+                      u32 data_bytes, u32 spare_bytes);
+
+// Image blocks D - 1 and D - 2 of each socket onto its highest and next lower good block (the
+// walk down from D - 1); returns per socket the lower one, -1 when either finds none (its entry
+// is then 0xFFFFFFFF).
+PerSocket<s64> MapTopTwo(const BadBlockMgr& m, PerSocket<BlockMap>& maps);
+
+// Fails (SocketFail, after a log line naming the socket) every socket whose highest data block
+// `data_top[s]` reaches the lower of its two table blocks (`lowest_table[s]`, -1: none). True
+// when the host answered "stop".
+bool FailWhereTablesMeet(const BadBlockMgr& m, const PerSocket<u32>& data_top,
+                         const PerSocket<s64>& lowest_table);
 
 }  // namespace bbm::kit

@@ -5,7 +5,6 @@
 
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/top_blocks.h"
-#include "hostif/format.h"
 
 BBM_SCHEME_DTOR(BBMgr_SG_BBT)
 
@@ -21,40 +20,17 @@ BBMgr_SG_BBT::BBMgr_SG_BBT(BBM_CTOR_PARAMS)
 
 u32 BBMgr_SG_BBT::Initialize() {
   BadBlockMgr::Initialize();
-  m_hardwareEcc = 0;
-  SFValueGetPrivate("Hardware ECC", &m_hardwareEcc, __LINE__, kSchemeFile);
-  std::string text = hostif::Format("ECC config for BBT %d \n", static_cast<int>(m_hardwareEcc));
-  m_api_p->LogWrite(text.c_str());
+  std::string text;
+  m_hardwareEcc = bbm::kit::ReadHardwareEcc(*this, kSchemeFile, text);
+  bbm::kit::CheckTableDevice(*this, kSchemeFile, "Skip_SG_BBT", m_hardwareEcc == 0, m_pageDataSize,
+                             m_pageSpareSize);
   const u32 d = m_dev_blocks;
-  // The state page covers 8192 blocks; the walk below the two tables needs a block of its own.
-  if (d > bbm::kit::TwoCopyBbt::kMaxBlocks)
-    Raise(553, __LINE__, kSchemeFile,
-          hostif::Format("Skip_SG_BBT supports at most %u blocks, the device has %u",
-                         bbm::kit::TwoCopyBbt::kMaxBlocks, d)
-              .c_str());
-  if (d < 3 || d <= m_blk_bad_max)
-    Raise(553, __LINE__, kSchemeFile,
-          hostif::Format("Skip_SG_BBT needs more than %u blocks and at least 3, the device has %u",
-                         m_blk_bad_max, d)
-              .c_str());
-  // The software code takes 16 spare bytes and 256-byte chunks.
-  if (m_hardwareEcc == 0 && (m_pageDataSize != 2048 || m_pageSpareSize < 16))
-    Raise(553, __LINE__, kSchemeFile,
-          "The BBT page code needs pages of 2048 data bytes and at least 16 spare bytes");
   if (!bbm::kit::AllocEmptyMaps(m_blockMap, m_api_p, d))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the block maps failed.");
   m_api_p->BlockSelect(1, d - 1, 1);
   m_api_p->BlockSelect(1, d - 2, 1);
   m_api_p->BlockSelectDone();
-  u8* ws = nullptr;
-  const u32 size = m_api_p->WorkSpaceGet(&ws);
-  m_bbt.Attach(ws, m_pageDataSize, m_pageSpareSize);
-  // The tables of four sockets take 16 pages, 33792 bytes with 2112-byte pages.
-  if (!ws || size < std::max(bbm::kit::TwoCopyBbt::kMinWorkSpace, m_bbt.bytes())) {
-    m_bbt.Attach(nullptr, 0, 0);
-    text += "Work Space not large enough, check Database !!!";
-    Raise(545, __LINE__, kSchemeFile, text.c_str());
-  }
+  m_bbt.AttachWorkSpace(*this, kSchemeFile, text, m_pageDataSize, m_pageSpareSize);
   return 0;
 }
 
@@ -74,7 +50,9 @@ bool BBMgr_SG_BBT::BadBlocksReadNotify() {
       *this, m_blockMap, 2, [&](u32 n, u32* phys) { BBMgr_Skip::BlockNumTranslate(n, phys, 0); });
   // The last data block the host programs lies below the two table image blocks.
   const u32 last_up = std::min(d - m_blk_bad_max, d - 2) - 1;
-  const bool stop = bbm::kit::FailWhereTablesMeetData(*this, m_blockMap, last_up, lowest);
+  bbm::kit::PerSocket<u32> data_top;
+  for (u32 s = 0; s < kMaxSockets; ++s) data_top[s] = m_blockMap[s][last_up];
+  const bool stop = bbm::kit::FailWhereTablesMeet(*this, data_top, lowest);
   for (u32 s = 0; s < kMaxSockets; ++s) m_bbt.Build(*this, s, m_hardwareEcc == 0);
   return stop;
 }

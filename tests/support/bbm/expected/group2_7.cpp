@@ -12,6 +12,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_7() {
   static const std::vector<ExpectedScheme> kRows = {
       {"Skip_SG_BBT", 227, "..\\BBMgr_Skip_SG_BBT", "BBMgr_SG_BBT: dtor\nBBMgr_Skip: dtor\n",
        nullptr, &kSgBbtGeometry, 48},
+      {"Skip_SG_BBT_MPF", 244, "..\\BBMgr_Skip_SG_BBT_MPF",
+       "BBMgr_SG_BBT_MPF: dtor\nBBMgr_Skip: dtor\n", nullptr, nullptr, 48},
       {"Pantech Bad Block Management", 118, "..\\BBMgr_PantechH9_Skip",
        "BBMgr_PantechH9_Skip: dtor\n"},
   };
