@@ -25,7 +25,7 @@ MbbsLayout::MbbsLayout()
       sizeNames("ALG_MBBS: Partition %d Size", 0, kPartitions),
       lastNames("ALG_MBBS: BBS %d partition", 0, 2) {}
 
-void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& l, const char* file) {
+void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& l, const char* file, u32 ranges) {
   PartitionSet& p = l.parts;
   for (u32 n = 0; n < MbbsLayout::kPartitions; ++n) {
     u32 start = 0, length = 0, size = 0;
@@ -44,14 +44,15 @@ void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& l, const char* file) {
     w.end = start + size - 1;
   }
   p.set_count(MbbsLayout::kPartitions);
-  // The rule ranges and the blocks before the first partition need partitions 0 and 1.
-  for (u32 n = 0; n < 2; ++n)
+  // The rule ranges and the blocks before the first partition need partitions 0 and 1 (0 alone
+  // with one range).
+  for (u32 n = 0; n < ranges; ++n)
     if (!p[n].used())
       RaiseFor(m, 553, __LINE__, file,
                hostif::Format("Partition %u is not defined (%s, %s and %s are needed)", n,
                               p.StartName(n), p.LengthName(n), l.sizeNames[n])
                    .c_str());
-  for (u32 j = 0; j < 2; ++j) {
+  for (u32 j = 0; j < ranges; ++j) {
     l.last[j] = j;
     u32 v = 0;
     if (Get(m, l.lastNames[j], &v)) l.last[j] = v;
@@ -60,6 +61,7 @@ void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& l, const char* file) {
                hostif::Format("%s = %u names no partition (0 to 15)", l.lastNames[j], l.last[j])
                    .c_str());
   }
+  if (ranges < 2) l.last[1] = l.last[0];
   m.m_api_p->BlockSelectDone();
   // A pair partition of odd size has its last pair one block past its End.
   for (u32 n = l.last[0] + 1; n <= l.last[1]; ++n)
@@ -102,6 +104,26 @@ bool MapInPlace(const BadBlockMgr& m, const MbbsLayout& l, u32 s, u32 first, u32
 bool MapKeptBlocks(const BadBlockMgr& m, const MbbsLayout& l, u32 s, u32 first, u32 last, u32* map,
                    const u8* bad, const ShortageHook& hook) {
   return MapInPlace(m, l, s, first, last, 1, map, bad, hook);
+}
+
+bool MapKeptGroups(const BadBlockMgr& m, const MbbsLayout& l, u32 s, u32 first, u32 last, u32 group,
+                   u32* map, const u8* bad, const ShortageHook& hook) {
+  const u32 dev = m.m_dev_blocks;
+  for (u32 n = first; n <= last && n < MbbsLayout::kPartitions; ++n) {
+    const Window& w = l.parts[n];
+    bool short_of_blocks = !w.used() || group == 0 || w.end < w.start;
+    for (u64 b = w.start; !short_of_blocks && b <= w.end; b += group) {
+      bool any = false;
+      for (u64 k = b; k < b + group && k < dev; ++k)
+        if (!bad[k]) {
+          map[k] = static_cast<u32>(k);
+          any = true;
+        }
+      short_of_blocks = !any;
+    }
+    if (short_of_blocks) return hook && hook(s, n, w.used() && w.end >= w.start ? w.size() : 0);
+  }
+  return false;
 }
 
 bool MapGoodPairs(const BadBlockMgr& m, const MbbsLayout& l, u32 s, u32 first, u32 last, u32* map,

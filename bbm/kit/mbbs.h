@@ -43,11 +43,12 @@ struct MbbsLayout {
   NumberedNames lastNames;
 };
 
-// Reads the partitions and the two range values; a BlockSelectDone follows the range values.
-// Errors 553: "Partition size too small for data." (Length above Size), "Partition overlap."
-// (from partition 2 on, when the previous partition's Start + Size passes its Start), and the
-// refusals above, each naming the parameter.
-void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& layout, const char* file);
+// Reads the partitions and the `ranges` range values (2: rules 0, 1 and 2; 1: rules 0 and 2,
+// last[1] = last[0], and only partition 0 is needed); a BlockSelectDone follows the range
+// values. Errors 553: "Partition size too small for data." (Length above Size), "Partition
+// overlap." (from partition 2 on, when the previous partition's Start + Size passes its Start),
+// and the refusals above, each naming the parameter.
+void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& layout, const char* file, u32 ranges = 2);
 
 // Rule 0 for the defined partitions first .. last of `layout` in socket s: a good block maps to
 // itself. A partition without a good block (or with End below Start) is reported to `hook` and
@@ -55,6 +56,13 @@ void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& layout, const char* file);
 // asked to stop.
 bool MapKeptBlocks(const BadBlockMgr& m, const MbbsLayout& layout, u32 s, u32 first, u32 last,
                    u32* map, const u8* bad, const ShortageHook& hook);
+// Rule 0 by groups of `group` blocks: the partitions first .. last walked from Start a group at
+// a time while the group's first block is at most End; each good block maps to itself. A group
+// without a good block, a group size of 0, End below Start or a partition that is not defined
+// is reported to `hook` and ends the rule for this socket. Blocks at or past the device hold no
+// good block.
+bool MapKeptGroups(const BadBlockMgr& m, const MbbsLayout& layout, u32 s, u32 first, u32 last,
+                   u32 group, u32* map, const u8* bad, const ShortageHook& hook);
 // Rule 1: as rule 0, by pairs; a pair maps to itself when both blocks are good, and a partition
 // needs one good pair.
 bool MapGoodPairs(const BadBlockMgr& m, const MbbsLayout& layout, u32 s, u32 first, u32 last,

@@ -121,15 +121,19 @@ bool TwoCopyBbt::Serve(u32 dev_blocks, u32 blk, u32 page, u8** data) const {
   return true;
 }
 
+bool FailTablesMeetData(const BadBlockMgr& m, u32 s) {
+  m.m_api_p->LogWrite(
+      hostif::Format("The BBT blocks of SKT%d meet its data blocks", static_cast<int>(SktNumber(s)))
+          .c_str());
+  return SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+}
+
 bool FailWhereTablesMeet(const BadBlockMgr& m, const PerSocket<u32>& data_top,
                          const PerSocket<s64>& lowest_table) {
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (lowest_table[s] >= 0 && static_cast<s64>(data_top[s]) < lowest_table[s]) continue;
-    m.m_api_p->LogWrite(hostif::Format("The BBT blocks of SKT%d meet its data blocks",
-                                       static_cast<int>(SktNumber(s)))
-                            .c_str());
-    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+    if (FailTablesMeetData(m, s)) stop = true;
   }
   return stop;
 }

@@ -65,6 +65,9 @@ void CheckTableDevice(const BadBlockMgr& m, const char* file, const char* name, 
 // is then 0xFFFFFFFF).
 PerSocket<s64> MapTopTwo(const BadBlockMgr& m, PerSocket<BlockMap>& maps);
 
+// Logs "The BBT blocks of SKT%d meet its data blocks" for socket s and fails it (SocketFail 6);
+// true when the host answered "stop".
+bool FailTablesMeetData(const BadBlockMgr& m, u32 s);
 // Fails (SocketFail, after a log line naming the socket) every socket whose highest data block
 // `data_top[s]` reaches the lower of its two table blocks (`lowest_table[s]`, -1: none). True
 // when the host answered "stop".

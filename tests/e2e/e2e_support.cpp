@@ -37,6 +37,28 @@ nandprog::Geometry BuiltInDevice() {
   return nandprog::DeviceGeometry();
 }
 
+nandprog::Geometry LargePageDevice(u32 blocks, u32 pages_per_block, u32 max_bad) {
+  nandprog::Geometry g =
+      nandprog::ReadDeviceFile(std::filesystem::path(nandprog::DefaultParamsFile()).parent_path() /
+                               "devices" / "lp2048x8.device");
+  g.blocks = g.image_blocks = blocks;
+  g.pages_per_block = pages_per_block;
+  g.max_bad = max_bad;
+  return g;
+}
+
+std::vector<nandprog::Param> QmpPartitionParams(const std::vector<std::array<u32, 3>>& parts) {
+  std::vector<nandprog::Param> p;
+  for (u32 i = 0; i < 16; ++i) {
+    const std::array<u32, 3> w = i < parts.size() ? parts[i] : std::array<u32, 3>{~0u, ~0u, 0};
+    const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
+    p.push_back({n + "Start", w[0], ""});
+    p.push_back({n + "End", w[1], ""});
+    p.push_back({n + "Length", w[2], ""});
+  }
+  return p;
+}
+
 nandprog::Geometry ShrinkDevice(u32 blocks, u32 pages_per_block, u32 max_bad) {
   Original();
   RirEdurParamsPins& p = device::alg_params;

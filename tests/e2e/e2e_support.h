@@ -2,6 +2,7 @@
 // alone, and the job runner's command line run in-process.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,13 @@ namespace e2e {
 nandprog::Geometry ShrinkDevice(u32 blocks = 96, u32 pages_per_block = 8, u32 max_bad = 16);
 // The built-in device as the definition has it (undoing ShrinkDevice when tests share a process).
 nandprog::Geometry BuiltInDevice();
+
+// The shipped 2048 + 64-byte x8 device ("lp2048x8.device") cut to `blocks` blocks of
+// `pages_per_block` pages, with at most `max_bad` bad blocks.
+nandprog::Geometry LargePageDevice(u32 blocks, u32 pages_per_block = 4, u32 max_bad = 16);
+// The 48 "QMP Partition %d Start/End/Length" parameters (n = 1 .. 16): `parts` (start, end,
+// length) first, the others with Start and End all ones and Length 0.
+std::vector<nandprog::Param> QmpPartitionParams(const std::vector<std::array<u32, 3>>& parts);
 
 // A job with the built-in device's parameter file, the sockets' factory bad blocks and an
 // image of `image_blocks` sample blocks.

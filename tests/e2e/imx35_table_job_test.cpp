@@ -16,25 +16,14 @@ using nandprog::Op;
 
 std::vector<nandprog::Param> Params() {
   // Data partitions 0-99 (90 blocks) and 100-123 (20), the table partition 124-127.
-  const imxcases::Part parts[3] = {{0, 99, 90}, {100, 123, 20}, {124, 127, 2}};
   std::vector<nandprog::Param> p = {{"BBT Enabled", 0, ""}, {"bad block detection", 2, ""}};
-  for (u32 i = 0; i < 16; ++i) {
-    const imxcases::Part w = i < 3 ? parts[i] : imxcases::Part{imxcases::kNone, imxcases::kNone, 0};
-    const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
-    p.push_back({n + "Start", w.start, ""});
-    p.push_back({n + "End", w.end, ""});
-    p.push_back({n + "Length", w.length, ""});
-  }
+  for (const auto& q : e2e::QmpPartitionParams({{0, 99, 90}, {100, 123, 20}, {124, 127, 2}}))
+    p.push_back(q);
   return p;
 }
 
 TEST(Imx35TableJob, TablePagesOfEverySocketAndTheirReadBack) {
-  nandprog::Geometry g =
-      nandprog::ReadDeviceFile(std::filesystem::path(nandprog::DefaultParamsFile()).parent_path() /
-                               "devices" / "lp2048x8.device");
-  g.blocks = g.image_blocks = 128;
-  g.pages_per_block = 4;
-  g.max_bad = 16;
+  const nandprog::Geometry g = e2e::LargePageDevice(128);
   // Host socket 1: none; 2: data blocks; 3: a data block and the top block; 4: the two top
   // blocks, so both tables move down.
   const std::map<u32, std::set<u32>> bad = {

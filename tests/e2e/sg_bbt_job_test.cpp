@@ -13,12 +13,7 @@
 namespace {
 
 TEST(SgBbtJob, BothTableCopiesOfEverySocket) {
-  nandprog::Geometry g =
-      nandprog::ReadDeviceFile(std::filesystem::path(nandprog::DefaultParamsFile()).parent_path() /
-                               "devices" / "lp2048x8.device");
-  g.blocks = g.image_blocks = 128;
-  g.pages_per_block = 4;
-  g.max_bad = 16;
+  nandprog::Geometry g = e2e::LargePageDevice(128);
   // The devices this scheme serves carry their factory marks on spare byte 48, where its scan
   // looks.
   g.mark_offset = 48;
