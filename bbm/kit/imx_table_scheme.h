@@ -138,6 +138,17 @@ class ImxTableScheme : public Base {
     for (u32 p = 0; p < kPartitions; ++p)
       if (m_parts[p].used()) m_maxPartitions = static_cast<s32>(p + 1);
   }
+  // The checks of partition p as it is read (a partition whose End is all ones is not checked):
+  // End past the device, End below Start, Length above the size, Start at or below the previous
+  // partition's End (an unused previous partition's End is all ones), each error 553.
+  void CheckQmpWindow(u32 p) {
+    const Window& w = m_parts[p];
+    if (w.end == kImxNoBlock) return;
+    if (w.end >= this->m_dev_blocks) Refuse("Partition End Address exceeds device size.");
+    if (w.end < w.start) Refuse("Partition Start address exceeds end address.");
+    if (w.size() < w.length) Refuse("Partition length exceeds partition size.");
+    if (p > 0 && w.start <= m_parts[p - 1].end) Refuse("Partition overlap.");
+  }
   // Error 553 `text` naming nothing more than the Part's own wording.
   [[noreturn]] void Refuse(const char* text) {
     this->Raise(553, __LINE__, Self::kSchemeFile, text);
@@ -254,6 +265,37 @@ class ImxTableScheme : public Base {
     }
     m_foundBlock[s] = reading;
     m_foundIndex = index;
+  }
+  // One page of the table scan over the last four blocks: "<prefix>- Searching BB-tbl ..." when
+  // `searching`; for each active socket its page read back ("<prefix>- Hello=>..." when `hello`)
+  // and, where it carries the pattern at 512, the socket's signature line when `signature`, then
+  // its bad blocks collected (the table block's own field to ownBlock(s, b, at)). False past the
+  // four pages.
+  template <class Own>
+  bool ScanTablePage(int index, u16** pages, const char* prefix, bool searching, bool hello,
+                     bool signature, Own&& ownBlock) {
+    const u32 reading = static_cast<u32>(index) + this->m_dev_blocks - kTablePages;
+    if (searching)
+      Log(hostif::Format("%s- Searching BB-tbl pageindex:#%d Blk#:%x Psize:%X", prefix, index,
+                         reading, this->m_page_size));
+    if (index < 0 || static_cast<u32>(index) >= kTablePages) return false;
+    const u32 active = this->ActiveSockets();
+    for (u32 s = 0; s < kMaxSockets; ++s) {
+      if (!(active & (1u << s)) || !pages[s]) continue;
+      const u8* page = ReadBackPage(s, pages[s]);
+      if (hello)
+        Log(hostif::Format("%s- Hello=>Dut:%d Page:%x indx:%d p_size:%x A_dut:%x dut:%x,%X %x",
+                           prefix, static_cast<int>(s), reading, index, this->m_page_size, active,
+                           s, page[512], page[513]));
+      if (!HasPattern(s, 512)) continue;
+      if (signature)
+        Log(hostif::Format("BB-Signature found in device: %d  block: %d  index: %d",
+                           static_cast<int>(SktNumber(s)), static_cast<int>(reading), index));
+      CollectBad(
+          s, index, [](u32 i) { return Imx35TableOffset(i); },
+          [&](u32 b, u32 at) { ownBlock(s, b, at); });
+    }
+    return true;
   }
   // Flag lists 0 and 1 of the table block (D - 1) set to `value`, committed.
   void FlagTableBlock(u32 value) {

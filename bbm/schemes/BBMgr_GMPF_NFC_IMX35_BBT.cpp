@@ -36,14 +36,7 @@ u32 BBMgr_GMPF_NFC_IMX35_BBT::Initialize() {
                           bbm::kit::kImx35TableBlocks, m_dev_blocks)
                .c_str());
   AllocBuffers(kNoMemory);
-  ReadPartitions([&](u32 p) {
-    const bbm::kit::Window& w = m_parts[p];
-    if (w.end == bbm::kit::kImxNoBlock) return;
-    if (w.end >= m_dev_blocks) Refuse("Partition End Address exceeds device size.");
-    if (w.end < w.start) Refuse("Partition Start address exceeds end address.");
-    if (w.size() < w.length) Refuse("Partition length exceeds partition size.");
-    if (p > 0 && w.start <= m_parts[p - 1].end) Refuse("Partition overlap.");
-  });
+  ReadPartitions([&](u32 p) { CheckQmpWindow(p); });
   if (m_bbtEnabled == 0 && m_maxPartitions > 0) {
     // The case table places the two table blocks among the last partition's top four blocks.
     const bbm::kit::Window& w = m_parts[m_maxPartitions - 1];
@@ -181,37 +174,18 @@ int BBMgr_GMPF_NFC_IMX35_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, 
 }
 
 bool BBMgr_GMPF_NFC_IMX35_BBT::BB_TableAnalyzeResult(int index, u16** pages) {
-  const u32 reading = static_cast<u32>(index) + m_dev_blocks - kTablePages;
-  if (index == 0 || (m_debugLevel > 2 && index < 10))
-    Log(hostif::Format("GMPF_NFC_BBT_ECC- Searching BB-tbl pageindex:#%d Blk#:%x Psize:%X", index,
-                       reading, m_page_size));
-  if (index < 0 || static_cast<u32>(index) >= kTablePages) return false;
-  const u32 active = ActiveSockets();
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!(active & (1u << s)) || !pages[s]) continue;
-    const u8* page = ReadBackPage(s, pages[s]);
-    if (m_debugLevel > 1)
-      Log(hostif::Format(
-          "GMPF_NFC_BBT_ECC- Hello=>Dut:%d Page:%x indx:%d p_size:%x A_dut:%x "
-          "dut:%x,%X %x",
-          static_cast<int>(s), reading, index, m_page_size, active, s, page[512], page[513]));
-    if (!HasPattern(s, 512)) continue;
-    const int shown = static_cast<int>(bbm::kit::SktNumber(s));
-    Log(hostif::Format("BB-Signature found in device: %d  block: %d  index: %d", shown,
-                       static_cast<int>(reading), index));
-    CollectBad(
-        s, index, [](u32 i) { return bbm::kit::Imx35TableOffset(i); },
-        [&](u32 b, u32 at) {
-          const bool disable = m_debugLevel == 1;
-          Log(hostif::Format(disable ? "BBmark found: s:%d b:%d i:%d ofst:%x, Disabling Erase & "
-                                       "Program for BBTABLE block."
-                                     : "BBmark found: s:%d b:%d i:%d ofst:%x, Enabling Erase & "
-                                       "Program for BBTABLE block.",
-                             shown, static_cast<int>(b), index, at));
-          FlagTableBlock(disable ? 0 : 1);
-        });
-  }
-  return true;
+  return ScanTablePage(
+      index, pages, "GMPF_NFC_BBT_ECC", index == 0 || (m_debugLevel > 2 && index < 10),
+      m_debugLevel > 1, true, [&](u32 s, u32 b, u32 at) {
+        const bool disable = m_debugLevel == 1;
+        Log(hostif::Format(disable ? "BBmark found: s:%d b:%d i:%d ofst:%x, Disabling Erase & "
+                                     "Program for BBTABLE block."
+                                   : "BBmark found: s:%d b:%d i:%d ofst:%x, Enabling Erase & "
+                                     "Program for BBTABLE block.",
+                           static_cast<int>(bbm::kit::SktNumber(s)), static_cast<int>(b), index,
+                           at));
+        FlagTableBlock(disable ? 0 : 1);
+      });
 }
 
 BBM_SCHEME(BBMgr_GMPF_NFC_IMX35_BBT, "Generic MPF NFC BBT ECC", 220, "BBMgr_GMPF_NFC_IMX35_BBT");

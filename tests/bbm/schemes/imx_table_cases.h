@@ -92,11 +92,12 @@ inline std::vector<u8> PageWithoutCodes(bool mirror, const std::vector<u32>& bad
   return p;
 }
 // The page read from a device equals the format's page in every byte outside the codes, and
-// each chunk's code is valid.
-inline void ExpectTablePage(const std::vector<u8>& got, bool mirror, const std::vector<u32>& bad) {
+// each of the first `chunks` chunks' code is valid (the others carry none).
+inline void ExpectTablePage(const std::vector<u8>& got, bool mirror, const std::vector<u32>& bad,
+                            u32 chunks = 4) {
   ASSERT_EQ(got.size(), 2112u);
   std::vector<u8> without = got;
-  for (u32 c = 0; c < 4; ++c) {
+  for (u32 c = 0; c < chunks; ++c) {
     EXPECT_TRUE(rs9_ref::ChunkValid(got, c)) << "chunk " << c;
     std::fill(without.begin() + 528 * c + 519, without.begin() + 528 * c + 528, 0xFF);
   }

@@ -16,6 +16,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_7() {
        "BBMgr_SG_BBT_MPF: dtor\nBBMgr_Skip: dtor\n", nullptr, nullptr, 48},
       {"Multi bad block scheme multi partition style", 249, "..\\BBMgr_MBBS_MPF_BCH4",
        "BBMgr_MBBS_MPF_BCH4: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n", nullptr, &kLargePage},
+      {"MPF MECC", 234, "..\\BBMgr_MPF_MECC",
+       "BBMgr_MPF_MECC: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"Pantech Bad Block Management", 118, "..\\BBMgr_PantechH9_Skip",
        "BBMgr_PantechH9_Skip: dtor\n"},
   };
