@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbm/ecc/icera_ecc.h"
+#include "icera_cases.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace {
@@ -21,31 +22,10 @@ using bbmtest::SchemeHarness;
 using Bytes = std::vector<u8>;
 
 constexpr u32 kIcera = 152;
-// 256 blocks of two pages of 2048 + 64 bytes (four fragments), an allowance of 16; an image of
-// 64 blocks: header blocks 0-3, boot copies 4-7, the boot reserve 8-15, the file system 16-63.
-const Geometry kGeo{.dev_blocks = 256,
-                    .img_blocks = 64,
-                    .pages_per_block = 2,
-                    .max_bad = 16,
-                    .main_words = 2048,
-                    .spare_words = 64};
-
-// The skip walk from `from`: logical blocks from..n-1 on the good blocks at or after `from`.
-void Walk(std::vector<u32>& v, const std::set<u32>& bad, u32 from, u32 to) {
-  u32 p = from;
-  for (u32 l = from; l < to; ++l, ++p) {
-    while (bad.count(p)) ++p;
-    v[l] = p;
-  }
-}
-// Header blocks in place, the boot area walked from block 4, the file system from 16.
-std::vector<u32> IceraMap(const std::set<u32>& bad, u32 n = 64) {
-  std::vector<u32> v(n);
-  std::iota(v.begin(), v.begin() + 4, 0u);
-  Walk(v, bad, 4, 16);
-  Walk(v, bad, 16, n);
-  return v;
-}
+using iceracases::AsSet;
+using iceracases::IceraMap;
+using iceracases::kGeo;
+using iceracases::Swapped;
 
 // Pages as the format states them, built in the byte view (pairs exchanged back on a 16-bit
 // bus): the fragment codes over 528-byte runs, each with its own two bytes 0.
@@ -59,31 +39,12 @@ Bytes WithFragmentCodes(const Geometry& g, Bytes view) {
   }
   return view;
 }
-Bytes Swapped(const Geometry& g, Bytes p) {
-  if (g.bus_width == 16)
-    for (std::size_t i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
-  return p;
-}
 Bytes HeaderPage(const Geometry& g, const Bytes& image, u32 copy, const std::vector<u32>& boot) {
-  Bytes v = Swapped(g, image);
-  auto le32 = [&](u32 at, u32 x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<u8>(x >> (8 * i));
-  };
-  le32(16, g.dev_blocks);
-  le32(20, copy & 0xFF);
-  for (u32 k = 0; k < 4; ++k) le32(24 + 4 * k, boot[k]);
-  le32(0, CalculateChecksumI4(&v[4], 56));
-  return Swapped(g, WithFragmentCodes(g, v));
+  return Swapped(g, WithFragmentCodes(g, iceracases::HeaderView(g, image, copy, boot)));
 }
 Bytes BitmapPage(const Geometry& g, const std::set<u32>& bad) {
-  const u32 main = g.main_words * g.word_bytes();
-  Bytes v(g.page_bytes(), 0xFF);
-  std::fill(v.begin(), v.begin() + main, 0);
-  for (u32 b : bad) v[b / 8] |= static_cast<u8>(1u << (b % 8));
-  return Swapped(g, WithFragmentCodes(g, v));
+  return Swapped(g, WithFragmentCodes(g, iceracases::BitmapView(g, bad)));
 }
-
-std::set<u32> AsSet(const std::vector<u32>& v) { return {v.begin(), v.end()}; }
 
 TEST(IceraScheme, AreasPerSocket) {
   SchemeHarness h(kGeo);

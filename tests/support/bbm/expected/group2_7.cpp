@@ -18,6 +18,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup2_7() {
        "BBMgr_MBBS_MPF_BCH4: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n", nullptr, &kLargePage},
       {"MPF MECC", 234, "..\\BBMgr_MPF_MECC",
        "BBMgr_MPF_MECC: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"BBM ICERA 4bit ECC", 240, "..\\BBMgr_ICERA_4bitECC", "BBMgr_ICERA_4bitECC: dtor\n"},
       {"Pantech Bad Block Management", 118, "..\\BBMgr_PantechH9_Skip",
        "BBMgr_PantechH9_Skip: dtor\n"},
   };
