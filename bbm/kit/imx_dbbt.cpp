@@ -83,6 +83,17 @@ void ImxDbbt::ReadParameters() {
 
 void ImxDbbt::ReadSignature() {
   m_chipid_sig.fill(0xFF);
+  if (f_.signatureText) {
+    char text[33];
+    std::memset(text, 0xFF, sizeof text);
+    if (!m_.m_api_p->ParamStringGet(f_.params.signature, text, sizeof text)) return;
+    const u8* s = reinterpret_cast<const u8*>(text);
+    if (s[0] != 0xFF)
+      Log(hostif::Format(f_.texts.signatureFound, m_chipid_block, s[0], s[1], s[2], s[30]));
+    std::memcpy(m_chipid_sig.data(), s, m_chipid_sig.size());
+    if (m_chipid_prog != 0) m_chipid_prog = 2;
+    return;
+  }
   HostBlock sig(m_.m_api_p);
   const u32 bytes = m_.m_api_p->SFDataGet(f_.params.signature, sig.where());
   if (bytes == 0 || !sig.get()) return;
@@ -230,7 +241,8 @@ void ImxDbbt::SwapEndianBuff(u8* buf, u32 count) const {
 void ImxDbbt::BuildChipIdPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                                const u8* source, u32 sourceBytes) {
   const u32 pb = m_.m_page_sz_bytes;
-  Log(hostif::Format(f_.texts.chipIdBlk, block, m_chipid_prog, m_chipid_sig[0], m_chipid_sig[1]));
+  if (f_.texts.chipIdBlk)
+    Log(hostif::Format(f_.texts.chipIdBlk, block, m_chipid_prog, m_chipid_sig[0], m_chipid_sig[1]));
   mode = BadBlockMgr::per_socket;
   for (auto& buf : m_page_data) {
     std::memset(buf.get(), 0xFF, pb);
@@ -328,9 +340,20 @@ int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8
   }
   if (block < m_fw_start_block) {
     BootBlockPages(block, page, mode, data);
-  } else if (block == m_chipid_block && page == 0 && m_fcb_verified != 0 && m_chipid_prog != 0 &&
-             data[0]) {
+    return 0;
+  }
+  if (block == m_chipid_block && page == 0 && m_fcb_verified != 0 && m_chipid_prog != 0 &&
+      data[0]) {
     BuildChipIdPages(block, page, mode, data, data[0], one_page ? static_cast<u32>(window) : pb);
+  }
+  // A partition kept in place past the boot area holds the socket's bad blocks too: nothing is
+  // programmed into them.
+  u32 phys[kMaxSockets];
+  m_block_map.Translate(block, phys);
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!BadList::Of(m_, s).Contains(phys[s])) continue;
+    mode = BadBlockMgr::per_socket;
+    data[s] = nullptr;
   }
   return 0;
 }
@@ -342,6 +365,7 @@ bool ImxDbbt::MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck) {
   m_fcb_verified = 0;
   ImxMapRules rules;
   rules.oneToOne = m_dbbt_create != 0 ? 2 : 1;
+  rules.noGoodBelow = f_.noGoodEntries;
   rules.noGoodText = f_.texts.noGood;
   rules.shortText = f_.texts.notEnough;
   // The erased-tail partition is laid out as far as the device goes, never reported short.
@@ -372,7 +396,7 @@ u32 ImxDbbt::TableCount(u32 socket) const {
 void ImxDbbt::BuildPages(u32 s, u32 n) {
   const u32 pb = m_.m_page_sz_bytes;
   const ImxTexts& t = f_.pageTexts;
-  const bool six = f_.pages == ImxDbbtFormat::Pages::kImx6;
+  const bool six = f_.pages == ImxDbbtFormat::Pages::kImx6 || f_.checksummed;
   u8* dbbt = m_dbbt_page[s].get();
   u8 e[kMaxParity];
   if (f_.pages == ImxDbbtFormat::Pages::kD3) {

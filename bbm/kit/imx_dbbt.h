@@ -69,7 +69,7 @@ struct ImxSchemeTexts {
   const char* width = "device data width specified nither 16 nor 8!?";
   const char* wrongBlock = "Wrong Block # Passed In";
   const char* badIgnored = "PageDataGet-Device bad block igored DUT %x block: %x";
-  const char* chipIdBlk = "CHIP-ID - blk: %d %d %x %x %x";
+  const char* chipIdBlk = "CHIP-ID - blk: %d %d %x %x %x";  // null: no line
   const char* pageSize = "assert failed: img_page_sz <= m_page_sz_bytes";
   const char* sectors = "assert failed: img_page_info.num_sectors == 1";
   const char* noGood = "Not enough good blocks in partition %d on DUT%d \n";
@@ -96,6 +96,16 @@ struct ImxDbbtFormat {
              // with its erased tail (marker page "iwlufmbp") and never short
   };
   Pages pages = Pages::kImx28;
+  // kImx28's places (the FCB of block 0, pages 0 and 4 of the DBBT blocks) with kImx6's page
+  // contents: the checksummed DBBT page with its count and floor(4n / 2048) + 1, the list page
+  // always encoded.
+  bool checksummed = false;
+  // "SIGNATURE" read as a text parameter into a buffer of 33 bytes (its first 32 the chip ID)
+  // instead of as a data block.
+  bool signatureText = false;
+  // The partitions below this index fail a socket only when they hold no good block (0: the
+  // partitions that keep their blocks in place).
+  u32 noGoodEntries = 0;
   // The pages the scheme encodes: null, the BCH-8 chunk encoder in the layout of
   // EncodeBch8Layout (set up at Initialize); else one of the raw layouts on a BCH_ECC_IMX codec
   // that lives as long as the scheme.

@@ -95,10 +95,11 @@ bool ImxBlockMaps::Build(const BadBlockMgr& m, const ImxPartitionTable& table,
       const u32 bad = list.CountInRange(w.start, w.end);
       bad_[s][j] = bad;
       const bool skips = j >= rules.oneToOne;
+      const bool any_good = j < (rules.noGoodBelow != 0 ? rules.noGoodBelow : rules.oneToOne);
       const char* shortage = nullptr;
-      if (!skips && bad >= w.size())
+      if (any_good && bad >= w.size())
         shortage = rules.noGoodText;
-      else if (skips && (rules.checkLast || j + 1 < table.count()) && bad > w.size() - w.length)
+      else if (!any_good && (rules.checkLast || j + 1 < table.count()) && bad > w.size() - w.length)
         shortage = rules.shortText;
       if (shortage) {
         m.m_api_p->LogWrite(

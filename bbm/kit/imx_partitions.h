@@ -89,7 +89,10 @@ struct ImxWalkStep {
 struct ImxMapRules {
   u32 oneToOne = 1;                  // partitions below this index keep every block in place
   const char* noGoodText = nullptr;  // a one-to-one window with no good block (partition, 4 - s)
-  const char* shortText = nullptr;   // a skipping window short of spare blocks (partition, 4 - s)
+  // The windows below this index get the no-good-block test instead of the spare-block test,
+  // skipping or not (0: the one-to-one windows).
+  u32 noGoodBelow = 0;
+  const char* shortText = nullptr;  // a skipping window short of spare blocks (partition, 4 - s)
   // The last partition in use gets the skipping windows' shortage check too.
   bool checkLast = true;
   // Told about each bad block the walk meets.

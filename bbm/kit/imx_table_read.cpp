@@ -24,6 +24,15 @@ void ImxFlexmemcpy(BadBlockMgr& m, u8* dst, const u8* src, u32 n, u8 width, cons
 
 bool ImxReadTablePage(BadBlockMgr& m, ImxTableSearch& search, PageBuffers& pageData,
                       const ImxTableRead& how, int index, u16** pages) {
+  return ImxReadTablePage(m, pageData, how, index, pages,
+                          [&](const std::array<const u8*, kMaxSockets>& bytes) {
+                            search.Analyze(m, how.texts, how.trace, how.layout, index, bytes);
+                          });
+}
+
+bool ImxReadTablePage(
+    BadBlockMgr& m, PageBuffers& pageData, const ImxTableRead& how, int index, u16** pages,
+    const std::function<void(const std::array<const u8*, kMaxSockets>& bytes)>& analyze) {
   const ImxTexts& t = how.texts;
   FlashProgAPI* api = m.m_api_p;
   if (how.trace >= 1 && index == 0)
@@ -45,7 +54,7 @@ bool ImxReadTablePage(BadBlockMgr& m, ImxTableSearch& search, PageBuffers& pageD
                         .c_str());
     bytes[s] = p;
   }
-  search.Analyze(m, t, how.trace, how.layout, index, bytes);
+  analyze(bytes);
   return true;
 }
 

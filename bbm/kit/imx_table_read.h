@@ -2,6 +2,8 @@
 // words) into each socket's buffer in byte order, then one ImxTableSearch step.
 #pragma once
 
+#include <functional>
+
 #include "bbm/kit/imx_boot.h"
 #include "bbm/kit/page_buffers.h"
 
@@ -26,6 +28,11 @@ struct ImxTableRead {
 // search's step. False past the 25 pages, without pages or without buffers.
 bool ImxReadTablePage(BadBlockMgr& m, ImxTableSearch& search, PageBuffers& pageData,
                       const ImxTableRead& how, int index, u16** pages);
+// The same with a search of the scheme's own: `analyze` gets the pages in byte order (null for a
+// socket not read).
+bool ImxReadTablePage(
+    BadBlockMgr& m, PageBuffers& pageData, const ImxTableRead& how, int index, u16** pages,
+    const std::function<void(const std::array<const u8*, kMaxSockets>& bytes)>& analyze);
 
 // The operations every i.MX DBBT scheme hands to its body: `Layout` (the mixin that derives
 // from this one) holds the body as m_imx, with Initialize, BlockNumTranslate, PageDataGet,

@@ -99,7 +99,10 @@ TEST(SkipDbbtMpfBch8Imx6, ProgramsTheLayoutOfEachSocket) {
   const bbmtest::Devices dev = h.Program();
   EXPECT_EQ(dev[0].count({3, 0}), 0u);  // a boot block bad on this socket
   EXPECT_EQ(dev[1].at({3, 0}), h.ImagePage(3, 0));
-  EXPECT_EQ(dev[0].at({10, 2}), h.ImagePage(10, 2));  // kept in place
+  // Kept in place past the boot area: a bad block there is not programmed either; its
+  // neighbour is.
+  EXPECT_EQ(dev[0].count({10, 2}), 0u);
+  EXPECT_EQ(dev[0].at({11, 2}), h.ImagePage(11, 2));
   EXPECT_EQ(dev[0].at({21, 0}), h.ImagePage(20, 0));  // partition 2 skips
   EXPECT_EQ(dev[0].at({42, 1}), h.ImagePage(40, 1));
   EXPECT_TRUE(h.host().socket_fails().empty());
