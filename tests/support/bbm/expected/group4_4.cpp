@@ -25,6 +25,15 @@ const std::vector<ExpectedScheme>& ExpectedGroup4_4() {
        "..\\BBMgr_GMPF_NFC_IMX35_BBT", &kImx35Geometry},
       {"Skip End Free Pages", 0x155, "..\\BBMgr_Skip_EndFreePages",
        "BBMgr_SkipEndFreePages: dtor\nBBMgr_Skip: dtor\n", "..\\BBMgr_Skip"},
+      {"Skip SG BBT MPF BCH8", 0x13a, "..\\BBMgr_Skip_SG_BBT_MPF_BCH8",
+       "BBMgr_Skip_SG_BBT_MPF_BCH8: dtor\nBBMgr_Skip: dtor\n"},
+      {"Skip BBT MPF BCH18 STM", 0x13f, "..\\BBMgr_Skip_BBT_MPF_BCH18_STM",
+       "BBMgr_Skip_BBT_MPF_BCH18_STM: dtor\nBBMgr_Skip: dtor\n"},
+      // Pages of 2048 main words only; the mark offset becomes 48.
+      {"Generic MPF256 BCH18 BBT", 0x14f, "..\\BBMgr_Skip_SG_BBT_MPF_V3",
+       "BBMgr_Skip_SG_BBT_MPF_V3: dtor\nBBMgr_Skip: dtor\n", nullptr, &kImx35Geometry, 48},
+      {"Skip BBT MPF HD62ECC HCC", 0x143, "..\\BBMgr_Skip_BBT_MPF_HD62ECC_HCC",
+       "BBMgr_Skip_BBT_MPF_HD62ECC_HCC: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }

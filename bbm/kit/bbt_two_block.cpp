@@ -1,0 +1,113 @@
+#include "bbm/kit/bbt_two_block.h"
+
+#include <cstring>
+#include <vector>
+
+#include "bbm/kit/imx_table.h"
+#include "bbm/kit/socket_fail.h"
+#include "hostif/format.h"
+#include "hw/lm_phapi.h"
+
+namespace bbm::kit {
+
+void BbtMarkListed(u8* bitmap, u32 bytes, const BadList& list) {
+  for (const auto& e : list)
+    if (e.blockNum / 4 < bytes) TwoBitMarkBad(bitmap, e.blockNum);
+}
+
+void WriteStmHeader(u8* page, const u8* sig, const char* tool) {
+  std::memset(page, 0x00, kStmHeaderBytes);
+  std::memcpy(page, sig, 4);
+  page[4] = 0x01;
+  std::memset(page + 8, 0x10, 8);
+  std::memset(page + 16, 0x20, 4);
+  std::memcpy(page + 20, tool, std::strlen(tool) < 22 ? std::strlen(tool) : 22);
+}
+
+u32 TopGoodBlock(const BadList& list, u32 logical, u32 devBlocks) {
+  if (devBlocks == 0 || logical >= devBlocks) return 0xFFFFFFFFu;
+  const s64 p = list.SkipDown(logical, devBlocks - 1);
+  return p < 0 ? 0xFFFFFFFFu : static_cast<u32>(p);
+}
+
+bool TooManyBadOnTop(const BadList& list, u32 devBlocks) {
+  const u32 lo = devBlocks >= 4 ? devBlocks - 4 : 0;
+  return devBlocks > 0 && list.CountInRange(lo, devBlocks - 1) > 2;
+}
+
+bool FailSharedTargets(const BadBlockMgr& m, const PartitionMaps& maps,
+                       const std::function<bool(u32 logical)>& programmed, bool zeroIsNone,
+                       u32 skipMask) {
+  constexpr u32 kNone = 0xFFFFFFFFu;
+  bool stop = false;
+  std::vector<bool> wanted;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if ((skipMask >> s) & 1u) continue;
+    const BlockMap& map = maps[s];
+    if (wanted.size() < map.size())
+      for (u32 l = static_cast<u32>(wanted.size()); l < map.size(); ++l)
+        wanted.push_back(programmed(l));
+    std::vector<u32> owner(m.m_dev_blocks, kNone);
+    for (u32 l = 0; l < map.size(); ++l) {
+      const u32 p = map[l];
+      if (!wanted[l] || p >= m.m_dev_blocks || (zeroIsNone && p == 0 && l != 0)) continue;
+      if (owner[p] == kNone) {
+        owner[p] = l;
+        continue;
+      }
+      m.m_api_p->LogWrite(hostif::Format("Blocks %u and %u of DUT%u both go to block %u", owner[p],
+                                         l, SktNumber(s), p)
+                              .c_str());
+      if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+      break;
+    }
+  }
+  return stop;
+}
+
+bool SignatureAt(const u16* page, u32 at, const u8* sig, bool wide) {
+  for (u32 i = 0; i < 4; ++i)
+    if (StoredByte(page, at + i, wide) != sig[i]) return false;
+  return true;
+}
+
+void LogFoundBad(u32 s, u32 j, u32 i, u8) {
+  LM_Phapi::fc_printf("dut#%d found bb at block = #%d\n", static_cast<int>(s),
+                      static_cast<int>(4 * j + i));
+}
+
+void BbtReadState::Begin() {
+  m_bbt_index = 0xFFFFFFFFu;
+  m_bb_socket_mask.FillBytes(0);
+  m_bbt0_seen = {};
+  m_bbt1_seen = {};
+}
+
+void BbtReadState::Parse(u32 s, const u16* page, u32 mainBytes, u32 devBlocks, bool wide,
+                         bool twoSector,
+                         const std::function<void(u32 s, u32 j, u32 i, u8 mask)>& marked) {
+  for (u32 j = 0; j < mainBytes && u64{4} * j < devBlocks; ++j) {
+    const u8 v = StoredByte(page, twoSector && j >= 1024 ? j + 32 : j, wide);
+    TwoBitBadBlocks(j, v, [&](u32 b) {
+      if (b >= devBlocks || b >= m_bb_socket_mask.size()) return;
+      m_bb_socket_mask[b] = static_cast<u8>(m_bb_socket_mask[b] | (1u << s));
+      if (marked) marked(s, j, b % 4, m_bb_socket_mask[b]);
+    });
+  }
+}
+
+bool BbtReadState::Info(const BadBlockMgr& m, u8* table, u32 devBlocks) const {
+  if (!table || m_bbt_index == 0xFFFFFFFFu) return false;
+  const u32 active = ::ActiveDUTMaskGet();
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!((active >> s) & 1u) || m_bbt_found_blk[s] != 0) continue;
+    m.m_api_p->LogWrite(
+        hostif::Format("Fresh and Reprogram devices are mixed %x", m_bbt_index).c_str());
+    m.m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0x4242, 1);
+  }
+  const u32 n = devBlocks < m_bb_socket_mask.size() ? devBlocks : m_bb_socket_mask.size();
+  std::memcpy(table, m_bb_socket_mask.get(), n);
+  return true;
+}
+
+}  // namespace bbm::kit
