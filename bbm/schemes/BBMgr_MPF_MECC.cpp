@@ -35,6 +35,11 @@ u32 BBMgr_MPF_MECC::Initialize() {
     Refuse(hostif::Format("The bad block table page needs %u bytes; the page has %u",
                           kSectors * kSectorBytes, m_page_sz_bytes)
                .c_str());
+  // The table stands in one of the last four blocks.
+  if (m_dev_blocks < kTablePages)
+    Refuse(hostif::Format("The bad block table needs the last %u blocks; the device has %u",
+                          kTablePages, m_dev_blocks)
+               .c_str());
   if (m_dev_blocks > kTableBlocks)
     Refuse(hostif::Format("The bad block table holds %u blocks; the device has %u", kTableBlocks,
                           m_dev_blocks)

@@ -157,13 +157,15 @@ TEST(MpfMecc, ShortPartitionsAndRefusedSettings) {
     u32 bbt;
     const char* text;
   };
-  bbmtest::Geometry small = kGeo, big = kGeo;
+  bbmtest::Geometry small = kGeo, big = kGeo, tiny = kGeo;
   small.main_words = 512, small.spare_words = 16;
   big.dev_blocks = big.img_blocks = 4097;
+  tiny.dev_blocks = tiny.img_blocks = 3;
   const std::vector<Case> cases = {
       {kGeo, kParts, 2, "BBT Enabled = 2 must be 0 or 1"},
       {small, kParts, 0, "The bad block table page needs 1056 bytes; the page has 528"},
       {big, kParts, 0, "The bad block table holds 4096 blocks; the device has 4097"},
+      {tiny, {{0, 2, 1}}, 0, "The bad block table needs the last 4 blocks; the device has 3"},
       {kGeo, {{0, 128, 90}}, 0, "Partition End Address exceeds device size."},
       {kGeo, {{10, 9, 0}}, 0, "Partition Start address exceeds end address."},
       {kGeo, {{0, 9, 11}}, 0, "Partition length exceeds partition size."},
