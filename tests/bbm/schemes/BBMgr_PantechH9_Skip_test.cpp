@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "bbm/ecc/pantech_rs.h"
+#include "pantech_cases.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace pantech_test {
@@ -18,6 +18,9 @@ namespace pantech_test {
 using bbmtest::SchemeHarness;
 using bbmtest::SocketLists;
 using Bytes = std::vector<u8>;
+using pantech_cases::Le;
+using pantech_cases::SysPage;
+using pantech_cases::SysParam;
 
 constexpr u32 kId = 118;
 constexpr u32 kNone = 0xFFFFFFFFu;
@@ -51,7 +54,6 @@ std::vector<u32> Map(const std::set<u32>& bad, u32 boot, u32 data1, u32 prog) {
   return m;
 }
 
-Bytes Le(u32 v) { return {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)}; }
 Bytes At(const u8* p, u32 from, u32 n) { return Bytes(p + from, p + from + n); }
 
 TEST(Pantech, AreasSkipWithinThemselves) {
@@ -97,45 +99,6 @@ TEST(Pantech, AreasSkipWithinThemselves) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "1:2046:0"), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "1:2047:0"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "1:0:1"), 1);
-}
-
-// The system parameter area from the format: fixed fields, the lists of `lists`.
-Bytes SysParam(const std::array<std::vector<u32>, 3>& lists) {
-  Bytes p(16384, 0xFF);
-  const char ver[] = "OKNFS_SYS_FAT_100S";
-  std::memcpy(p.data(), ver, 19);
-  std::memcpy(p.data() + 15872, ver, 19);
-  const auto put = [&](u32 at, u32 v) {
-    const Bytes b = Le(v);
-    std::copy(b.begin(), b.end(), p.begin() + at);
-  };
-  put(512, 3), put(516, 13), put(520, 11);
-  put(528, 0x00010001), put(532, 16), put(536, 6128);
-  put(692, 0x00010001), put(696, 6144), put(700, 10240);
-  put(856, 0x00010001), put(860, 16384), put(864, 16384);
-  for (u32 d = 0; d < 3; ++d) {
-    std::memcpy(p.data() + 2560 + 2048 * d, "OKNFS1S0", 8);
-    put(2568 + 2048 * d, static_cast<u32>(lists[d].size()));
-    for (u32 k = 0; k < lists[d].size(); ++k) put(2572 + 2048 * d + 4 * k, lists[d][k] * 16);
-    std::memcpy(p.data() + 4600 + 2048 * d, "OKNFS1S0", 8);
-  }
-  return p;
-}
-
-// System block page k from the parameter area.
-Bytes SysPage(const Bytes& param, u32 k) {
-  Bytes page;
-  for (u32 j = 0; j < 4; ++j) {
-    Bytes unit(param.begin() + 2048 * k + 512 * j, param.begin() + 2048 * k + 512 * j + 512);
-    unit.resize(520, 0xFF);
-    if (k < 2 && j == 0) std::copy_n(param.begin() + 2048 * k + 2000, 4, unit.begin() + 512);
-    if (k < 2 && j == 3) std::fill_n(unit.begin() + 464, 4, 0xFF);
-    Bytes sector(528);
-    for (u32 i = 0; i < 520; ++i) sector[i] = unit[(i & ~3u) + 3 - (i & 3u)];
-    ecc::PantechUnitParity(sector.data(), sector.data() + 520);
-    page.insert(page.end(), sector.begin(), sector.end());
-  }
-  return page;
 }
 
 TEST(Pantech, SystemBlockPagesByteForByte) {
