@@ -6,6 +6,7 @@
 
 #include "bbm/ecc/ecc_genm.h"
 #include "ecc_reference.h"
+#include "genm_reference.h"
 
 namespace {
 
@@ -15,25 +16,6 @@ Bytes Code(const Bytes& sector) {
   Bytes c(3);
   ECC_GenM(c.data(), sector.data());
   return c;
-}
-
-// E from the definition: every bit a = 16n + p of the 256 big-endian words.
-Bytes Reference(const Bytes& s) {
-  u32 all = 0, q[8] = {}, r[4] = {};
-  for (u32 n = 0; n < 256; ++n) {
-    const u32 w = u32{s[2 * n]} << 8 | s[2 * n + 1];
-    for (u32 p = 0; p < 16; ++p) {
-      const u32 bit = (w >> p) & 1;
-      all ^= bit;
-      for (u32 m = 0; m < 8; ++m) q[m] ^= ((n >> m) & 1) & bit;
-      for (u32 m = 0; m < 4; ++m) r[m] ^= ((p >> m) & 1) & bit;
-    }
-  }
-  u32 e = 0;
-  for (u32 m = 0; m < 8; ++m) e |= q[m] << (2 * m + 1) | (q[m] ^ all) << (2 * m);
-  for (u32 m = 0; m < 4; ++m) e |= r[m] << (17 + 2 * m) | (r[m] ^ all) << (16 + 2 * m);
-  e ^= 0xFFFFFF;
-  return {static_cast<u8>(e), static_cast<u8>(e >> 8), static_cast<u8>(e >> 16)};
 }
 
 TEST(EccGenM, Vectors) {
@@ -59,7 +41,7 @@ TEST(EccGenM, Vectors) {
 TEST(EccGenM, RandomSectorsFollowTheParityDefinition) {
   for (u32 seed = 1; seed <= 8; ++seed) {
     const Bytes s = ecc_ref::random_bytes(512, seed);
-    EXPECT_EQ(Code(s), Reference(s)) << seed;
+    EXPECT_EQ(Code(s), ecc_ref::genm_code(s.data())) << seed;
   }
 }
 

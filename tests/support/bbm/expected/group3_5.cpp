@@ -1,5 +1,5 @@
 // Expected registrations: scheme family group 3, part 5 (the reserved-block-area table
-// schemes).
+// schemes and the XSR control blocks).
 #include "support/bbm/expected/expected.h"
 
 namespace bbmtest {
@@ -17,6 +17,7 @@ const std::vector<ExpectedScheme>& ExpectedGroup3_5() {
       {"RBALGE14", 277, "..\\BBMgr_RBA_LGE14", "", nullptr, &kLge14Geometry},
       {"RBALGE22", 280, "..\\BBMgr_RBA_LGE22", "", nullptr, &kLge22Geometry},
       {"BCM Rererved Style", 193, "..\\BBMgr_RBA4BCM", ""},
+      {"Samsung GBBM2 XSR", 262, "..\\BBMgr_Samsung_GBBM2_XSR", "BBMgr_Samsung_GBBM2_XSR: dtor\n"},
   };
   return kRows;
 }
