@@ -95,6 +95,7 @@ TEST(RbaBcmScheme, LayoutAndTablePages) {
         rbacases::Table(0x8192A5A7, c.count, c.next, c.rows, static_cast<u32>(c.bad.size()), true),
         512, 16, true);
     EXPECT_EQ(dev[s].at({map[s][1952], 0}), table);
+    rbacases::ExpectCodewords(table, 512, true);
     EXPECT_EQ(dev[s].at({map[s][1983], 0}), table);
     // The copies' other pages are the image's own.
     EXPECT_EQ(dev[s].at({map[s][1952], 1}), h.ImagePage(1952, 1));

@@ -157,6 +157,7 @@ TEST(RbaLge25Scheme, SectorCodesOfWholePages) {
   for (u32 i = 0; i < 60; ++i) rows.push_back({3 * i + 1, 2047 - i});
   EXPECT_EQ(page, rbacases::TablePage(rbacases::Table(0x8192A5A7, 60, 1987, rows, 60, true), 2048,
                                       64, false));
+  rbacases::ExpectCodewords(page, 2048, false);
   const Bytes ff(521, 0xFF);
   EXPECT_EQ(rbacases::Lge25Code(ff.data()), (Bytes{0x5A, 0x5C, 0xA9, 0x0D, 0x3F, 0x49, 0xC0}));
 }

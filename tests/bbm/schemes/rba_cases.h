@@ -62,6 +62,33 @@ inline Bytes BcmCode(const u8* msg521) {
   return BchParity(13, 0x201B, 4, bits, 7);
 }
 
+// Whether the 521 message bytes followed by the 7 code bytes, read most significant bit first,
+// form a codeword of the t = 4 BCH code over GF(2^m) with `poly`: zero syndromes at alpha^1 ..
+// alpha^8 (the BCM code's four zero bits lie at the top of its first code byte).
+inline bool CodewordVanishes(int m, u32 poly, const u8* msg521, const u8* code7) {
+  ecc_ref::Bits word;
+  ecc_ref::append_msb_first(word, msg521, 521);
+  ecc_ref::append_msb_first(word, code7, 7);
+  return ecc_ref::syndromes_zero(ecc_ref::Field{m, poly}, word, 4);
+}
+
+// Every sector code of a table page (`mainBytes` main bytes, 16 spare bytes per sector) checked
+// by its syndromes; the message completed with the sector's spare bytes 0 to 8 (RBALGE25) or
+// nine 0xFF bytes (BCM).
+inline void ExpectCodewords(const Bytes& page, u32 mainBytes, bool bcm) {
+  for (u32 c = 0; c < mainBytes / 512; ++c) {
+    Bytes msg(page.begin() + 512 * c, page.begin() + 512 * (c + 1));
+    const auto spare = page.begin() + mainBytes + 16 * c;
+    if (bcm)
+      msg.insert(msg.end(), 9, 0xFF);
+    else
+      msg.insert(msg.end(), spare, spare + 9);
+    EXPECT_TRUE(bcm ? CodewordVanishes(13, 0x201B, msg.data(), &*(spare + 9))
+                    : CodewordVanishes(14, 0x5803, msg.data(), &*(spare + 9)))
+        << "sector " << c;
+  }
+}
+
 // A table page of the RBALGE25 and BCM formats: the content at the start of the main area (0
 // after it), spare 0xFF with each 512-byte sector's code at spare bytes 16c + 9 to 16c + 15 over
 // the sector and nine bytes: the sector's own spare bytes 16c to 16c + 8 (RBALGE25, `bcm` false)
