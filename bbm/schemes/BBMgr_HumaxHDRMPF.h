@@ -3,18 +3,11 @@
 // from "Special BB Mark Valid", "Bad Block Marker Offset" and "Bad Block Mark Masks".
 #pragma once
 
-#include "bbm/kit/qmp_template.h"
+#include "bbm/kit/qmp_spare_marks.h"
 #include "bbm/schemes/BBMgr_Qualcomm.h"
 
-class BBMgr_HumaxHDRMPF : public bbm::kit::QmpTemplate<BBMgr_HumaxHDRMPF, BBMgr_Qualcomm> {
+class BBMgr_HumaxHDRMPF : public bbm::kit::QmpSpareMarkTemplate<BBMgr_HumaxHDRMPF, BBMgr_Qualcomm> {
  public:
-  static constexpr u32 kPartitions = 16;
-  static constexpr const bbm::kit::PartitionFormat& kKeys = bbm::kit::kQmpKeys;
-
-  using QmpTemplate::QmpTemplate;
+  using QmpSpareMarkTemplate::QmpSpareMarkTemplate;
   BBM_SCHEME_MEMBERS;
-
-  // The template's keys, gaps and maps; on the first call the mark list.
-  u32 Initialize() override;
-  bool HasSpecialBBmark() override { return true; }
 };
