@@ -116,13 +116,15 @@ std::map<std::string, const nandprog::Param*> ByName(const SeedSpec& s) {
 
 // Writes the input with the answers placed by the names `asked`, runs it, and repeats with the
 // names the run asked until they stay the same (an answer can change what is asked next; a
-// scheme that needs its features one after another adds one name a round).
+// scheme that needs its features one after another adds one name a round, so a scheme asking
+// n names may take n rounds).
 template <class Write, class Run>
 Seed Settle(const SeedSpec& spec, Write write, Run run) {
   const auto given = ByName(spec);
   std::vector<std::string> asked;
   Seed seed;
-  for (int round = 0; round < 256; ++round) {  // one round per required name at most
+  const std::size_t rounds = std::max<std::size_t>(256, 64 + 2 * spec.params.size());
+  for (std::size_t round = 0; round < rounds; ++round) {
     seed.bytes = write(asked, given);
     std::vector<std::string> now = run(seed);
     if (now == asked) break;

@@ -4,7 +4,8 @@
 // (%d from 1; Start all ones: not used; the attribute is read and not used). Inside each window
 // [Start, End] the partition's logical blocks skip the socket's bad blocks; a window holding
 // more bad blocks than Size - Length fails its socket. Image blocks outside the partitions'
-// data are taken out of the host's program selection from partition N - 1 down.
+// data are taken out of the host's program selection from partition N - 1 down. Windows that
+// overlap, run downward or cannot hold their data are refused (553).
 //
 //   class BBMgr_X : public bbm::kit::SgBbtPartitions<BBMgr_X, BBMgr_Skip, 16> {
 //     u32 Initialize() override;  // OnePageCheck, ReadPartitions, AllocMaps, FlagGaps
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bbm/kit/partition.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/raise.h"
 #include "hostif/format.h"
 
@@ -66,8 +68,15 @@ class SgBbtPartitions : public Base {
     this->m_api_p->LogWrite(text.c_str());
     RaiseFor(*this, 553, __LINE__, Self::kSchemeFile, text.c_str());
   }
-  // The 4 N parameters, partition by partition, with the End check after each.
-  void ReadPartitions() { m_parts.Read(*this, N, 1, Self::kSchemeFile); }
+  // The 4 N parameters, partition by partition, with the End check after each. The selection
+  // and the walks hold for used windows in ascending block order, each holding its data (an
+  // unused partition between used ones is fine); any other layout would claim blocks twice or
+  // leave pushed-out blocks selected, and is refused with 553 naming the parameters.
+  void ReadPartitions() {
+    m_parts.Read(*this, N, 1, Self::kSchemeFile);
+    RefuseUnordered(*this, m_parts, Self::kSchemeFile);
+    for (u32 i = 0; i < N; ++i) RefuseOverlap(*this, m_parts, i, Self::kSchemeFile);
+  }
   // Every socket's map that is still missing: error 545 when the host has no memory.
   void AllocMaps() {
     if (!m_dwBlockMap.Alloc(this->m_api_p, this->m_dev_blocks))

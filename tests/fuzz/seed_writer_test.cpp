@@ -131,6 +131,28 @@ TEST(SeedWriter, AnswersReachTheirNames) {
   EXPECT_EQ(o.reached, 4u);
 }
 
+// A scheme that asks its 64 names one after another (each missing one ends the run) still gets
+// every answer placed.
+TEST(SeedWriter, SettlesSixtyFourNamesAskedInTurn) {
+  SeedSpec s{.id = 0x13a,  // "Skip SG BBT MPF BCH8": four names for each of 16 partitions
+             .main_bytes = 512,
+             .spare_bytes = 16,
+             .pages_per_block = 16,
+             .blocks = 16,
+             .image_blocks = 16,
+             .max_bad = 2};
+  for (u32 i = 0; i < 16; ++i) {
+    const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
+    s.params.push_back({n + "Start", i < 2 ? 8 * i : 0xFFFFFFFFu, ""});
+    s.params.push_back({n + "End", i < 2 ? 8 * i + 7 : 0u, ""});
+    s.params.push_back({n + "Length", i < 2 ? 6u : 0u, ""});
+    s.params.push_back({n + "Attribute", 0, ""});
+  }
+  const fuzz::Seed seed = fuzz::WriteSchemeSeed(s);
+  EXPECT_EQ(seed.outcome, "passed");
+  EXPECT_EQ(seed.reached, "read-back");
+}
+
 TEST(SeedWriter, RefusesWhatTheInputCannotSay) {
   const std::vector<std::pair<std::string, std::function<void(SeedSpec&)>>> cases = {
       {"a page format the target lacks", [](SeedSpec& s) { s.main_bytes = 1024; }},

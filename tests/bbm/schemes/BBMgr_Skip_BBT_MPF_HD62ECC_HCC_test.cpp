@@ -162,3 +162,23 @@ TEST(SkipBbtMpfHd62eccHcc, RefusedSettingsAndDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A partition without data: its whole window is reserve, each block on itself (a bad one on
+// no block), never on another partition's blocks.
+TEST(SkipBbtMpfHd62eccHcc, ReserveOfAPartitionWithoutData) {
+  SchemeHarness h(kGeo);
+  bbtcases::SetParts(h, {{0, 49, 40}, {50, 59, 0}});
+  h.host().set_param("Spare area size in data file", 12);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{55}, {}, {}, {}}}));
+  const auto map = h.Translation();
+  for (u32 u = 50; u <= 59; ++u) {
+    EXPECT_EQ(map[0][u], u == 55 ? 0u : u) << u;
+    EXPECT_EQ(map[1][u], u) << u;
+  }
+  h.Program();  // the strict checks: nothing programmed twice
+}
+
+}  // namespace

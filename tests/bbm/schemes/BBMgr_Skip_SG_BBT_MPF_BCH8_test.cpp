@@ -104,6 +104,31 @@ TEST(SkipSgBbtMpfBch8, BoundsAndOnePageChecks) {
     bbtcases::SetParts(h, kParts, 15);
     h.ExpectError([&] { h.Create(kId); }, 553, "Missing parameter: QMP Partition 16 Start");
   }
+  // Layouts whose walks and selection would claim blocks twice or program pushed-out blocks;
+  // a hole in the numbering is walked as it stands.
+  const struct {
+    std::vector<Part> parts;
+    const char* text;
+  } kLayouts[] = {
+      {{{0, 99, 90}, {bbtcases::kNone, 0, 0}, {50, 60, 5}},
+       "QMP Partition 3 Start to QMP Partition 3 End overlaps QMP Partition 1 Start to QMP "
+       "Partition 1 End"},
+      {{{0, 99, 100}, {100, 1023, 925}},
+       "QMP Partition 2 Length exceeds the 924 blocks of its partition"},
+      {{{100, 199, 90}, {0, 99, 90}},
+       "QMP Partition 2 Start does not lie above QMP Partition 1 End"},
+      {{{0, 99, 90}, {bbtcases::kNone, 0, 0}, {100, 1023, 900}}, nullptr},
+  };
+  for (const auto& c : kLayouts) {
+    SchemeHarness h(kGeo);
+    bbtcases::SetParts(h, c.parts);
+    if (!c.text) {
+      h.Create(kId);
+      h.ExpectLayout({{}, bbtcases::WalkedMaps(1024, c.parts, {})});
+      continue;
+    }
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
   for (const u32 main : {512u, 256u}) {
     bbmtest::Geometry g = kGeo;
     g.dev_blocks = g.img_blocks = 2048;

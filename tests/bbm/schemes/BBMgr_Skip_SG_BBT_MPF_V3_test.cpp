@@ -164,3 +164,20 @@ TEST(SgBbtMpfV3, WorkSpaceForSixteenPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// With fewer than 64 pages a block has no page 63: the search names only the bitmap page.
+TEST(SgBbtMpfV3, NoHeaderPageOnShortBlocks) {
+  bbmtest::Geometry g = kGeo;
+  g.pages_per_block = 16;
+  SchemeHarness h(g);
+  Create(h);
+  int block = 0, page = 0;
+  EXPECT_EQ(h.scheme().BB_TableQueryPage(0, block, page), 0);
+  EXPECT_EQ(h.scheme().BB_TableQueryPage(1, block, page), 1);
+  EXPECT_EQ(block, static_cast<int>(kD - 1));
+  EXPECT_EQ(page, 0);
+}
+
+}  // namespace
