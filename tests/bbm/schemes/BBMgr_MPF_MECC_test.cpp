@@ -68,6 +68,16 @@ TEST(MpfMecc, WalksAndTheTablesOnTheTopGoodBlocks) {
   u32 phys[4];
   EXPECT_EQ(h.scheme().GetPreProgBlock(0, phys), kD - 1);
   EXPECT_EQ(phys[0], 126u);
+  // A table partition ending below the device's top with a bad block above its End: the
+  // table still goes to its highest good block, not onto a bad End.
+  SchemeHarness low(kGeo);
+  With(low, {{0, 99, 90}, {100, 119, 16}, {120, 125, 2}}).Create(kId);
+  ASSERT_FALSE(low.Scan({{{125, 126}, {}, {}, {}}}));
+  const auto t = low.Translation();
+  EXPECT_EQ(t[0][127], 124u);
+  EXPECT_EQ(t[0][126], 123u);
+  EXPECT_EQ(t[1][127], 125u);
+  low.Program();  // the strict checks: nothing in a bad block or programmed twice
   // "BBT Enabled" 1: every partition walked, blocks outside them on their own numbers, no
   // table page.
   SchemeHarness e(kGeo);
