@@ -116,7 +116,7 @@ class RelocationRules : public Base {
   bool BadBlocksReadNotify() override {
     if (BadBlockMgr::BadBlocksReadNotify()) return true;
     Self& self = static_cast<Self&>(*this);
-    bool stop = false;
+    bool stop = self.AfterFrameworkCheck();
     m_tables = 0;
     for (u32 d = 0; d < BadBlockMgr::MAX_SOCKET_NUM; ++d) {
       self.BeforeSocketTable(d);
@@ -170,6 +170,9 @@ class RelocationRules : public Base {
   void TableEcc(u8* page) { (void)page; }
   // Before socket s's table is built.
   void BeforeSocketTable(u32 s) { (void)s; }
+  // After the framework's checks passed, before any table is built: a scheme's own socket
+  // checks; true when the host asked to stop (the tables are still built).
+  bool AfterFrameworkCheck() { return false; }
   // A word size other than 1 or 2: the table keeps its 0xFF.
   void TableWordSizeUnsupported() { LM_Phapi::fc_printf("Not Supportted A\n"); }
 

@@ -59,6 +59,7 @@ TEST(MonahansEcc, KnownVectors) {
   Bytes last = zeros;
   last[511] = 0x80;
   EXPECT_EQ(Code(last, 1), (Bytes{0x00, 0x00, 0x80, 0xAA, 0xAA, 0x0A}));
+  EXPECT_EQ(Code(last, 2), (Bytes{0x20, 0x00, 0x80, 0xA2, 0xAA, 0x0A}));
 }
 
 TEST(MonahansEcc, RandomSectorsMatchTheDefinition) {
