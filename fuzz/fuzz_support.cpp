@@ -108,6 +108,9 @@ constexpr Allowance kAllowances[] = {
     {273, Allowance::kBadTarget, "block 0 is programmed even when it is bad"},
     {284, Allowance::kBadTarget,
      "with no boot area the boot partitions' bad blocks are programmed"},
+    {287, Allowance::kBadTarget,
+     "blocks outside the boot, RAW, RSC and instance areas are programmed one to one, bad or "
+     "not"},
     {340, Allowance::kBadTarget, "block 0 is programmed on every socket whatever the scan found"},
 };
 

@@ -200,6 +200,7 @@ bool BBMgr_SkipWithBBT7ByteECC::BB_TableAnalyzeResult(int index, u16** pages) {
     return true;
   }
   const u32 s = static_cast<u32>(index - 1);
+  if (m_bbt_read_page[s].empty()) return false;  // before Initialize
   std::memcpy(m_bbt_read_page[s].get(), pages[s], m_bbt_read_page[s].bytes());
   if (index == 4) return BBT_PageAnalyzeResult();
   return true;

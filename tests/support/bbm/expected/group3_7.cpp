@@ -13,6 +13,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup3_7() {
       // The destructor writes the base's line itself, then the base's destructor writes it.
       {"Skip SNS", 269, "..\\BBMgr_Skip_SNS", "BBMgr_Skip: dtor\nBBMgr_Skip: dtor\n"},
       {"BBM_Reserve_BBT", 286, "..\\BBMgr_Reserve_BBT", ""},
+      {"BBM Mixed MM2012", 287, "..\\BBMgr_Mixed_MM2012", ""},
+      {"ADI With HiFFS System", 163, "..\\BBMgr_HiFFS_ADI", "BBMgr_ADI_HiFFS: dtor\n"},
       {"Skip BBT With 7ByteECC", 305, "..\\BBMgr_Skip_BBT_with_7ByteECC",
        "BBMgr_SkipWithBBT7ByteECC: dtor\nBBMgr_Skip: dtor\n"},
   };
