@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_HiFFS_ADI.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bbm/ecc/position_parity.h"
@@ -184,15 +185,35 @@ int BBMgr_ADI_HiFFS::BMPBufferGenerate() {
     u32 replaced = 0;
     u32 passed = 0;
     u32 t = m_dwMapEntries - 1;
+    const auto isCopy = [&](u32 c) { return std::find(blocks, blocks + k, c) != blocks + k; };
     for (u32 j = 0; j < n && list[j].blockNum <= top; ++j) {
       if (list[j].blockNum < kBootBlocks) continue;
-      for (u32 e = n; e-- > 0;) {
-        if (list[e].blockNum != d - 1 - replaced - passed) continue;
-        table[t--] = kBad;
+      // The candidate moves down past the bad blocks at the top (marked bad) and past the map
+      // copies (which keep their entries): a copy moved up by bad blocks in its area must not
+      // be handed out as a replacement as well.
+      bool none = false;
+      for (;;) {
+        const u32 c = d - 1 - replaced - passed;
+        // Below the RBA there is nothing left to hand out (only RBA blocks can be left over
+        // here: the data blocks' bad blocks come first in the list).
+        if (c < r) {
+          none = true;
+          break;
+        }
+        if (bad.Contains(c)) {
+          if (t < m_dwMapEntries) table[t] = kBad;
+        } else if (!isCopy(c)) {
+          break;
+        }
+        --t;
         ++passed;
       }
+      if (none) break;
       list[j].replBlock = d - 1 - replaced - passed;
-      if (list[j].blockNum < top) table[t--] = list[j].blockNum;
+      if (list[j].blockNum < top) {
+        if (t < m_dwMapEntries) table[t] = list[j].blockNum;
+        --t;
+      }
       ++replaced;
     }
   }

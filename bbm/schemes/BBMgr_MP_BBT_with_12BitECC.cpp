@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "bbm/ecc/bch12.h"
 #include "bbm/kit/bad_list.h"
@@ -232,8 +233,28 @@ u32 BBMgr_MP_BBT_with_12BitECC::MapBlock() {
         ++next;
       }
     }
+    if (SharesABlock(s)) failing |= 1u << s;
   }
   return failing;
+}
+
+bool BBMgr_MP_BBT_with_12BitECC::SharesABlock(u32 s) const {
+  // The boot walk may run past its partition's end (the bad-block count it is checked against
+  // allows one block more than the partition's padding, and moved pairs pass over good blocks),
+  // and a reserve below the programmed range (bad blocks at the top) may hold an in-place
+  // block: two image blocks would then share one block.
+  std::vector<u8> used(m_dev_blocks, 0);
+  const u32* map = m_dwBlockMap[s].get();
+  for (u32 n = 0; n < m_dwBlockMap[s].size(); ++n) {
+    const u32 p = map[n];
+    if (p == 0xFFFFFFFFu || !m_api_p->BlockSelected(1, n)) continue;
+    if (p >= m_dev_blocks || used[p]) {
+      LM_Phapi::fc_printf("socket %d: image block %d has no block of its own (%d)\n", s, n, p);
+      return true;
+    }
+    used[p] = 1;
+  }
+  return false;
 }
 
 void BBMgr_MP_BBT_with_12BitECC::GenBBTPage() {

@@ -79,6 +79,8 @@ class BBMgr_MP_BBT_with_12BitECC : public BBMgr_Skip {
   // The maps; the mask of sockets whose boot or managed partition holds too many bad blocks.
   u32 MapBlock();
   void GenBBTPage();
+  // Whether two programmed image blocks of socket s share a physical block.
+  bool SharesABlock(u32 s) const;
   // Whether `blk` is listed bad on socket s.
   bool IsBad(u32 s, u64 blk) const;
   static bool IsTableBlock(int block) { return block == 1 || block == 2; }

@@ -77,7 +77,7 @@ u32 BBMgr_SkipWithBBT7ByteECC::NumBlocksProgGet() {
   u32 most = 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
     if (active & (1u << s)) most = std::max(most, m_bb_count[s]);
-  return m_dev_blocks - std::min(most, m_dev_blocks);
+  return std::min(m_img_blocks, m_dev_blocks - std::min(most, m_dev_blocks));
 }
 
 bool BBMgr_SkipWithBBT7ByteECC::BadBlocksReadNotify() {

@@ -24,7 +24,8 @@ class BBMgr_SkipWithBBT7ByteECC : public BBMgr_Skip {
   void BlockNumTranslate(u32 logical, u32* phys) override;
   using BBMgr_Skip::BlockNumTranslate;
   // The device's blocks less the most bad blocks an active socket reported (all of them before
-  // the scan): the skip walk of every block below it stays on the device.
+  // the scan), and no more than the image's blocks: the skip walk of every block below it
+  // stays on the device.
   u32 NumBlocksProgGet() override;
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The framework's checks, an image larger than the good blocks of a socket (error 41), then

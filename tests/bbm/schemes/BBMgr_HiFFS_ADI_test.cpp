@@ -116,6 +116,28 @@ TEST(HiffsScheme, ReplacementsMapCopiesAndTheirTables) {
   EXPECT_EQ(dev[3].at({4, 0}), h.ImagePage(3, 0));
 }
 
+TEST(HiffsScheme, ReplacementsPassOverTheMapCopies) {
+  // 31 bad blocks from the RBA's start push the copies to 2037 and 2038; eight data blocks take
+  // 2047 .. 2040 and 2006 takes 2039; 2007's candidate would be the copy on 2038: the copies are
+  // passed over (their entries stay map blocks) and below them only bad RBA blocks are left.
+  SchemeHarness h(kGeo);
+  Settings(h);
+  h.Create(kId);
+  std::vector<u32> bad;
+  std::map<u32, u32> repl;
+  for (u32 b = 100; b < 108; ++b) bad.push_back(b), repl[b] = 2047 - (b - 100);
+  for (u32 b = 2006; b < 2037; ++b) bad.push_back(b);
+  const std::vector<u32> boot = {0, 1, 2, 3, 4, 5, 6};
+  h.ExpectLayout({{{bad, {}, {}, {}}},
+                  {{Map(boot, repl, {2037, 2038}), Map(boot, {}, {2006, 2007}),
+                    Map(boot, {}, {2006, 2007}), Map(boot, {}, {2006, 2007})}}});
+  std::vector<u32> table(42, 0x00FFFFF9);
+  table[31] = table[32] = 0x00FFFFFC;
+  table[33] = 2006;
+  for (u32 i = 34; i < 42; ++i) table[i] = 100 + (41 - i);
+  EXPECT_EQ(h.Program()[0].at({2037, 0}), MapPage(kGeo, 0, table));
+}
+
 TEST(HiffsScheme, MapPagesOnA16BitBus) {
   for (bool host_swaps : {false, true}) {
     SCOPED_TRACE(host_swaps);

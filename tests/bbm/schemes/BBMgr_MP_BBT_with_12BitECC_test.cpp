@@ -158,6 +158,16 @@ TEST(MpBbt12Scheme, SocketChecksAndShortages) {
   }
 }
 
+TEST(MpBbt12Scheme, ImageBlocksThatWouldShareABlockStopThePowerUp) {
+  // The boot partition's padding admits one bad block more than it has room for: with five bad
+  // blocks in 0 .. 15, logical 15 lands on 20, the managed partition's first block.
+  SchemeHarness h(kGeo);
+  SetParts(h, {{0xFFFFFFFFu, 0, 0}, {0, 20, 16}, {20, 200, 90}});
+  h.Create(kId);
+  EXPECT_TRUE(h.Scan({{{}, {3, 4, 5, 6, 9}, {}, {}}}));
+  EXPECT_FALSE(h.Scan({{{}, {3, 4, 5, 6}, {}, {}}}));
+}
+
 TEST(MpBbt12Scheme, PageCheckAndTheTableSignature) {
   SchemeHarness h(kGeo);
   SetParts(h, kParts);
