@@ -3,8 +3,20 @@
 
 namespace bbmtest {
 
+namespace {
+// The two-copy table schemes take pages of 2048 data words.
+const Geometry kTablePages{.main_words = 2048, .spare_words = 64};
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup3_6() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"Skip SG BBT MPF V2", 272, "..\\BBMgr_Skip_SG_BBT_MPF_V2",
+       "BBMgr_Skip_SG_BBT_MPF_V2: dtor\nBBMgr_Skip: dtor\n", nullptr, &kTablePages, 48},
+      {"Skip SG BBT MPF V2 2PBBT", 303, "..\\BBMgr_Skip_SG_BBT_MPF_V2_2PBBT",
+       "BBMgr_Skip_SG_BBT_MPF_V2_2PBBT: dtor\nBBMgr_Skip: dtor\n", nullptr, &kTablePages, 48},
+      {"Skip SG BBT MPF BCH4", 309, "..\\BBMgr_Skip_SG_BBT_MPF_BCH4",
+       "BBMgr_Skip_SG_BBT_MPF_BCH4: dtor\nBBMgr_Skip: dtor\n", nullptr, &kTablePages, 48},
+  };
   return kRows;
 }
 

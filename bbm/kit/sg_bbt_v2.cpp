@@ -1,0 +1,230 @@
+#include "bbm/kit/sg_bbt_v2.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bbm/kit/bad_list.h"
+#include "bbm/kit/map_lookup.h"
+#include "bbm/kit/raise.h"
+#include "bbm/kit/socket_fail.h"
+#include "hostif/format.h"
+#include "hw/lm_phapi.h"
+
+namespace bbm::kit {
+
+namespace {
+
+void PutWord(u8* p, u32 v) {
+  for (u32 i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
+}
+
+constexpr u8 kSignature[4] = {0x42, 0x42, 0x54, 0x00};
+
+}  // namespace
+
+void SgBbtV2Core::Construct(BadBlockMgr& m, const char* file) {
+  if (m.m_page_size != 2048) RaiseFor(m, 553, __LINE__, file, "Not supported NAND GEOMETRY ");
+  m.m_bb_mark_offset = 48;
+}
+
+void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char* file) {
+  m.BadBlockMgr::Initialize();
+  FlashProgAPI* api = m.m_api_p;
+  const u32 d = m.m_dev_blocks;
+  m_pageBytes = m.m_page_bytes;
+  // The table blocks and the walk below them need a few blocks; the page code needs a whole
+  // 2112-byte page to lay its two sectors out in.
+  if (d < 4 || (form.writesTables() && m_pageBytes < kCodedPage))
+    RaiseFor(m, 553, __LINE__, file, "Not supported NAND GEOMETRY ");
+  if (m_bb_flags.empty() && !m_bb_flags.Alloc(api, d))
+    RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_bb_flags\n");
+  // The bitmap must fit the page's main area and the 2048 data bytes the page code covers.
+  const u32 bitmap = (2 * d) >> 3;
+  if (bitmap > std::min(m.m_mainarea_sz_bytes, kLayoutBytes)) {
+    const std::string text = hostif::Format(
+        "Current only support BBT 1 page,Device block is %d, page main area size is %d\n",
+        static_cast<int>(d), static_cast<int>(m.m_mainarea_sz_bytes));
+    api->LogWrite(text.c_str());
+    RaiseFor(m, 553, __LINE__, file, text.c_str());
+  }
+  m_parts.Read(m, kParts, 1, file);
+  if (!m_dwBlockMap.Alloc(api, d))
+    RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_dwBlockMap\n");
+  m_dwPad = m_parts.DeselectGaps(api, d);
+  if (form.writesTables()) {
+    api->BlockSelect(1, d - 1, 1);
+    api->BlockSelect(1, d - 2, 1);
+  }
+  api->BlockSelectDone();
+  m_workspace = nullptr;
+  u8* ws = nullptr;
+  const u32 size = api->WorkSpaceGet(&ws);
+  // Sixteen page images: 33792 bytes with 2112-byte pages, more with larger ones.
+  if (!ws || size < std::max<u64>(kMinWorkSpace, 16 * u64{m_pageBytes}))
+    RaiseFor(m, 545, __LINE__, file, "Work Space not large enough, check Database !!!");
+  m_workspace = ws;
+  if (form.writesTables() && !m_code.Init())
+    RaiseFor(m, 545, __LINE__, file, "No engoht memory for the BBT page code\n");
+  if (m_readPage.empty() && !m_readPage.Alloc(api, std::max(m_pageBytes, kCodedPage)))
+    RaiseFor(m, 545, __LINE__, file, "No engoht memory for the BBT read page\n");
+  std::fill(std::begin(m_bbt0_hdr_ok), std::end(m_bbt0_hdr_ok), 0);
+  std::fill(std::begin(m_bbt1_hdr_ok), std::end(m_bbt1_hdr_ok), 0);
+}
+
+void SgBbtV2Core::NewDevices(const BadBlockMgr& m) {
+  (void)m;
+  std::fill(std::begin(m_bbt_block), std::end(m_bbt_block), 0);
+  if (!m_workspace) return;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    std::memset(PageImage(s, 0), 0xFF, 4 * u64{m_pageBytes});
+    std::memset(PageImage(s, 0), 0, kHeaderBytes);
+    std::memset(PageImage(s, 2), 0, kHeaderBytes);
+  }
+}
+
+void SgBbtV2Core::BuildPages(const BadBlockMgr& m, u32 s, bool encode) const {
+  // Built from reset pages every time, so that a second notification for the same devices
+  // never encodes pages that are already in the device layout.
+  std::memset(PageImage(s, 0), 0xFF, 4 * u64{m_pageBytes});
+  const u32 d = m.m_dev_blocks;
+  const BadList list = BadList::Of(m, s);
+  for (u32 copy = 0; copy < 2; ++copy) {
+    u8* head = PageImage(s, 2 * copy);
+    std::memset(head, 0, kHeaderBytes);
+    std::memcpy(head, kSignature, 4);
+    PutWord(head + 8, copy);
+    PutWord(head + 12, (2 * d) >> 3);
+    PutWord(head + 16, list.size());
+  }
+  u8* bbt0 = PageImage(s, 1);
+  u8* bbt1 = PageImage(s, 3);
+  for (const auto& e : list) {
+    const u32 b = e.blockNum;
+    if (b >= d) continue;  // the scan lists device blocks only; the bitmap covers them
+    bbt0[b / 4] = static_cast<u8>(bbt0[b / 4] & ~(3u << (2 * (b % 4))));
+    bbt1[b / 4] = bbt0[b / 4];
+  }
+  if (!encode) return;
+  for (u32 k = 0; k < 4; ++k) m_code.SectorPage(PageImage(s, k), 2);
+}
+
+bool SgBbtV2Core::FailWhereDataMeetsTables(const BadBlockMgr& m, u32 s, const BlockMap& map,
+                                           const std::vector<bool>& selected) const {
+  const u32 d = m.m_dev_blocks;
+  const u32 t0 = map[d - 1], t1 = map[d - 2];
+  const auto table = [&](u32 p) {
+    return p != kNoBlock && ((selected[d - 1] && p == t0) || (selected[d - 2] && p == t1));
+  };
+  for (u32 l = 0; l + 2 < d; ++l) {
+    if (!selected[l] || !table(map[l])) continue;
+    m.m_api_p->LogWrite(hostif::Format("The BBT blocks of SKT%d meet its data blocks",
+                                       static_cast<int>(SktNumber(s)))
+                            .c_str());
+    return SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+  }
+  return false;
+}
+
+bool SgBbtV2Core::BadBlocksRead(const BadBlockMgr& m, const SgBbtV2Form& form, const char* file) {
+  const u32 d = m.m_dev_blocks;
+  FlashProgAPI* api = m.m_api_p;
+  std::vector<bool> selected(d);
+  for (u32 b = 0; b < d; ++b) selected[b] = api->BlockSelected(1, b);
+  bool failed[kMaxSockets] = {};
+  const ShortageHook report = NotEnoughBlocks(api, "Not enough blocks in partition %d on DUT%d \n");
+  MapRules rules;
+  rules.socketDone = [&](u32 s, BlockMap& map) {
+    // Logical D - 1 on the highest good block, D - 2 on the next lower one.
+    const BadList list = BadList::Of(m, s);
+    for (u32 k = d - 1; k + 2 >= d; --k) {
+      const s64 c = list.SkipDown(k, d - 1);
+      m_bbt_phys[s] = c >= 0 ? static_cast<u32>(c) : kNoBlock;
+      map[k] = m_bbt_phys[s];
+    }
+    return !failed[s] && FailWhereDataMeetsTables(m, s, map, selected);
+  };
+  bool stop = m_dwBlockMap.Build(
+      m, m_parts, rules,
+      [&](u32 s, u32 i, u32 bad) {
+        failed[s] = true;
+        return report(s, i, bad);
+      },
+      file);
+  if (m_workspace)
+    for (u32 s = 0; s < kMaxSockets; ++s) BuildPages(m, s, form.writesTables());
+  return stop;
+}
+
+int SgBbtV2Core::PageData(BadBlockMgr& m, const SgBbtV2Form& form, u32 blk, u32 page,
+                          BadBlockMgr::DATA_MODE_E& mode, u8** data) {
+  mode = BadBlockMgr::common;
+  const u32 d = m.m_dev_blocks;
+  if (!m_workspace || (blk != d - 1 && blk != d - 2) || page >= form.tablePages) return 0;
+  mode = BadBlockMgr::per_socket;
+  const u32 copy = blk == d - 1 ? 0 : 1;
+  for (u32 s = 0; s < kMaxSockets; ++s) data[s] = PageImage(s, 2 * copy + page % 2);
+  return 0;
+}
+
+int SgBbtV2Core::TableQueryPage(const BadBlockMgr& m, int index, int& block, int& page) const {
+  if (index < 0 || index >= 4) return 0;
+  block = static_cast<int>(m.m_dev_blocks - 1 - static_cast<u32>(index) / 2);
+  page = index % 2;
+  return 1;
+}
+
+bool SgBbtV2Core::InitialHandleBBMark(const BadBlockMgr& m) {
+  (void)m;
+  m_bbt_page_idx = -1;
+  m_bb_flags.FillBytes(0);
+  std::fill(std::begin(m_bbt0_hdr_ok), std::end(m_bbt0_hdr_ok), 0);
+  std::fill(std::begin(m_bbt1_hdr_ok), std::end(m_bbt1_hdr_ok), 0);
+  return true;
+}
+
+bool SgBbtV2Core::TableAnalyzeResult(BadBlockMgr& m, int index, u16** pages) {
+  if (index < 0 || index >= 4 || !pages || m_readPage.empty()) return false;
+  const u32 mask = ::ActiveDUTMaskGet();
+  const u32 d = m.m_dev_blocks;
+  const u32 words = m.m_page_size + m.m_spare_size;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!(mask & (1u << s)) || m_bbt_block[s] != 0 || !pages[s]) continue;
+    u8* page = m_readPage.get();
+    // The page as the device's bytes (the low byte of each unit on a x8 bus).
+    m.BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(pages[s]), words, 0);
+    if (index % 2 == 0) {
+      if (std::memcmp(page, kSignature, 4) == 0)
+        (index == 0 ? m_bbt0_hdr_ok : m_bbt1_hdr_ok)[s] = 1;
+      continue;
+    }
+    if (!(index == 1 ? m_bbt0_hdr_ok : m_bbt1_hdr_ok)[s]) continue;
+    // The bitmap was written in the two-sector layout: its bytes from 1024 on lie behind the
+    // first sector's parity.
+    for (u32 j = 0; j < m.m_mainarea_sz_bytes && j < kLayoutBytes && 8 * u64{j} < 2 * u64{d}; ++j) {
+      const u8 v = page[j < Bch18Sector::kSectorBytes ? j : j + Bch18Sector::kParityBytes];
+      if (v == 0xFF) continue;
+      for (u32 k = 0; k < 4; ++k) {
+        const u32 b = 4 * j + k;
+        if (((v >> (2 * k)) & 3) == 0 && b + 2 < d) m_bb_flags[b] |= static_cast<u8>(1u << s);
+      }
+    }
+    m_bbt_block[s] = d - 1 - static_cast<u32>(index) / 2;
+    m_bbt_page_idx = index;
+  }
+  return (mask & 0xF) != 0;
+}
+
+bool SgBbtV2Core::GetBadBlockInfo(const BadBlockMgr& m, u8* out) {
+  if (!out || m_bbt_page_idx == -1 || m_bb_flags.empty()) return false;
+  const u32 mask = ::ActiveDUTMaskGet();
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!(mask & (1u << s)) || m_bbt_block[s] != 0) continue;
+    m.m_api_p->LogWrite(
+        hostif::Format("Fresh and Reprogram devices are mixed %x", m_bbt_page_idx).c_str());
+    m.m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0x4242, 1);
+  }
+  std::memcpy(out, m_bb_flags.get(), m.m_dev_blocks);
+  return true;
+}
+
+}  // namespace bbm::kit

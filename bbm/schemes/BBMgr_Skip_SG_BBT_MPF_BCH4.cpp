@@ -1,0 +1,5 @@
+#include "bbm/schemes/BBMgr_Skip_SG_BBT_MPF_BCH4.h"
+
+BBM_SCHEME_DTOR(BBMgr_Skip_SG_BBT_MPF_BCH4)
+
+BBM_SCHEME(BBMgr_Skip_SG_BBT_MPF_BCH4, "Skip SG BBT MPF BCH4", 309, "BBMgr_Skip_SG_BBT_MPF_BCH4");

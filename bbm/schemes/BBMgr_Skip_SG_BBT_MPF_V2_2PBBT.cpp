@@ -1,0 +1,6 @@
+#include "bbm/schemes/BBMgr_Skip_SG_BBT_MPF_V2_2PBBT.h"
+
+BBM_SCHEME_DTOR(BBMgr_Skip_SG_BBT_MPF_V2_2PBBT)
+
+BBM_SCHEME(BBMgr_Skip_SG_BBT_MPF_V2_2PBBT, "Skip SG BBT MPF V2 2PBBT", 303,
+           "BBMgr_Skip_SG_BBT_MPF_V2_2PBBT");
