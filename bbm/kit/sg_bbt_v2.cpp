@@ -36,8 +36,7 @@ void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char
   // 2112-byte page to lay its two sectors out in.
   if (d < 4 || (form.writesTables() && m_pageBytes < kCodedPage))
     RaiseFor(m, 553, __LINE__, file, "Not supported NAND GEOMETRY ");
-  if (m_bb_flags.empty() && !m_bb_flags.Alloc(api, d))
-    RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_bb_flags\n");
+  if (!m_read.Alloc(api, d)) RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_bb_flags\n");
   // The bitmap must fit the page's main area and the 2048 data bytes the page code covers.
   const u32 bitmap = (2 * d) >> 3;
   if (bitmap > std::min(m.m_mainarea_sz_bytes, kLayoutBytes)) {
@@ -73,7 +72,7 @@ void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char
 
 void SgBbtV2Core::NewDevices(const BadBlockMgr& m) {
   (void)m;
-  std::fill(std::begin(m_bbt_block), std::end(m_bbt_block), 0);
+  m_read.Forget();
   if (!m_workspace) return;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     std::memset(PageImage(s, 0), 0xFF, 4 * u64{m_pageBytes});
@@ -175,8 +174,7 @@ int SgBbtV2Core::TableQueryPage(const BadBlockMgr& m, int index, int& block, int
 
 bool SgBbtV2Core::InitialHandleBBMark(const BadBlockMgr& m) {
   (void)m;
-  m_bbt_page_idx = -1;
-  m_bb_flags.FillBytes(0);
+  m_read.Begin();
   std::fill(std::begin(m_bbt0_hdr_ok), std::end(m_bbt0_hdr_ok), 0);
   std::fill(std::begin(m_bbt1_hdr_ok), std::end(m_bbt1_hdr_ok), 0);
   return true;
@@ -188,7 +186,7 @@ bool SgBbtV2Core::TableAnalyzeResult(BadBlockMgr& m, int index, u16** pages) {
   const u32 d = m.m_dev_blocks;
   const u32 words = m.m_page_size + m.m_spare_size;
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!(mask & (1u << s)) || m_bbt_block[s] != 0 || !pages[s]) continue;
+    if (!(mask & (1u << s)) || m_read.m_bbt_block[s] != 0 || !pages[s]) continue;
     u8* page = m_readPage.get();
     // The page as the device's bytes (the low byte of each unit on a x8 bus).
     m.BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(pages[s]), words, 0);
@@ -199,32 +197,17 @@ bool SgBbtV2Core::TableAnalyzeResult(BadBlockMgr& m, int index, u16** pages) {
     }
     if (!(index == 1 ? m_bbt0_hdr_ok : m_bbt1_hdr_ok)[s]) continue;
     // The bitmap was written in the two-sector layout: its bytes from 1024 on lie behind the
-    // first sector's parity.
-    for (u32 j = 0; j < m.m_mainarea_sz_bytes && j < kLayoutBytes && 8 * u64{j} < 2 * u64{d}; ++j) {
-      const u8 v = page[j < Bch18Sector::kSectorBytes ? j : j + Bch18Sector::kParityBytes];
-      if (v == 0xFF) continue;
-      for (u32 k = 0; k < 4; ++k) {
-        const u32 b = 4 * j + k;
-        if (((v >> (2 * k)) & 3) == 0 && b + 2 < d) m_bb_flags[b] |= static_cast<u8>(1u << s);
-      }
-    }
-    m_bbt_block[s] = d - 1 - static_cast<u32>(index) / 2;
-    m_bbt_page_idx = index;
+    // first sector's parity. The pairs of the two table blocks themselves are not taken.
+    static constexpr FlashBbtLayout kLayout{
+        .header = 0, .gapFrom = Bch18Sector::kSectorBytes, .gap = Bch18Sector::kParityBytes};
+    m_read.Take(d, s, index, d - 1 - static_cast<u32>(index) / 2, page, m_readPage.size(), kLayout,
+                std::min(m.m_mainarea_sz_bytes, kLayoutBytes));
+    for (u32 b = d - 2; b < d; ++b)
+      m_read.m_bb_flags[b] = static_cast<u8>(m_read.m_bb_flags[b] & ~(1u << s));
   }
   return (mask & 0xF) != 0;
 }
 
-bool SgBbtV2Core::GetBadBlockInfo(const BadBlockMgr& m, u8* out) {
-  if (!out || m_bbt_page_idx == -1 || m_bb_flags.empty()) return false;
-  const u32 mask = ::ActiveDUTMaskGet();
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!(mask & (1u << s)) || m_bbt_block[s] != 0) continue;
-    m.m_api_p->LogWrite(
-        hostif::Format("Fresh and Reprogram devices are mixed %x", m_bbt_page_idx).c_str());
-    m.m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0x4242, 1);
-  }
-  std::memcpy(out, m_bb_flags.get(), m.m_dev_blocks);
-  return true;
-}
+bool SgBbtV2Core::GetBadBlockInfo(BadBlockMgr& m, u8* out) { return m_read.Info(m, out); }
 
 }  // namespace bbm::kit

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bbm/ecc/bch18_sector.h"
+#include "bbm/kit/flash_bbt.h"
 #include "bbm/kit/partition.h"
 #include "bbm/schemes/BBMgr_Skip.h"
 
@@ -67,7 +68,7 @@ class SgBbtV2Core {
   int TableQueryPage(const BadBlockMgr& m, int index, int& block, int& page) const;
   bool InitialHandleBBMark(const BadBlockMgr& m);
   bool TableAnalyzeResult(BadBlockMgr& m, int index, u16** pages);
-  bool GetBadBlockInfo(const BadBlockMgr& m, u8* out);
+  bool GetBadBlockInfo(BadBlockMgr& m, u8* out);
 
   bool IsPartitionUsed(u32 n) const { return n < kParts && m_parts[n].used(); }
   // Socket s's page image k (0 BBT0 header, 1 BBT0 bitmap, 2 BBT1 header, 3 BBT1 bitmap).
@@ -75,9 +76,7 @@ class SgBbtV2Core {
 
   u8 m_bbt0_hdr_ok[kMaxSockets] = {};
   u8 m_bbt1_hdr_ok[kMaxSockets] = {};
-  HostArray<u8> m_bb_flags;  // per block: bit s = socket s's table read back marks it bad
-  s32 m_bbt_page_idx = -1;
-  u32 m_bbt_block[kMaxSockets] = {};
+  FlashBbtReader m_read;  // m_bb_flags, m_bbt_page_idx, m_bbt_block of the read-back
   PartitionSet m_parts{kSgBbtV2Partitions, kParts};
   std::vector<u32> m_dwPad;
   PartitionMaps m_dwBlockMap;

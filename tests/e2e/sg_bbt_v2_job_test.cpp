@@ -10,6 +10,7 @@
 
 #include "bbm/schemes/sg_bbt_v2_cases.h"
 #include "e2e/layout_check.h"
+#include "e2e/lp2048_device.h"
 #include "tools/nandprog/dump.h"
 
 namespace {
@@ -43,14 +44,14 @@ void ExpectTables(const sim::NandDevice& dev, const std::set<u32>& bad) {
     }
 }
 
-TEST(SgBbtV2Job, TablesOfEverySocketAndTheirReadBackOnReprogramming) {
-  nandprog::Geometry g =
-      nandprog::ReadDeviceFile(std::filesystem::path(nandprog::DefaultParamsFile()).parent_path() /
-                               "devices" / "lp2048x8.device");
-  g.blocks = g.image_blocks = kD;
-  g.pages_per_block = 4;
-  g.max_bad = 16;
+nandprog::Geometry Device() {
+  nandprog::Geometry g = e2e::Lp2048Device(kD);
   g.mark_offset = 48;  // where the scheme's scan looks for factory marks
+  return g;
+}
+
+TEST(SgBbtV2Job, TablesOfEverySocketAndTheirReadBackOnReprogramming) {
+  const nandprog::Geometry g = Device();
   // Host socket 1: none; 2: a block in each partition; 3: one in the second; 4: two in the
   // first and one in the gap between the partitions.
   const std::map<u32, std::set<u32>> bad = {{1, {}}, {2, {5, 70}}, {3, {100}}, {4, {3, 4, 55}}};
@@ -94,6 +95,18 @@ TEST(SgBbtV2Job, TablesOfEverySocketAndTheirReadBackOnReprogramming) {
     EXPECT_TRUE(e2e::AnyLineContains(r.log, line)) << line;
     // The tables written again from what was read back, socket 3's header mended.
     ExpectTables(again.board().dut(nandprog::Dut(s)), blocks);
+  }
+}
+
+// The two-page form and the form that writes no table, each through a whole job: every page of
+// every device as the scheme lays it (the two-page form's copies once per block, the other's top
+// blocks left alone outside the partitions' data).
+TEST(SgBbtV2Job, TwoPageAndUnwrittenTableForms) {
+  const std::map<u32, std::set<u32>> bad = {{1, {7}}, {2, {}}, {3, {61, 127}}, {4, {3, 126}}};
+  for (u32 id : {303u, 309u}) {
+    SCOPED_TRACE(id);
+    const nandprog::JobConfig cfg = e2e::SchemeJob(id, Device(), kD, bad, Params(2));
+    e2e::ExpectJobLayout(cfg);
   }
 }
 

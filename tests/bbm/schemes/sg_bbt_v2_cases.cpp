@@ -10,15 +10,6 @@ using bbmtest::SchemeHarness;
 using bbmtest::SocketLists;
 using host::SocketFailRecord;
 
-bbmtest::Geometry Geo(u32 d, u32 pages = 4) {
-  return {.dev_blocks = d,
-          .img_blocks = d,
-          .pages_per_block = pages,
-          .max_bad = 8,
-          .main_words = 2048,
-          .spare_words = 64};
-}
-
 SchemeHarness& Create(SchemeHarness& h, u32 id, const std::vector<Part>& parts) {
   SetKeys(h, parts);
   h.Create(id);

@@ -16,6 +16,17 @@ using Bytes = std::vector<u8>;
 using partcases::kNone;
 using partcases::Part;
 
+// A device of d blocks with pages of 2048 + 64 bytes (or 1024 + 32 words on a 16-bit bus).
+inline bbmtest::Geometry Geo(u32 d, u32 pages = 4, u32 reserve = 8, u8 bus = 8) {
+  return {.dev_blocks = d,
+          .img_blocks = d,
+          .pages_per_block = pages,
+          .max_bad = reserve,
+          .main_words = bus == 8 ? 2048u : 1024u,
+          .spare_words = bus == 8 ? 64u : 32u,
+          .bus_width = bus};
+}
+
 // The sixteen partitions' four keys: `parts`, then unused entries; Attribute n + 7 for entry n
 // (from 1) except `no_attribute`.
 inline void SetKeys(bbmtest::SchemeHarness& h, const std::vector<Part>& parts,
@@ -53,11 +64,9 @@ inline Bytes Parity(const u8* sector) {
   static const ecc_ref::Poly g = ecc_ref::bch_generator(ecc_ref::Field{14, 0x402B}, 18);
   ecc_ref::Bits msg;
   ecc_ref::append_lsb_first(msg, sector, 1024);
-  const ecc_ref::Poly r = ecc_ref::remainder(msg, g);
-  Bytes out(32, 0);
-  for (u32 q = 0; q < 252; ++q)
-    if (r[251 - q]) out[q / 8] = static_cast<u8>(out[q / 8] | (1u << (q % 8)));
-  return out;
+  ecc_ref::Bits parity = ecc_ref::high_first(ecc_ref::remainder(msg, g));
+  parity.resize(256, 0);  // the last byte's upper four bits
+  return ecc_ref::pack_lsb_first(parity);
 }
 
 // A 2048-byte page image as the device gets it: sector, parity, sector, parity (2112 bytes).

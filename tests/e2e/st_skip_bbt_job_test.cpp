@@ -1,0 +1,57 @@
+// A whole job through "ST Skip Bad Blocks": four sockets with different bad blocks, the bitmap
+// and signature pages of both tables of every device byte for byte, every page as the scheme
+// lays it; then a re-programming job on the same devices with their factory marks gone, whose
+// bad blocks come from the main tables alone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bbm/schemes/sg_bbt_v2_cases.h"
+#include "e2e/layout_check.h"
+#include "e2e/lp2048_device.h"
+#include "tools/nandprog/dump.h"
+
+namespace {
+
+constexpr u32 kD = 128;
+
+TEST(StSkipBbtJob, TablesOfEverySocketAndTheirReadBack) {
+  const nandprog::Geometry g = e2e::Lp2048Device(kD);
+  // Host socket 1: none; 2: data blocks; 3: the top block; 4: a data block and D - 3.
+  const std::map<u32, std::set<u32>> bad = {{1, {}}, {2, {5, 40}}, {3, {127}}, {4, {3, 125}}};
+  const std::map<u32, std::pair<u32, u32>> tables = {
+      {1, {127, 126}}, {2, {127, 126}}, {3, {126, 125}}, {4, {127, 126}}};
+  const auto params = [](u32 detection) {
+    return std::vector<nandprog::Param>{{"bad block detection", detection, ""},
+                                        {"Check BB Marker In DataFile", 0, ""}};
+  };
+  e2e::TempDir dir("nandprog_st_skip_bbt");
+  const nandprog::JobConfig first_cfg = e2e::SchemeJob(285, g, kD - 14, bad, params(2));
+  {
+    nandprog::Job first(first_cfg);
+    const nandprog::JobResult r = first.Run();
+    ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
+    for (const auto& [s, at] : tables) {
+      SCOPED_TRACE("socket " + std::to_string(s));
+      const sim::NandDevice& dev = first.board().dut(nandprog::Dut(s));
+      const std::vector<u32> list(bad.at(s).begin(), bad.at(s).end());
+      const sgv2cases::Bytes bitmap = sgv2cases::Coded(sgv2cases::Bitmap(list));
+      EXPECT_EQ(dev.page(at.first, 0), bitmap);
+      EXPECT_EQ(dev.page(at.second, 0), bitmap);
+      const sgv2cases::Bytes main = dev.page(at.first, 3), mirror = dev.page(at.second, 3);
+      EXPECT_EQ(sgv2cases::Bytes(main.begin(), main.begin() + 6),
+                (sgv2cases::Bytes{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF}));
+      EXPECT_EQ(sgv2cases::Bytes(mirror.begin(), mirror.begin() + 4),
+                (sgv2cases::Bytes{0x31, 0x74, 0x62, 0x42}));
+    }
+    ASSERT_EQ(nandprog::WriteDumps(first, dir.path), "");
+  }
+  e2e::ExpectJobLayout(first_cfg);
+
+  e2e::ClearFactoryMarks(dir.path, g, bad);
+  nandprog::JobConfig cfg = e2e::SchemeJob(285, g, kD - 14, {}, params(1));
+  cfg.load_dir = dir.path;
+  e2e::ExpectVerifyFromTables(cfg, bad);
+}
+
+}  // namespace
