@@ -154,15 +154,14 @@ bool SgBbtV2Core::BadBlocksRead(const BadBlockMgr& m, const SgBbtV2Form& form, c
   return stop;
 }
 
-int SgBbtV2Core::PageData(BadBlockMgr& m, const SgBbtV2Form& form, u32 blk, u32 page,
-                          BadBlockMgr::DATA_MODE_E& mode, u8** data) {
-  mode = BadBlockMgr::common;
+bool SgBbtV2Core::ServeTable(const BadBlockMgr& m, const SgBbtV2Form& form, u32 blk, u32 page,
+                             BadBlockMgr::DATA_MODE_E& mode, u8** data) const {
   const u32 d = m.m_dev_blocks;
-  if (!m_workspace || (blk != d - 1 && blk != d - 2) || page >= form.tablePages) return 0;
+  if (!m_workspace || (blk != d - 1 && blk != d - 2) || page >= form.tablePages) return false;
   mode = BadBlockMgr::per_socket;
   const u32 copy = blk == d - 1 ? 0 : 1;
   for (u32 s = 0; s < kMaxSockets; ++s) data[s] = PageImage(s, 2 * copy + page % 2);
-  return 0;
+  return true;
 }
 
 int SgBbtV2Core::TableQueryPage(const BadBlockMgr& m, int index, int& block, int& page) const {

@@ -62,8 +62,10 @@ class SgBbtV2Core {
   void Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char* file);
   void NewDevices(const BadBlockMgr& m);
   bool BadBlocksRead(const BadBlockMgr& m, const SgBbtV2Form& form, const char* file);
-  int PageData(BadBlockMgr& m, const SgBbtV2Form& form, u32 blk, u32 page,
-               BadBlockMgr::DATA_MODE_E& mode, u8** data);
+  // Pages 0 .. tablePages - 1 of blocks D - 1 and D - 2: each socket's page image (per
+  // socket); false for every other page, which is the image's.
+  bool ServeTable(const BadBlockMgr& m, const SgBbtV2Form& form, u32 blk, u32 page,
+                  BadBlockMgr::DATA_MODE_E& mode, u8** data) const;
 
   int TableQueryPage(const BadBlockMgr& m, int index, int& block, int& page) const;
   bool InitialHandleBBMark(const BadBlockMgr& m);
@@ -113,8 +115,10 @@ class SgBbtV2 : public BBMgr_Skip {
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override {
+    if (m_core.ServeTable(*this, Self::kForm, blk, page, mode, data)) return 0;
     BadBlockMgr::PageDataGet(blk, page, mode, data, info);
-    return m_core.PageData(*this, Self::kForm, blk, page, mode, data);
+    mode = common;
+    return 0;
   }
   void NewDevicesNotify() override {
     BadBlockMgr::NewDevicesNotify();

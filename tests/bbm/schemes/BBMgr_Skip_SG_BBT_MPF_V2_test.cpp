@@ -35,4 +35,27 @@ TEST(SkipSgBbtMpfV2, AnsweredTableQueries) {
   EXPECT_EQ(s.BB_GetBadBlockInfo(nullptr), false);
 }
 
+TEST(SkipSgBbtMpfV2, TablePagesNeedNoImageBehindThem) {
+  // An image of 32 blocks on 64: the table pages come from the tables, the later pages of the
+  // table blocks are outside the image (error 40 from the framework).
+  bbmtest::Geometry g = sgv2cases::Geo(64, 8);
+  g.img_blocks = 32;
+  bbmtest::SchemeHarness h(g);
+  sgv2cases::SetKeys(h, {{0, 31, 20}});
+  auto& s = h.Create(kId);
+  ASSERT_FALSE(h.Scan(bbmtest::Same({})));
+  ImagePageInfo info = h.Window();
+  u8* data[4] = {};
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::common;
+  s.PageDataGet(63, 3, mode, data, info);
+  EXPECT_EQ(mode, BadBlockMgr::per_socket);
+  EXPECT_EQ(sgv2cases::Bytes(data[2], data[2] + 2112), sgv2cases::Coded(sgv2cases::Bitmap({})));
+  try {
+    s.PageDataGet(63, 4, mode, data, info);
+    ADD_FAILURE() << "no error 40";
+  } catch (const host::HostError& e) {
+    EXPECT_EQ(e.number, 40u);
+  }
+}
+
 }  // namespace

@@ -70,7 +70,7 @@ TEST(SkipWithBlock0Bbt, TablePagesOfBlockZeroByteForByte) {
     h.Create(kId);
     const auto& s = h.as<BBMgr_Skip_With_Block0_BBT>();
     EXPECT_EQ(s.m_BBTPages, d == 1024 ? 1u : 3u);
-    const SocketLists bad = {{{}, {5}, {7, 2100, 4000 % d}, {1, 2, 3, d - 1}}};
+    const SocketLists bad = {{{}, {5}, {7, 2100 % d, 4000 % d}, {1, 2, 3, d - 1}}};
     ASSERT_FALSE(h.Scan(bad));
     const auto dev = h.Program();
     for (u32 sk = 0; sk < 4; ++sk) {
