@@ -18,15 +18,6 @@ namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 
-u32 Le32(const u8* p) { return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24; }
-
-void Be32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v >> 24);
-  p[1] = static_cast<u8>(v >> 16);
-  p[2] = static_cast<u8>(v >> 8);
-  p[3] = static_cast<u8>(v);
-}
-
 [[noreturn]] void ImageError(const BadBlockMgr& m, u32 line, const char* file,
                              const std::string& text) {
   RaiseFor(m, 553, line, file, text.c_str());
@@ -57,7 +48,7 @@ void UbiImageTable::Read(BadBlockMgr& m, const char* file) {
     ImageError(m, __LINE__, file, "ImageBufGet failed");
   if (m.m_dev_word_size == 2)
     for (u32 i = 0; i + 1 < kTableBytes; i += 2) std::swap(table[i], table[i + 1]);
-  m_num_partitions = Le32(count);
+  m_num_partitions = load_le32(count);
   if (m_num_partitions > kMaxPartitions)
     ImageError(m, __LINE__, file,
                hostif::Format("Image Error: Number of Partitions = %u exceeds the %u partitions "
@@ -71,7 +62,7 @@ void UbiImageTable::Read(BadBlockMgr& m, const char* file) {
   u64 total = m_hdr_blks;
   for (u32 i = 0; i < m_num_partitions; ++i) {
     const u8* e = table + 16 * i;
-    const UbiPartition p{Le32(e), Le32(e + 4), Le32(e + 8), Le32(e + 12)};
+    const UbiPartition p{load_le32(e), load_le32(e + 4), load_le32(e + 8), load_le32(e + 12)};
     if (p.LSize == 0) break;
     if (p.PSize < p.LSize)
       ImageError(m, __LINE__, file,
@@ -262,12 +253,12 @@ void ServeHeaderPage(const u8* header, u32 block, u32 page, BadBlockMgr::DATA_MO
 
 void WriteUbiEcHeader(u8* page, const u8* seq, bool littleEndianWords) {
   u8 h[64] = {};
-  Be32(h, 0x55424923u);
+  store_be32(h, 0x55424923u);
   h[4] = 1;
-  Be32(h + 16, 2048);
-  Be32(h + 20, 4096);
+  store_be32(h + 16, 2048);
+  store_be32(h + 20, 4096);
   for (u32 k = 0; k < 4; ++k) h[24 + k] = littleEndianWords ? seq[3 - k] : seq[k];
-  Be32(h + 60, ecc::UbiCrc32(h, 60));
+  store_be32(h + 60, ecc::UbiCrc32(h, 60));
   if (littleEndianWords)
     for (u32 w = 0; w < 64; w += 4) {
       std::swap(h[w], h[w + 3]);

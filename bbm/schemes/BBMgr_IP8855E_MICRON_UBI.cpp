@@ -19,10 +19,6 @@ constexpr u8 kBootRecord[BBMgr_IP8855E_MICRON_UBI::kBootRecordBytes] = {
     0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-void PutLe32(u8* p, u32 v) {
-  for (u32 k = 0; k < 4; ++k) p[k] = static_cast<u8>(v >> (8 * k));
-}
-
 }  // namespace
 
 u32 BBMgr_IP8855E_MICRON_UBI::Initialize() {
@@ -68,7 +64,7 @@ bool BBMgr_IP8855E_MICRON_UBI::MapBlocks() {
     for (u32 k = 1; k <= 2; ++k) {
       const u32 start = m_ubi.m_partitions[k].PStart;
       const u32 below = start ? bad.CountInRange(0, start - 1) : 0;
-      PutLe32(rec.data() + 24 + 4 * (k - 1), kPagesPerBlock * (start + below));
+      store_le32(rec.data() + 24 + 4 * (k - 1), kPagesPerBlock * (start + below));
     }
     if (u8* page = m_blk0_page[s].get()) {
       std::memset(page, 0xFF, kPageBytes);

@@ -16,10 +16,6 @@ namespace {
 constexpr const char* kNames[BBMgr_Skip_Avaya::kHeaderEntries] = {
     "boot1", "boot2", "ctrl", "nvdata", "k0", "k1", "root0", "root1", "AvayaFS"};
 
-void PutLe32(u8* p, u32 v) {
-  for (u32 k = 0; k < 4; ++k) p[k] = static_cast<u8>(v >> (8 * k));
-}
-
 }  // namespace
 
 u32 BBMgr_Skip_Avaya::Initialize() {
@@ -74,8 +70,8 @@ int BBMgr_Skip_Avaya::GenerateHead() {
   const u32 b = m_blocksize;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     u8* h = buf + kHeaderBytes * s;
-    PutLe32(h, 0xB005F1ADu);
-    PutLe32(h + 4, kHeaderEntries);
+    store_le32(h, 0xB005F1ADu);
+    store_le32(h + 4, kHeaderEntries);
     u32 phys[kMaxSockets];
     u32 offset = 0, size = 0, first = 0;
     for (u32 j = 0; j < kHeaderEntries; ++j) {
@@ -91,9 +87,9 @@ int BBMgr_Skip_Avaya::GenerateHead() {
       BlockNumTranslate(m_parts[j].end, phys);
       size = b * (phys[s] - first + 1);
       u8* e = h + 8 + 28 * j;
-      PutLe32(e, offset);
-      PutLe32(e + 4, b * m_parts[j].length);
-      PutLe32(e + 8, size);
+      store_le32(e, offset);
+      store_le32(e + 4, b * m_parts[j].length);
+      store_le32(e + 8, size);
       std::memcpy(e + 12, kNames[j], std::strlen(kNames[j]) + 1);
     }
   }

@@ -19,6 +19,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup3_4() {
       {"Skip Avaya", 267, "..\\BBMgr_Skip_Avaya", "BBMgr_Skip: dtor\nBBMgr_Skip: dtor\n"},
       {"Skip With 3ByteSAMECC", 295, "..\\BBMgr_Skip_With_3ByteSAMECC",
        "BBMgr_Skip_With_3ByteSAMECC: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"BBM ZIMG", 75, "..\\BBMgr_BBM_ZIMG",
+       "BBMgr_BBM_ZIMG: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
   };
   return kRows;
 }
