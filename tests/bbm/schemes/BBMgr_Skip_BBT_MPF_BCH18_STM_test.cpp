@@ -237,3 +237,34 @@ TEST(SkipBbtMpfBch18Stm, DataOnATableBlockFailsTheSocket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table pages' code: the codec and the test's own long division agree on the published
+// vectors, and an erased page gets the erased sectors' parity behind each sector.
+TEST(SkipBbtMpfBch18Stm, SectorCodeVectors) {
+  host::SimHost host;
+  Bch18Sector code(&host);
+  ASSERT_TRUE(code.Init());
+  Bytes one(1024, 0x00);
+  one[0] = 0x01;
+  const Bytes one_parity = {0xD3, 0xE8, 0x14, 0x87, 0xBB, 0x91, 0x0D, 0xCA, 0x44, 0x84, 0x46,
+                            0x93, 0x7F, 0x42, 0x23, 0xCF, 0x30, 0xB7, 0x66, 0x35, 0x2E, 0xAE,
+                            0x94, 0x59, 0x93, 0x12, 0xAE, 0x40, 0x04, 0x55, 0x6B, 0x01};
+  const Bytes ff_parity = {0x4E, 0x58, 0x0C, 0x7D, 0x69, 0x8F, 0x04, 0x46, 0x3C, 0x7C, 0xC2,
+                           0x8E, 0x2A, 0x3E, 0xE1, 0xBA, 0xEF, 0x92, 0xDD, 0xEC, 0xE5, 0x65,
+                           0x8C, 0xC8, 0x8E, 0xF1, 0x65, 0xC0, 0x03, 0x33, 0xD9, 0x00};
+  Bytes got(32);
+  code.Parity(one.data(), got.data());
+  EXPECT_EQ(got, one_parity);
+  EXPECT_EQ(bbtcases::Bch18Parity(one.data()), one_parity);
+  EXPECT_EQ(bbtcases::Bch18Parity(Bytes(1024, 0xFF).data()), ff_parity);
+
+  Bytes page(2176, 0xFF);
+  code.SectorPage(page.data(), 2);
+  EXPECT_TRUE(page == bbtcases::TwoSector(Bytes(2176, 0xFF)));
+  EXPECT_TRUE(std::equal(ff_parity.begin(), ff_parity.end(), page.begin() + 1024));
+  EXPECT_TRUE(std::equal(ff_parity.begin(), ff_parity.end(), page.begin() + 2080));
+}
+
+}  // namespace
