@@ -3,8 +3,21 @@
 
 namespace bbmtest {
 
+namespace {
+// The DaVinci table page needs 2048 main and 64 spare bytes.
+const Geometry kDaVinciGeometry{.main_words = 2048, .spare_words = 64};
+}  // namespace
+
 const std::vector<ExpectedScheme>& ExpectedGroup4_5() {
-  static const std::vector<ExpectedScheme> kRows = {};
+  static const std::vector<ExpectedScheme> kRows = {
+      {"NewSTO MP With BBT", 0x139, "..\\BBMgr_NewSTO",
+       "BBMgr_NewSTO: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"MPF DavinCi with Bbt", 0x13E, "..\\BBMgr_MPF_DaVinci_BBT",
+       "BBMgr_MPF_DaVinci_BBT: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n", nullptr,
+       &kDaVinciGeometry},
+      {"SONY Multiple Partition style", 0x134, "..\\BBMgr_SONY_MPF_BBT2",
+       "BBMgr_SONY_MPF_BBT2: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+  };
   return kRows;
 }
 
