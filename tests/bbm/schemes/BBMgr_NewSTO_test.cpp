@@ -171,6 +171,9 @@ TEST(NewSto, AShortPartitionFailsOnlyItsSocket) {
   EXPECT_NE(std::find(log.begin(), log.end(), "Not enough blocks in partition 0 on SKT 3 \n"),
             log.end());
   EXPECT_EQ(h.Translation()[1][0], 0u);  // the map is still built
+  // The host's "stop" answer fails the power-up.
+  h.host().socket_fail_answer = false;
+  EXPECT_TRUE(h.Scan({{{}, many, {}, {}}}));
 }
 
 TEST(NewSto, TablesReadBack) {

@@ -130,6 +130,9 @@ TEST(SonyMpfBbt2, SocketFailures) {
     const auto& log = h.host().log();
     EXPECT_NE(std::find(log.begin(), log.end(), "Not enough blocks in partition 0 on SKT 3 \n"),
               log.end());
+    // The host's "stop" answer fails the power-up.
+    h.host().socket_fail_answer = false;
+    EXPECT_TRUE(h.Scan({{{}, {1, 2, 3}, {}, {}}}));
   }
   // The top blocks bad down into the partition's data: the tables would land on data blocks.
   SchemeHarness h(kGeo);
