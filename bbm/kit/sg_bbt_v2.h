@@ -116,6 +116,13 @@ class SgBbtV2 : public BBMgr_Skip {
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override {
     if (m_core.ServeTable(*this, Self::kForm, blk, page, mode, data)) return 0;
+    mode = common;
+    // The table blocks lie at the device's top whatever the image's size: their other pages
+    // past the image carry nothing.
+    if (blk + 2 >= m_dev_blocks && blk >= m_img_blocks) {
+      bbm::kit::NoPage(data);
+      return 0;
+    }
     BadBlockMgr::PageDataGet(blk, page, mode, data, info);
     mode = common;
     return 0;

@@ -54,7 +54,7 @@ u32 BBMgr_ST_SKIP_BBT::Initialize() {
   LM_Phapi::fc_printf("BBMgr_ST_SKIP_BBT: Initialize\n");
   const u32 d = m_dev_blocks;
   // The signature pages are laid out for 2048 + 64-byte pages, the bitmap for 8192 blocks;
-  // the two tables need their own blocks above the reserve.
+  // the two tables' logical blocks D - R and D - R + 1 must be device blocks.
   if (m_mainarea_sz_bytes != kMainBytes || m_page_sz_bytes < kSignaturePage)
     Raise(553, __LINE__, kSchemeFile, "Page Size is not supported");
   if (d > kMaxBlocks)
@@ -62,7 +62,7 @@ u32 BBMgr_ST_SKIP_BBT::Initialize() {
         553, __LINE__, kSchemeFile,
         hostif::Format("The bad block table page holds %u blocks, the device has %u", kMaxBlocks, d)
             .c_str());
-  if (d < 4 || m_blk_bad_max > d - 2)
+  if (d < 4 || m_blk_bad_max < 2 || m_blk_bad_max > d - 2)
     Raise(553, __LINE__, kSchemeFile,
           hostif::Format("A reserve of %u blocks leaves no room for the two table blocks on %u",
                          m_blk_bad_max, d)
@@ -194,8 +194,12 @@ bool BBMgr_ST_SKIP_BBT::MapBlocks() {
 int BBMgr_ST_SKIP_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
                                    ImagePageInfo& info) {
   mode = common;
-  BadBlockMgr::PageDataGet(blk, page, mode, data, info);
-  if (blk != m_mirror_block && blk != m_main_block) return 0;
+  // The table blocks' pages come from the scheme alone, also where a table block lies past
+  // the image; every other block is the image's.
+  if (blk != m_mirror_block && blk != m_main_block) {
+    BadBlockMgr::PageDataGet(blk, page, mode, data, info);
+    return 0;
+  }
   if (page == 0) {
     mode = per_socket;
     for (u32 s = 0; s < kMaxSockets; ++s) data[s] = m_bbt_page[s].data();
@@ -205,7 +209,7 @@ int BBMgr_ST_SKIP_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** da
     for (u32 s = 0; s < kMaxSockets; ++s) data[s] = sig;
   } else {
     mode = common;
-    data[0] = nullptr;
+    bbm::kit::NoPage(data);
   }
   return 0;
 }

@@ -98,6 +98,22 @@ TEST(StSkipBbt, SkipWalkAndTheTwoTablesOnTheTopGoodBlocks) {
   EXPECT_EQ(Map(64, 8, {61, 63})[56], 60u);
 }
 
+TEST(StSkipBbt, MainTablePreProgrammedPastAShortImage) {
+  // An image of 20 blocks: the main table (logical 57) lies past it and is still written; the
+  // mirror, past NumBlocksProgGet, is not.
+  bbmtest::Geometry g = Geo(64);
+  g.img_blocks = 20;
+  SchemeHarness h(g);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan(bbmtest::Same({4})));
+  const auto dev = h.Program();
+  ASSERT_EQ(h.PreProgrammed().size(), 1u);
+  EXPECT_FALSE(h.PreProgrammed()[0].from_image);
+  EXPECT_EQ(dev[0].at({63, 0}), sgv2cases::Coded(sgv2cases::Bitmap({4})));
+  EXPECT_EQ(dev[0].at({63, 3}), Signature(true));
+  EXPECT_EQ(dev[0].count({62, 0}), 0u);
+}
+
 TEST(StSkipBbt, BitmapAndSignaturePagesByteForByte) {
   constexpr u32 kD = 1024;
   SchemeHarness h(Geo(kD, 20));
@@ -220,9 +236,12 @@ TEST(StSkipBbt, RefusedDevices) {
                     "The bad block table page holds 8192 blocks, the device has 8196");
   SchemeHarness fits(Geo(8192));
   fits.Create(kId);
-  SchemeHarness reserve(Geo(64, 63));
-  reserve.ExpectError([&] { reserve.Create(kId); }, 553,
-                      "A reserve of 63 blocks leaves no room for the two table blocks on 64");
+  for (u32 r : {0u, 1u, 63u}) {
+    SchemeHarness reserve(Geo(64, r));
+    reserve.ExpectError([&] { reserve.Create(kId); }, 553,
+                        "A reserve of " + std::to_string(r) +
+                            " blocks leaves no room for the two table blocks on 64");
+  }
 }
 
 }  // namespace

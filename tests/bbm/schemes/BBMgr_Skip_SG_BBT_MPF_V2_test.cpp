@@ -36,8 +36,8 @@ TEST(SkipSgBbtMpfV2, AnsweredTableQueries) {
 }
 
 TEST(SkipSgBbtMpfV2, TablePagesNeedNoImageBehindThem) {
-  // An image of 32 blocks on 64: the table pages come from the tables, the later pages of the
-  // table blocks are outside the image (error 40 from the framework).
+  // An image of 32 blocks on 64: the table pages come from the tables, the other pages of the
+  // table blocks lie past the image and carry nothing.
   bbmtest::Geometry g = sgv2cases::Geo(64, 8);
   g.img_blocks = 32;
   bbmtest::SchemeHarness h(g);
@@ -50,12 +50,11 @@ TEST(SkipSgBbtMpfV2, TablePagesNeedNoImageBehindThem) {
   s.PageDataGet(63, 3, mode, data, info);
   EXPECT_EQ(mode, BadBlockMgr::per_socket);
   EXPECT_EQ(sgv2cases::Bytes(data[2], data[2] + 2112), sgv2cases::Coded(sgv2cases::Bitmap({})));
-  try {
-    s.PageDataGet(63, 4, mode, data, info);
-    ADD_FAILURE() << "no error 40";
-  } catch (const host::HostError& e) {
-    EXPECT_EQ(e.number, 40u);
-  }
+  s.PageDataGet(63, 4, mode, data, info);
+  EXPECT_EQ(mode, BadBlockMgr::common);
+  EXPECT_EQ(data[0], nullptr);
+  // A whole job on it: only the partition's data and the table pages are written.
+  h.Program();
 }
 
 }  // namespace
