@@ -1,5 +1,6 @@
 #include "bbm/kit/flash_bbt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bbm/kit/imx_table.h"
@@ -31,6 +32,21 @@ void RefuseLargerDevice(const BadBlockMgr& m, u32 capacity, const char* file) {
            hostif::Format("The bad block table holds %u blocks; the device has %u", capacity,
                           m.m_dev_blocks)
                .c_str());
+}
+
+void UnplaceTableAreaClashes(BlockMap& map, const BadList& list, u32 start, u32 end,
+                             std::initializer_list<u32> copies) {
+  const u64 top = std::min<u64>(u64{end} + 1, map.size());
+  for (u64 l = start; l < top; ++l) {
+    const u32 b = static_cast<u32>(l);
+    if (map[b] != b) continue;
+    bool moved = false, clash = list.Contains(b);
+    for (u32 c : copies) {
+      if (c == b) moved = true;
+      if (c < map.size() && map[c] == b) clash = true;
+    }
+    if (clash && !moved) map[b] = 0xFFFFFFFFu;
+  }
 }
 
 FlashBbtCopy FlashBbtHeader(const u8* page, u32 pageBytes, u32 at) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/host_mem.h"
@@ -51,6 +52,13 @@ void WriteFlashBbt(u8* page, u32 pageBytes, const FlashBbtLayout& layout, bool m
 // Error 553 "The bad block table holds %u blocks; the device has %u" when the device has more
 // blocks than a table of `capacity` blocks can hold (their bits would reach past the table).
 void RefuseLargerDevice(const BadBlockMgr& m, u32 capacity, const char* file);
+
+// The image blocks of a table area [start, end] that keep their own number although the socket
+// lists that block bad, or a table copy was placed there (`copies`: the image blocks the layout
+// moved), get no block (0xFFFFFFFF): neither a bad block nor a table block is programmed with
+// another image block's data.
+void UnplaceTableAreaClashes(BlockMap& map, const BadList& list, u32 start, u32 end,
+                             std::initializer_list<u32> copies);
 
 enum class FlashBbtCopy : u8 { kNone, kMain, kMirror };
 // Which copy's header the page holds at `at`: the signature, 01 and FF.

@@ -73,10 +73,14 @@ class QmpBbtEcc : public QmpCore<Self, FlashBbtScan<Self, Base>> {
     this->m_num_partitions = n;
     FlashProgAPI* api = this->m_api_p;
     SelectQmpData(api, this->m_parts, Walked(), this->m_dev_blocks);
-    if (TableArea()) {
+    if (TableArea() && this->m_dev_blocks > 0) {
+      // Its Length blocks from End down, only those the device has (an End past the device
+      // or a Length past Start names no more blocks).
       const Window& w = this->m_parts[n - 1];
-      for (u32 j = 0; j < w.length && j <= w.end; ++j)
-        if (w.end - j < this->m_dev_blocks) api->BlockSelect(1, w.end - j, 1);
+      const u32 d = this->m_dev_blocks;
+      const u64 first = w.end >= d ? u64{w.end} - (d - 1) : 0;  // the first j naming a block
+      for (u64 j = first; j < w.length && j <= w.end; ++j)
+        api->BlockSelect(1, static_cast<u32>(w.end - j), 1);
     }
     api->BlockSelectDone();
     this->AllocMaps(kNoMemory);
@@ -184,10 +188,15 @@ class QmpBbtEcc : public QmpCore<Self, FlashBbtScan<Self, Base>> {
     if (static_cast<u32>(main) != d - 1)
       Log(hostif::Format("Mapped socket: %d  BB/PP-table blocks to: %d ",
                          static_cast<int>(SktNumber(s)), static_cast<int>(main)));
-    if (w.length < 2 || d < 2) return stop;
-    const s64 mirror = list.NextGoodDown(main - 1);
-    if (mirror < static_cast<s64>(w.start)) return TooManyBad(s, i) || stop;
-    map[d - 2] = static_cast<u32>(mirror);
+    if (w.length >= 2 && d >= 2) {
+      const s64 mirror = list.NextGoodDown(main - 1);
+      if (mirror < static_cast<s64>(w.start)) {
+        if (TooManyBad(s, i)) stop = true;
+      } else {
+        map[d - 2] = static_cast<u32>(mirror);
+      }
+    }
+    UnplaceTableAreaClashes(map, list, w.start, w.end, {d - 1, d - 2});
     return stop;
   }
 

@@ -82,6 +82,8 @@ bool BBMgr_GMPF_NFC_IMX25_BBT::MapTableArea(u32 s, bbm::kit::BlockMap& map) {
     if (l - p > 4 && TooManyBad(s)) stop = true;
   }
   if (placed < 4 && TooManyBad(s)) stop = true;
+  const u32 d = m_dev_blocks;
+  bbm::kit::UnplaceTableAreaClashes(map, list, w.start, w.end, {d - 1, d - 2, d - 3, d - 4});
   return stop;
 }
 

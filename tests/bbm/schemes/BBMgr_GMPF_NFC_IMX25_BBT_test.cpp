@@ -68,6 +68,7 @@ TEST(GmpfNfcImx25Bbt, TableAreaFromTheTopDown) {
     for (u32 s = 0; s < 4; ++s) map[s] = below;
     bad[1] = c.bad;
     std::copy(c.top4.begin(), c.top4.end(), map[1].begin() + 124);
+    flashbbt::Unplace(map[1], c.bad, 120, 127, {124, 125, 126, 127});
     h.ExpectLayout({bad, map});
     EXPECT_EQ(flashbbt::LogCount(h, "Too many bad (5) blocks in part 2 on DUT3"), c.too_many);
     const std::vector<host::SocketFailRecord> fails(c.too_many,

@@ -3,6 +3,7 @@
 // exchanged as a 16-bit bus leaves it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ inline Bytes Page(u32 bytes, u32 header, bool mirror, const std::vector<u32>& ba
     if (at < bytes) p[at] &= static_cast<u8>(~(3u << (2 * (b % 4))));
   }
   return p;
+}
+
+// The table area's image blocks [start, end] of `map` that stay on their own number although
+// that block is in `bad` or holds a table copy (the image blocks `copies`) get no block.
+inline void Unplace(std::vector<u32>& map, const std::vector<u32>& bad, u32 start, u32 end,
+                    const std::vector<u32>& copies) {
+  for (u32 l = start; l <= end && l < map.size(); ++l) {
+    if (map[l] != l || std::count(copies.begin(), copies.end(), l)) continue;
+    bool clash = std::count(bad.begin(), bad.end(), l) != 0;
+    for (u32 c : copies) clash = clash || map[c] == l;
+    if (clash) map[l] = imxcases::kNone;
+  }
 }
 
 // Event-log lines that contain `needle`.

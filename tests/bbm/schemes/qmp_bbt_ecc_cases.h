@@ -56,6 +56,7 @@ inline void ExpectFamilyLayout(u32 id, const bbmtest::Geometry& geo) {
     bad[1] = c.bad;
     map[1][127] = c.main;
     map[1][126] = c.mirror;
+    flashbbt::Unplace(map[1], c.bad, 124, 127, {127, 126});
     h.ExpectLayout({bad, map});
     EXPECT_EQ(h.host().log_contains(
                   "Mapped socket: 3  BB/PP-table blocks to: " + std::to_string(c.main) + " "),
@@ -64,8 +65,9 @@ inline void ExpectFamilyLayout(u32 id, const bbmtest::Geometry& geo) {
     // Where each bad block's own image block went; "Not used" when it stayed there.
     for (u32 b : c.bad) {
       const u32 to = map[1][b];
-      EXPECT_TRUE(h.host().log_contains("SKT:3, Blocks mapped " + std::to_string(b) + " --> " +
-                                        (to == b ? std::string("Not used") : std::to_string(to))))
+      EXPECT_TRUE(h.host().log_contains(
+          "SKT:3, Blocks mapped " + std::to_string(b) + " --> " +
+          (to == b ? std::string("Not used") : std::to_string(static_cast<int>(to)))))
           << b;
     }
   }
@@ -77,6 +79,7 @@ inline void ExpectFamilyLayout(u32 id, const bbmtest::Geometry& geo) {
     for (u32 s = 0; s < 4; ++s) map[s] = imxcases::WalkedMap(kD, {{0, 99, 90}}, {});
     bad[0] = {126, 127};
     map[0][127] = 125;
+    map[0][125] = kNone;  // a table copy lies on its block
     h.ExpectLayout({bad, map});
     EXPECT_EQ(h.BlockSelectLog()[kD + 90], "1:127:1");
     EXPECT_EQ(h.BlockSelectLog()[kD + 91], "done");
@@ -89,6 +92,16 @@ inline void ExpectFamilyLayout(u32 id, const bbmtest::Geometry& geo) {
     EXPECT_EQ(h.host().socket_fails().size(), 4u);
     EXPECT_EQ(h.host().socket_fails()[0],
               (host::SocketFailRecord{AlgorithmTypes::DEV_OP_MISC, 1, 0, 0x4444}));
+  }
+  // A table area whose End is all ones (no checks) names only the device's blocks among its
+  // Length blocks counted down from End: 127 down to 2^32 - 1 - (Length - 1) = 16.
+  {
+    SchemeHarness h(geo);
+    Create(h, id, 0, {{0, 99, 90}, {100, kNone, 0xFFFFFFF0u}});
+    const auto& log = h.BlockSelectLog();
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"1:17:1", "1:16:1", "done"}));
+    EXPECT_EQ(log.size(), kD + 90 + (kD - 16) + 1);
   }
   // The selection: with 0 the table area from its End down, with 1 the last entry from its
   // Start like the others.
