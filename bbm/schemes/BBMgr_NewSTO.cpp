@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_NewSTO.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "bbm/ecc/talvane_ecc.h"
@@ -205,7 +206,25 @@ bool BBMgr_NewSTO::BadBlocksReadNotify() {
   if (failed) return failed;
   const bool stop = MapBlocks();
   CreateBBT();
+  KeepTablesFromTheMainPass();
   return stop;
+}
+
+void BBMgr_NewSTO::KeepTablesFromTheMainPass() {
+  // The pre-program step writes the two table blocks. It takes a table block out of the main
+  // pass only when the image reaches it; one beyond the image's end would be programmed a
+  // second time by the main pass, so it is taken out here.
+  const char* env = m_api_p->EnvStringGet(18);
+  const u64 image = env ? std::strtoull(env, nullptr, 10) : 0;
+  const u64 block_bytes = u64{m_pages_per_block} * m_page_sz_bytes;
+  bool changed = false;
+  for (u32 i = 0; i < GetNumBlocksPreProg() && i < m_dev_blocks; ++i) {
+    const u32 b = m_dev_blocks - 1 - i;
+    if ((u64{b} + 1) * block_bytes <= image || !m_api_p->BlockSelected(1, b)) continue;
+    m_api_p->BlockSelect(1, b, 0);
+    changed = true;
+  }
+  if (changed) m_api_p->BlockSelectDone();
 }
 
 u32 BBMgr_NewSTO::GetPreProgBlock(u32 index, u32* phys) {

@@ -75,6 +75,8 @@ class BBMgr_NewSTO : public BBMgr_Qualcomm {
   // Each socket's map and per-partition counts; true when the host asked to stop.
   bool MapBlocks();
   void CreateBBT();
+  // The table blocks that lie beyond the image's end, out of the main pass (see the unit).
+  void KeepTablesFromTheMainPass();
   // The marker, the version and the sector codes of socket s's page.
   void CompleteTable(u32 s, bool mirror);
   [[noreturn]] void Refuse16Bit() const;

@@ -158,6 +158,21 @@ TEST(NewSto, MapsAndTablePages) {
   EXPECT_EQ(dev[0].at({6, 1}), h.ImagePage(5, 1));
 }
 
+TEST(NewSto, TablesBeyondAShortImageAreWrittenOnce) {
+  // The image ends inside partition 1: the pre-program step writes the table blocks from
+  // nothing and the main pass leaves them alone (the strict harness fails a second program).
+  SchemeHarness h(kGeo);
+  SetParts(h, {{0, 99, 90, kNone}, {100, 1023, 2, kBack}}, 7);
+  h.Create(kId);
+  h.SetImage(std::vector<u8>(3 * 2 * kGeo.page_bytes(), 0x11));
+  const SocketLists bad = {{{5, 1023}, {}, {}, {}}};
+  ASSERT_FALSE(h.Scan(bad));
+  const bbmtest::Devices dev = h.Program();
+  EXPECT_EQ(dev[0].at({1022, 0}), TablePage(bad[0], false, 7));
+  EXPECT_EQ(dev[0].at({1021, 0}), TablePage(bad[0], true, 7));
+  EXPECT_EQ(dev[1].at({1023, 0}), TablePage({}, false, 7));
+}
+
 TEST(NewSto, AShortPartitionFailsOnlyItsSocket) {
   SchemeHarness h(kGeo);
   SetParts(h, {{0, 99, 90, kNone}, {100, 1023, 2, kBack}});
