@@ -1,0 +1,20 @@
+// The all-schemes job rows of the schemes whose expected rows are in expected/group3_3.cpp.
+#include "e2e/all_schemes/rows.h"
+
+namespace allschemes {
+
+const SchemeGroup& RowsGroup3_3() {
+  static const SchemeGroup kGroup = [] {
+    SchemeGroup g;
+    g.uncovered[252] = "row not yet written";  // Generic MPF NFC IMX25 BBT
+    g.uncovered[270] = "row not yet written";  // Generic MPF IMX27 BBT
+    g.uncovered[281] = "row not yet written";  // Generic MPF NFC IMX28 BBT
+    g.uncovered[289] = "row not yet written";  // Generic MPF NFC BBT ECC
+    g.uncovered[291] = "row not yet written";  // Generic MPF NFC BBT ECC
+    g.uncovered[304] = "row not yet written";  // Generic MPF NFC BBT ECC
+    return g;
+  }();
+  return kGroup;
+}
+
+}  // namespace allschemes

@@ -1,0 +1,20 @@
+// The all-schemes job rows of the schemes whose expected rows are in expected/group3_4.cpp.
+#include "e2e/all_schemes/rows.h"
+
+namespace allschemes {
+
+const SchemeGroup& RowsGroup3_4() {
+  static const SchemeGroup kGroup = [] {
+    SchemeGroup g;
+    g.uncovered[250] = "row not yet written";  // HUMAX UBI Style
+    g.uncovered[282] = "row not yet written";  // UBIFS Multiple Partition Style
+    g.uncovered[260] = "row not yet written";  // H4XX UBIFS Style
+    g.uncovered[253] = "row not yet written";  // HUMAX IP8855E Ubi Style
+    g.uncovered[267] = "row not yet written";  // Skip Avaya
+    g.uncovered[295] = "row not yet written";  // Skip With 3ByteSAMECC
+    return g;
+  }();
+  return kGroup;
+}
+
+}  // namespace allschemes

@@ -1,0 +1,104 @@
+// The rows of the all-schemes job test: for each registered scheme, a job that runs it end to end
+// (the device, the image, the parameters it needs, the sockets' factory bad blocks). The rows
+// live in one file per scheme family, beside the expected-scheme table's pieces, so adding a
+// row for one family never touches another family's file:
+//
+//   // group2_3.cpp
+//   SchemeGroup g;
+//   g.rows.push_back(Row("Zoned table", 173).Params({{"ALG: zone count", 2, ""}}));
+//   g.uncovered[177] = "row not yet written";
+//
+// Each family's file also names the schemes of the family that have no row yet, each with a
+// one-line reason; the test checks that every registered ID is in one or the other.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/layout_check.h"
+
+namespace allschemes {
+
+using BadBlocks = std::map<u32, std::set<u32>>;  // host socket 1-4 -> factory bad blocks
+
+// Four sockets with different factory bad blocks on `g`: none; a run near the start and one
+// block further on; blocks in the middle and at the top; `most` blocks spread over the lower
+// part of the device (the device's allowance when 0).
+BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most = 0);
+
+struct SchemeRow {
+  std::string name;  // the case's name: letters and digits
+  u32 id = 0;
+  // The device (the simulated definition is shrunk or another device described); the test
+  // restores the built-in definition before calling it.
+  std::function<nandprog::Geometry()> device = [] { return e2e::ShrinkDevice(); };
+  u32 image_blocks = 40;
+  std::vector<nandprog::Param> params;
+  // The sockets' factory bad blocks on the row's device (SpreadBad when unset).
+  std::function<BadBlocks(const nandprog::Geometry&)> bad;
+  // Harness settings (opt-outs, options), as e2e::ExpectJobLayout takes them.
+  std::function<void(bbmtest::SchemeHarness&)> setup;
+
+  // Builder steps, so a row reads as one line.
+  SchemeRow& Device(std::function<nandprog::Geometry()> d) { return device = std::move(d), *this; }
+  SchemeRow& Image(u32 blocks) { return image_blocks = blocks, *this; }
+  SchemeRow& Params(std::vector<nandprog::Param> p) { return params = std::move(p), *this; }
+  SchemeRow& Bad(BadBlocks b) {
+    bad = [b](const nandprog::Geometry&) { return b; };
+    return *this;
+  }
+  SchemeRow& MostBad(u32 most) {
+    bad = [most](const nandprog::Geometry& g) { return SpreadBad(g, most); };
+    return *this;
+  }
+  SchemeRow& Setup(std::function<void(bbmtest::SchemeHarness&)> s) {
+    return setup = std::move(s), *this;
+  }
+};
+
+inline SchemeRow Row(std::string name, u32 id) {
+  SchemeRow r;
+  r.name = std::move(name);
+  r.id = id;
+  return r;
+}
+
+struct SchemeGroup {
+  std::vector<SchemeRow> rows;
+  std::map<u32, std::string> uncovered;  // ID -> why it has no row
+};
+
+const SchemeGroup& RowsBase();
+const SchemeGroup& RowsGroup1_1();
+const SchemeGroup& RowsGroup1_2();
+const SchemeGroup& RowsGroup1_3();
+const SchemeGroup& RowsGroup1_4();
+const SchemeGroup& RowsGroup1_5();
+const SchemeGroup& RowsGroup1_6();
+const SchemeGroup& RowsGroup2_1();
+const SchemeGroup& RowsGroup2_2();
+const SchemeGroup& RowsGroup2_3();
+const SchemeGroup& RowsGroup2_4();
+const SchemeGroup& RowsGroup2_5();
+const SchemeGroup& RowsGroup2_6();
+const SchemeGroup& RowsGroup2_7();
+const SchemeGroup& RowsGroup3_1();
+const SchemeGroup& RowsGroup3_2();
+const SchemeGroup& RowsGroup3_3();
+const SchemeGroup& RowsGroup3_4();
+const SchemeGroup& RowsGroup3_5();
+const SchemeGroup& RowsGroup3_6();
+const SchemeGroup& RowsGroup3_7();
+const SchemeGroup& RowsGroup4_1();
+const SchemeGroup& RowsGroup4_2();
+const SchemeGroup& RowsGroup4_3();
+const SchemeGroup& RowsGroup4_4();
+const SchemeGroup& RowsGroup4_5();
+
+// Every family's group, in the order above.
+std::vector<const SchemeGroup*> AllGroups();
+
+}  // namespace allschemes
