@@ -93,7 +93,9 @@ TEST(AllSchemesRows, EveryRegisteredSchemeHasARowOrAReason) {
   }
   for (u32 id : registered)
     EXPECT_TRUE(rows.count(id) || uncovered.count(id))
-        << "registered ID " << id << " has neither a row nor a reason";
+        << "registered ID " << id
+        << " has neither a row nor a reason: add one to its family's file in "
+           "tests/e2e/all_schemes/";
   for (u32 id : rows) EXPECT_FALSE(uncovered.count(id)) << "ID " << id << " has a row and a reason";
 }
 

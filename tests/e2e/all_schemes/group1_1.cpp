@@ -7,10 +7,10 @@ const SchemeGroup& RowsGroup1_1() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
     g.rows.push_back(Row("QualcommMSM6100Style", 6));
-    g.uncovered[26] = "row not yet written";   // Qualcomm Multiple Partition style
-    g.uncovered[116] = "row not yet written";  // Generic Multiple Partition
-    g.uncovered[114] = "row not yet written";  // X-Loader Skip
-    g.uncovered[115] = "row not yet written";  // Qualcomm Multiple Partition v2.1
+    g.rows.push_back(Row("QualcommMultiplePartitionStyle", 26).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("GenericMultiplePartition", 116).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("XLoaderSkip", 114).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("QualcommMultiplePartitionV21", 115).Image(96).Params(Qmp21Partitions()));
     g.rows.push_back(Row("QualcommMSM6100EFSStyle", 9));
     g.rows.push_back(Row("QualcommMSM6280EFSStyle", 56));
     g.rows.push_back(Row("QualcommMSMEFSSkip", 43));

@@ -8,12 +8,12 @@ const SchemeGroup& RowsGroup2_2() {
     SchemeGroup g;
     g.uncovered[86] = "row not yet written";   // BroadCom XOR Remapping
     g.uncovered[182] = "row not yet written";  // NComputing L300 0.4
-    g.uncovered[190] = "row not yet written";  // Harman Multiple Partition style
-    g.uncovered[217] = "row not yet written";  // Qualcomm Multiple Partition style
-    g.uncovered[219] = "row not yet written";  // QMP with Special BB Mark
-    g.uncovered[215] = "row not yet written";  // Skip with Partition V21 style
-    g.uncovered[221] = "row not yet written";  // Harman Multiple Partition V2 style
-    g.uncovered[231] = "row not yet written";  // QMP with BRCM ECC
+    g.rows.push_back(Row("HarmanMultiplePartitionStyle", 190).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("QualcommMultiplePartitionStyle", 217).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("QMPWithSpecialBBMark", 219).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("SkipWithPartitionV21Style", 215).Image(96).Params(SmpPartitions()));
+    g.rows.push_back(Row("HarmanMultiplePartitionV2Style", 221).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("QMPWithBRCMECC", 231).Image(96).Params(QmpPartitions()));
     g.uncovered[237] = "row not yet written";  // Skip MPF BTSS
     g.uncovered[243] = "row not yet written";  // Multi bad block scheme multi partition style
     return g;

@@ -9,7 +9,7 @@ const SchemeGroup& RowsGroup2_7() {
     g.uncovered[227] = "row not yet written";  // Skip_SG_BBT
     g.uncovered[244] = "row not yet written";  // Skip_SG_BBT_MPF
     g.uncovered[249] = "row not yet written";  // Multi bad block scheme multi partition style
-    g.uncovered[234] = "row not yet written";  // MPF MECC
+    g.rows.push_back(Row("MPFMECC", 234).Image(96).Params(QmpPartitions({{"BBT Enabled", 0, ""}})));
     g.uncovered[240] = "row not yet written";  // BBM ICERA 4bit ECC
     g.uncovered[118] = "row not yet written";  // Pantech Bad Block Management
     return g;

@@ -6,9 +6,11 @@ namespace allschemes {
 const SchemeGroup& RowsGroup3_2() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[261] = "row not yet written";  // Skip ECC BL
+    g.rows.push_back(Row("SkipECCBL", 261)
+                         .Image(96)
+                         .Params(QmpPartitions({{"Check BB Marker In DataFile", 0, ""}})));
     g.uncovered[117] = "row not yet written";  // L5000 Multiple Partition style
-    g.uncovered[298] = "row not yet written";  // QMP v21 En with BB Limitation
+    g.rows.push_back(Row("QMPV21EnWithBBLimitation", 298).Image(96).Params(Qmp21Partitions()));
     g.uncovered[306] = "row not yet written";  // Qualcomm Multi PartFormat 2.1
     g.uncovered[300] = "row not yet written";  // BBM GXO
     g.uncovered[263] = "row not yet written";  // Datalight FlashFX Tera

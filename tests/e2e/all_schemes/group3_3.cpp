@@ -6,9 +6,9 @@ namespace allschemes {
 const SchemeGroup& RowsGroup3_3() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[252] = "row not yet written";  // Generic MPF NFC IMX25 BBT
+    g.rows.push_back(Row("GenericMPFNFCIMX25BBT", 252).Image(96).Params(QmpPartitions()));
     g.uncovered[270] = "row not yet written";  // Generic MPF IMX27 BBT
-    g.uncovered[281] = "row not yet written";  // Generic MPF NFC IMX28 BBT
+    g.rows.push_back(Row("GenericMPFNFCIMX28BBT", 281).Image(96).Params(QmpPartitions()));
     g.uncovered[289] = "row not yet written";  // Generic MPF NFC BBT ECC
     g.uncovered[291] = "row not yet written";  // Generic MPF NFC BBT ECC
     g.uncovered[304] = "row not yet written";  // Generic MPF NFC BBT ECC

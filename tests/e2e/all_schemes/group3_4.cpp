@@ -11,7 +11,8 @@ const SchemeGroup& RowsGroup3_4() {
     g.uncovered[260] = "row not yet written";  // H4XX UBIFS Style
     g.uncovered[253] = "row not yet written";  // HUMAX IP8855E Ubi Style
     g.uncovered[267] = "row not yet written";  // Skip Avaya
-    g.uncovered[295] = "row not yet written";  // Skip With 3ByteSAMECC
+    g.rows.push_back(Row("SkipWith3ByteSAMECC", 295).Image(96).Params(QmpPartitions()));
+    g.uncovered[75] = "row not yet written";  // BBM ZIMG
     return g;
   }();
   return kGroup;

@@ -11,6 +11,40 @@ BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most) {
   return {{1, {}}, {2, {1, 2, 3, 17}}, {3, {n * 5 / 12, n - 17, n - 16, n - 1}}, {4, spread}};
 }
 
+namespace {
+
+constexpr u32 kParts[2][3] = {{0, 47, 30}, {48, 95, 30}};  // start, end, data blocks
+
+void AddParts(std::vector<nandprog::Param>& p, const std::string& prefix, u32 first, u32 scale) {
+  for (u32 i = 0; i < 2; ++i) {
+    const std::string n = prefix + std::to_string(first + i) + " ";
+    p.push_back({n + "Start", kParts[i][0] * scale, ""});
+    p.push_back({n + "End", kParts[i][1] * scale + scale - 1, ""});
+    p.push_back({n + "Length", kParts[i][2] * scale, ""});
+  }
+}
+
+}  // namespace
+
+std::vector<nandprog::Param> QmpPartitions(const std::vector<nandprog::Param>& extra) {
+  std::vector<nandprog::Param> p = e2e::QmpPartitionParams(
+      {{kParts[0][0], kParts[0][1], kParts[0][2]}, {kParts[1][0], kParts[1][1], kParts[1][2]}});
+  p.insert(p.end(), extra.begin(), extra.end());
+  return p;
+}
+
+std::vector<nandprog::Param> Qmp21Partitions() {
+  std::vector<nandprog::Param> p = {{"QMP Max Partitions", 2, ""}, {"QMP Data Offset", 0, ""}};
+  AddParts(p, "QMP Partition ", 0, 1);
+  return p;
+}
+
+std::vector<nandprog::Param> SmpPartitions() {
+  std::vector<nandprog::Param> p = {{"SMP Partition Number", 2, ""}};
+  AddParts(p, "SMP Partition ", 1, 8);
+  return p;
+}
+
 std::vector<const SchemeGroup*> AllGroups() {
   return {&RowsBase(),     &RowsGroup1_1(), &RowsGroup1_2(), &RowsGroup1_3(), &RowsGroup1_4(),
           &RowsGroup1_5(), &RowsGroup1_6(), &RowsGroup2_1(), &RowsGroup2_2(), &RowsGroup2_3(),

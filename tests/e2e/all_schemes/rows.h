@@ -29,6 +29,15 @@ using BadBlocks = std::map<u32, std::set<u32>>;  // host socket 1-4 -> factory b
 // part of the device (the device's allowance when 0).
 BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most = 0);
 
+// Two partitions over the 96-block device (ShrinkDevice): blocks 0-47 and 48-95 with 30 data
+// blocks each, in the three ways the partition schemes take them.
+// "QMP Partition <n> Start/End/Length", n = 1 .. 16 (unused ones all ones), then `extra`.
+std::vector<nandprog::Param> QmpPartitions(const std::vector<nandprog::Param>& extra = {});
+// "QMP Max Partitions" 2, "QMP Data Offset" 0 and "QMP Partition <n> ...", n = 0 .. 1.
+std::vector<nandprog::Param> Qmp21Partitions();
+// "SMP Partition Number" 2 and "SMP Partition <n> ...", n = 1 .. 2, in pages of 8-page blocks.
+std::vector<nandprog::Param> SmpPartitions();
+
 struct SchemeRow {
   std::string name;  // the case's name: letters and digits
   u32 id = 0;
