@@ -6,7 +6,10 @@ namespace allschemes {
 const SchemeGroup& RowsGroup1_2() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[39] = "row not yet written";  // Skip PalmOne
+    // Its own test's small device: 48 blocks of 16 pages, the table in each socket.
+    g.rows.push_back(Row("SkipPalmOne", 39)
+                         .Device([] { return e2e::ShrinkDevice(48, 16, 8); })
+                         .Bad({{1, {}}, {2, {1, 2}}, {3, {5, 30, 31}}, {4, {9, 20, 21, 40, 47}}}));
     g.rows.push_back(Row("SkipBadBlocksForMLC", 98));
     g.rows.push_back(Row("SkipBadBlocksMLC2", 138));
     g.rows.push_back(Row("SkipBadBlocksMLC4", 176));

@@ -10,8 +10,11 @@ const SchemeGroup& RowsGroup2_7() {
     g.uncovered[244] = "row not yet written";  // Skip_SG_BBT_MPF
     g.uncovered[249] = "row not yet written";  // Multi bad block scheme multi partition style
     g.rows.push_back(Row("MPFMECC", 234).Image(96).Params(QmpPartitions({{"BBT Enabled", 0, ""}})));
-    g.uncovered[240] = "row not yet written";  // BBM ICERA 4bit ECC
-    g.uncovered[118] = "row not yet written";  // Pantech Bad Block Management
+    g.rows.push_back(Row("BBMICERA4bitECC", 240)
+                         .Device([] { return e2e::LargePageDevice(256); })
+                         .Params({{"bad block detection", 2, ""}})
+                         .Bad({{1, {}}, {2, {5}}, {3, {20, 21, 60}}, {4, {9, 33, 250}}}));
+    g.uncovered[118] = "read back stops on error 553 (a padding sector translated)";
     return g;
   }();
   return kGroup;

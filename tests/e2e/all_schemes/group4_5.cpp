@@ -6,6 +6,9 @@ namespace allschemes {
 const SchemeGroup& RowsGroup4_5() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
+    g.uncovered[0x139] = "row not yet written";  // NewSTO MP with BBT
+    g.rows.push_back(Row("MPFDavinCiWithBbt", 0x13E).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("SONYMultiplePartitionStyle", 0x134).Image(96).Params(QmpPartitions()));
     return g;
   }();
   return kGroup;
