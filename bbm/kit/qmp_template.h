@@ -41,6 +41,19 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   static constexpr const char* kShortText = "Not enough blocks in partition %d on SKT %d \n";
 
  protected:
+  // Rules that also report a socket whose window cannot hold a partition's data when the
+  // family's unsigned spare count wraps: a Length above the window's size with bad blocks in
+  // the window (its walk would push data past End, past the device, with the socket passing).
+  MapRules FitRules() {
+    MapRules r;
+    r.partitionCheck = [this](u32 s, u32 i) {
+      const Window& w = m_parts[i];
+      const u32 bad = this->m_block_map_p.bad(s, i);
+      if (w.start > w.end || w.length <= w.size() || bad == 0) return false;
+      return NotEnoughBlocks(this->m_api_p, kShortText)(s, i, bad);
+    };
+    return r;
+  }
   // BadBlockMgr::Initialize, the keys of every entry with the End check, the gap deselection,
   // the maps (error 553 "Malloc is not successful." when the host has no memory for them).
   void InitializePartitions() {

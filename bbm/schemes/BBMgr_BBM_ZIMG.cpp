@@ -1,6 +1,7 @@
 #include "bbm/schemes/BBMgr_BBM_ZIMG.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -109,7 +110,7 @@ bool BBMgr_BBM_ZIMG::BadBlocksReadNotify() {
 }
 
 bool BBMgr_BBM_ZIMG::MapBlocks() {
-  bbm::kit::MapRules rules;
+  bbm::kit::MapRules rules = FitRules();
   rules.socketDone = [this](u32 s, bbm::kit::BlockMap& map) {
     bool stop = false;
     const u32 d = m_dev_blocks;
@@ -230,6 +231,14 @@ void BBMgr_BBM_ZIMG::HeadPage(u8* buf, const u8* head, u32 page) const {
 u32 BBMgr_BBM_ZIMG::GetPreProgBlock(u32 index, u32* phys) {
   if (index > 1) Raise(553, __LINE__, kSchemeFile, "GetPreProgBlock =>Paremeter Out of range");
   const u32 block = m_dev_blocks - 1 - index;
+  // A table block past the image's end is programmed from 0xFF by the pre-program step, which
+  // leaves it selected: out of the main pass, so that its pages are not programmed twice.
+  const char* env = m_api_p->EnvStringGet(18);
+  const u64 image = env ? std::strtoull(env, nullptr, 10) : 0;
+  if ((u64{block} + 1) * m_pages_per_block * m_page_sz_bytes > image) {
+    m_api_p->BlockSelect(1, block, 0);
+    m_api_p->BlockSelectDone();
+  }
   BlockNumTranslate(block, phys);
   m_api_p->LogWrite(
       hostif::Format("BBMgr_BBM_ZIMG- PreProgram (BB-table) Block # %d ", block).c_str());

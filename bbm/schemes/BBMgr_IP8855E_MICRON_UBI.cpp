@@ -71,7 +71,11 @@ bool BBMgr_IP8855E_MICRON_UBI::MapBlocks() {
       std::memcpy(page, rec.data(), kBootRecordBytes);
       CalculateSpareData(page, page + kMainBytes);
     }
-    if (!m_dwBlockMap[s].empty()) m_dwBlockMap[s][m_zero_blk] = 0;
+    // Block 0 holds the boot record: a partition's block mapped onto it gives it up.
+    bbm::kit::BlockMap& map = m_dwBlockMap[s];
+    for (u32 l = 0; l < map.size(); ++l)
+      if (map[l] == 0) map[l] = bbm::kit::kNoBlock;
+    if (!map.empty()) map[m_zero_blk] = 0;
   }
   return stop;
 }

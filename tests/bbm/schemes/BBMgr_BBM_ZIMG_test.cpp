@@ -158,6 +158,19 @@ TEST(BbmZimgScheme, ATableThatRecordsItsOwnBlockBad) {
   }
 }
 
+TEST(BbmZimgScheme, TableBlocksPastAShortImageAreProgrammedOnce) {
+  // The image ends before the table blocks: the pre-program step writes them from 0xFF and
+  // leaves them selected; the scheme takes them out of the main pass.
+  SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .pages_per_block = 16, .max_bad = 4});
+  qmpcases::SetQmp(h, {{1, 9, 6}});
+  h.SetImage(std::vector<u8>(4 * 16 * 528, 0x11));
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({}));
+  const bbmtest::Devices dev = h.Program();  // strict: no page twice
+  EXPECT_TRUE(dev[0].count({15, 0}));
+  EXPECT_FALSE(h.host().BlockSelected(1, 15));
+}
+
 TEST(BbmZimgScheme, SettingsAndGeometryChecks) {
   struct Case {
     const char* what;

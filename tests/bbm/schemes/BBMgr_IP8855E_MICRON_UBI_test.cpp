@@ -87,9 +87,24 @@ TEST(Ip8855eUbiScheme, BootRecordPerSocketAndBigEndianHeader) {
       }
   }
   EXPECT_EQ(map[2][12], kNone);  // bad block 12 in the UBI partition's range
+  EXPECT_EQ(map[0][1], kNone);   // partition 0's first block is block 0, the boot record's
   // The boot record example: bad blocks 3 and 9, entry 1 at block 8: (8 + 1) * 64 = 576.
   EXPECT_EQ(std::vector<u8>(dev[1].at({0, 0}).begin() + 24, dev[1].at({0, 0}).begin() + 28),
             (std::vector<u8>{0x40, 0x02, 0x00, 0x00}));
+}
+
+TEST(Ip8855eUbiScheme, AUbiPartitionFromBlockZeroLeavesItToTheBootRecord) {
+  // Partition 0's data would start on block 0 and is selected (UBI): that block is the boot
+  // record's; the data starts on block 1.
+  SchemeHarness h(kGeo);
+  ubicases::Create(h, kId, {{0, 2, 0, 6, 1}, {2, 3, 8, 8, 1}});
+  EXPECT_TRUE(h.host().BlockSelected(1, 1));
+  ASSERT_FALSE(h.Scan({}));
+  const bbmtest::SocketLists map = h.Translation();
+  EXPECT_EQ(map[0][0], 0u);
+  EXPECT_EQ(map[0][1], kNone);
+  EXPECT_EQ(map[0][2], 1u);
+  h.Program();  // strict: block 0 is programmed once
 }
 
 TEST(Ip8855eUbiScheme, GeometryAndImageHeaderChecks) {
