@@ -52,7 +52,20 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
       if (w.start > w.end || w.length <= w.size() || bad == 0) return false;
       return NotEnoughBlocks(this->m_api_p, kShortText)(s, i, bad);
     };
+    r.socketDone = [this](u32, BlockMap& map) {
+      DropPastDevice(map);
+      return false;
+    };
     return r;
+  }
+  // Blocks selected for programming that a walk over overlapping or oversized windows put at or
+  // past the device end name no block: 0xFFFFFFFF (nothing is programmed there). Blocks out of
+  // the selection keep the walk's value.
+  void DropPastDevice(BlockMap& map) const {
+    for (u32 l = 0; l < map.size(); ++l)
+      if (map[l] >= this->m_dev_blocks && map[l] != 0xFFFFFFFFu &&
+          this->m_api_p->BlockSelected(1, l))
+        map[l] = 0xFFFFFFFFu;
   }
   // BadBlockMgr::Initialize, the keys of every entry with the End check, the gap deselection,
   // the maps (error 553 "Malloc is not successful." when the host has no memory for them).

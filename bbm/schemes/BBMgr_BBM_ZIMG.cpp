@@ -114,6 +114,7 @@ bool BBMgr_BBM_ZIMG::MapBlocks() {
   rules.socketDone = [this](u32 s, bbm::kit::BlockMap& map) {
     bool stop = false;
     const u32 d = m_dev_blocks;
+    DropPastDevice(map);
     const u32 first = GETBBTBLOCK(s, d - 1, &stop);
     const u32 second = GETBBTBLOCK(s, d - 2, &stop);
     // A partition's data that reached a table block gives it up: the table is written there.

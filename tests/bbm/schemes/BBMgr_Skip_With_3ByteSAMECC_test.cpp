@@ -45,6 +45,22 @@ TEST(Skip3ByteSamEccScheme, ALengthAboveItsWindowWithBadBlocksFailsTheSocket) {
   h.Program();  // the failed socket is not programmed; the others stay on the device
 }
 
+TEST(Skip3ByteSamEccScheme, SelectedBlocksWalkedPastTheDeviceGetNoBlock) {
+  // Entry 10's data (10-19) keeps entry 1's blocks 10-15 selected; bad blocks 9 and 10 push
+  // entry 1's logical 14 and 15 past the device end.
+  SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .max_bad = 4});
+  std::vector<qmpcases::Part> parts(9, {qmpcases::kNone, qmpcases::kNone, 0});
+  parts[0] = {0, 15, 6};
+  parts.push_back({10, 10, 10});
+  qmpcases::SetQmp(h, parts);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{}, {}, {9, 10}, {}}}));
+  const bbmtest::SocketLists map = h.Translation();
+  EXPECT_EQ(map[2][14], qmpcases::kNone);
+  EXPECT_EQ(map[2][15], qmpcases::kNone);
+  h.Program();  // strict: nothing past the device
+}
+
 TEST(Skip3ByteSamEccScheme, TheMarkListHasOneEntryPerSpareByte) {
   qmpcases::ExpectMarkLists(
       kId, {
