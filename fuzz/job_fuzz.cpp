@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/input_layout.h"
 #include "hw/lm_phapi.h"
+#include "platform/ose/ose.h"
 #include "support/bbm/scheme_harness.h"
 #include "tools/nandprog/cli.h"
 #include "tools/nandprog/job.h"
@@ -273,6 +274,9 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
   }
   out.asked = answers.asked();
   LM_Phapi::ResetModuleState();
+  // The debug console keeps every line of a process: cleared, so that one run holds no more
+  // memory after it than before (else libFuzzer reruns every input to look for a leak).
+  ose::console_clear();
   return out;
 }
 

@@ -6,8 +6,10 @@
 // field by field through the helpers below, never by copying a struct.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
@@ -35,12 +37,12 @@ inline void store_be16(void* p, u16 v) {
   b[0] = static_cast<u8>(v >> 8);
   b[1] = static_cast<u8>(v);
 }
+// One 32-bit store of the byte-swapped word where the host is little-endian (the compilers do
+// not merge four byte stores into it everywhere, and fill loops of big-endian words are hot).
 inline void store_be32(void* p, u32 v) {
-  u8* b = static_cast<u8*>(p);
-  b[0] = static_cast<u8>(v >> 24);
-  b[1] = static_cast<u8>(v >> 16);
-  b[2] = static_cast<u8>(v >> 8);
-  b[3] = static_cast<u8>(v);
+  if constexpr (std::endian::native == std::endian::little)
+    v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+  std::memcpy(p, &v, sizeof v);
 }
 inline void store_be64(void* p, u64 v) {
   u8* b = static_cast<u8*>(p);
