@@ -177,6 +177,19 @@ TEST(StrictHarness, TargetInAReportedBadBlockFailsUnlessAllowed) {
   EXPECT_EQ(h.Program()[1].count({4, 0}), 1u);
 }
 
+// A layout that programs bad blocks on purpose meets their zero fill there first: that is no
+// second program of an image page, which stays one.
+TEST(StrictHarness, AnAllowedBadTargetMayHoldItsZeroFill) {
+  SchemeHarness h({.dev_blocks = 16, .img_blocks = 8, .pages_per_block = 1, .max_bad = 2});
+  h.host().set_param("Fill bad block with zero", 1);
+  h.Create(0);
+  ASSERT_FALSE(h.Scan({{{}, {4}, {}, {}}}));
+  h.AllowBadTarget("None ignores bad blocks");
+  const Devices dev = h.Program();
+  EXPECT_EQ(dev[1].at({4, 0}), std::vector<u8>(h.geometry().page_bytes(), 0x00));
+  EXPECT_EQ(dev[1].at({5, 0}), h.ImagePage(5, 0));
+}
+
 TEST(StrictHarness, TargetBeyondTheDeviceFailsUnlessAllowed) {
   g = {};
   g.beyond = 5;

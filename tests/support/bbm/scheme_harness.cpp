@@ -442,9 +442,13 @@ void SchemeHarness::Write(Devices& dev, u32 socket, u32 block, u32 page, const u
                     << "(reason) when the layout does so on purpose)";
     };
     if (block >= geo_.dev_blocks) fail(0, beyond_, "beyond the device", "AllowBeyondDevice");
-    if (reported_[socket].count(block))
-      fail(1, bad_target_, "which the socket reported bad", "AllowBadTarget");
-    if (it != dev[socket].end()) fail(2, twice_, "a page programmed already", "AllowTwice");
+    const bool bad = reported_[socket].count(block) != 0;
+    if (bad) fail(1, bad_target_, "which the socket reported bad", "AllowBadTarget");
+    // A bad block that the layout programs on purpose may hold its zero fill or marks already;
+    // a second image page there is still one too many.
+    const bool again = !scheme_pages_[socket].insert(key).second;
+    if (it != dev[socket].end() && (again || !(bad && bad_target_.allowed)))
+      fail(2, twice_, "a page programmed already", "AllowTwice");
   }
   if (it == dev[socket].end()) {
     dev[socket].emplace(key, std::vector<u8>(data, data + bytes));
@@ -592,6 +596,7 @@ Devices SchemeHarness::Program(bool honour_selection) {
   for (auto& e : erased_) e.clear();
   pre_programmed_.clear();
   std::fill(std::begin(failures_), std::end(failures_), 0);
+  for (auto& pages : scheme_pages_) pages.clear();
   if (info_.size() != geo_.dev_blocks) info_.assign(geo_.dev_blocks, 0);
   if (initial_bad_.size() != geo_.dev_blocks) initial_bad_ = info_;
 

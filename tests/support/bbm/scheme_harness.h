@@ -312,6 +312,7 @@ class SchemeHarness {
   std::vector<u8> info_;                   // per block: bit s = reported bad in socket s
   std::vector<u8> initial_bad_;            // before GetBlocksToMarkBad's blocks joined
   std::array<std::set<u32>, 4> reported_;  // blocks given to ReportBadBlock, per socket
+  std::array<std::set<std::pair<u32, u32>>, 4> scheme_pages_;  // image pages programmed, per socket
   MarkBad mark_bad_;
   std::vector<PreProgBlock> pre_programmed_;
   std::array<std::set<u32>, 4> erased_;
