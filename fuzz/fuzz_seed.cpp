@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       "written but its run found a fault, 64 a usage error."};
   std::string target, page = "2048+64", out, params_file, image_file, die, fpga = "0xF116";
   std::vector<std::string> params, bad;
-  fuzz::SeedSpec s;
+  fuzz::SeedSetup s;
   bool x16 = false, one_power_up = false;
   std::string sockets = "0xF", socket_fail = "0xFF";
   app.add_option("target", target, "scheme (fuzz_scheme) or job (fuzz_job)")

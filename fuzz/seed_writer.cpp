@@ -38,12 +38,12 @@ u32 IndexOf(const T (&table)[N], Match match, const char* what, const std::strin
   Refuse(std::string(what) + " " + shown + " is not one the target chooses among");
 }
 
-std::string PageShown(const SeedSpec& s) {
+std::string PageShown(const SeedSetup& s) {
   return std::to_string(s.main_bytes) + "+" + std::to_string(s.spare_bytes) + " bytes, x" +
          std::to_string(s.bus_width);
 }
 
-void CheckCommon(const SeedSpec& s) {
+void CheckCommon(const SeedSetup& s) {
   if (s.id > 0x7FFF) Refuse("scheme ID " + std::to_string(s.id) + " does not fit 15 bits");
   if (s.bus_width != 8 && s.bus_width != 16) Refuse("the bus width must be 8 or 16");
   if (s.image_blocks == 0 || s.image_blocks > s.blocks)
@@ -108,7 +108,7 @@ void PutImage(ByteWriter& w, const std::vector<u8>& image) {
   w.U32(0);
 }
 
-std::map<std::string, const nandprog::Param*> ByName(const SeedSpec& s) {
+std::map<std::string, const nandprog::Param*> ByName(const SeedSetup& s) {
   std::map<std::string, const nandprog::Param*> out;
   for (const nandprog::Param& p : s.params) out[p.name] = &p;
   return out;
@@ -119,11 +119,11 @@ std::map<std::string, const nandprog::Param*> ByName(const SeedSpec& s) {
 // scheme that needs its features one after another adds one name a round, so a scheme asking
 // n names may take n rounds).
 template <class Write, class Run>
-Seed Settle(const SeedSpec& spec, Write write, Run run) {
-  const auto given = ByName(spec);
+Seed Settle(const SeedSetup& setup, Write write, Run run) {
+  const auto given = ByName(setup);
   std::vector<std::string> asked;
   Seed seed;
-  const std::size_t rounds = std::max<std::size_t>(256, 64 + 2 * spec.params.size());
+  const std::size_t rounds = std::max<std::size_t>(256, 64 + 2 * setup.params.size());
   for (std::size_t round = 0; round < rounds; ++round) {
     seed.bytes = write(asked, given);
     std::vector<std::string> now = run(seed);
@@ -131,7 +131,7 @@ Seed Settle(const SeedSpec& spec, Write write, Run run) {
     asked = std::move(now);
   }
   std::set<std::string> seen(asked.begin(), asked.end());
-  for (const nandprog::Param& p : spec.params)
+  for (const nandprog::Param& p : setup.params)
     if (!seen.count(p.name)) seed.unasked.push_back(p.name);
   return seed;
 }
@@ -144,9 +144,9 @@ std::string Ended(const std::string& finding, const std::string& error) {
 
 }  // namespace
 
-Seed WriteSchemeSeed(const SeedSpec& spec) {
-  CheckCommon(spec);
-  const SeedSpec& s = spec;
+Seed WriteSchemeSeed(const SeedSetup& setup) {
+  CheckCommon(setup);
+  const SeedSetup& s = setup;
   const u32 format = IndexOf(
       kSchemeFormats,
       [&](const PageFormat& f) { return f.main == s.main_bytes && f.spare == s.spare_bytes; },
@@ -212,7 +212,7 @@ Seed WriteSchemeSeed(const SeedSpec& spec) {
   if (s.job_op > 15) Refuse("the job operation is 0 to 15");
   static const char* const kReached[] = {"constructed", "initialized", "powered-up", "programmed",
                                          "read-back"};
-  Seed seed = Settle(spec, write, [&](Seed& out) {
+  Seed seed = Settle(setup, write, [&](Seed& out) {
     const SchemeOutcome o = RunScheme(out.bytes.data(), out.bytes.size());
     if (o.id != s.id) Refuse("scheme ID " + std::to_string(s.id) + " is not registered");
     out.outcome = Ended(o.finding, o.error);
@@ -222,16 +222,16 @@ Seed WriteSchemeSeed(const SeedSpec& spec) {
   return seed;
 }
 
-Seed WriteJobSeed(const SeedSpec& given_spec) {
-  CheckCommon(given_spec);
+Seed WriteJobSeed(const SeedSetup& requested) {
+  CheckCommon(requested);
   // The job's file checks the image for bad-block marks on good blocks; the harness's pattern
   // has them, so the check is off unless the description answers it.
   constexpr const char* kMarkCheck = "Check BB Marker In DataFile";
-  SeedSpec spec = given_spec;
-  if (std::none_of(spec.params.begin(), spec.params.end(),
+  SeedSetup setup = requested;
+  if (std::none_of(setup.params.begin(), setup.params.end(),
                    [&](const nandprog::Param& p) { return p.name == kMarkCheck; }))
-    spec.params.push_back({kMarkCheck, 0, ""});
-  const SeedSpec& s = spec;
+    setup.params.push_back({kMarkCheck, 0, ""});
+  const SeedSetup& s = setup;
   const u32 format = IndexOf(
       kJobDevices,
       [&](const DeviceFormat& f) {
@@ -292,7 +292,7 @@ Seed WriteJobSeed(const SeedSpec& given_spec) {
     return w.bytes;
   };
   static const char* const kReached[] = {"refused", "ran", "completed", "passed", "checked"};
-  return Settle(spec, write, [&](Seed& out) {
+  return Settle(setup, write, [&](Seed& out) {
     const JobOutcome o = RunJob(out.bytes.data(), out.bytes.size());
     if (o.id != s.id) Refuse("scheme ID " + std::to_string(s.id) + " is not registered");
     out.outcome = !o.finding.empty() ? "finding: " + o.finding

@@ -25,7 +25,7 @@ namespace fuzz {
 
 // What a seed describes. Sockets are numbered as each target numbers them: fuzz_scheme by the
 // scheme harness's index 0-3, fuzz_job by host socket, bit s (and `bad[s]`) for socket s + 1.
-struct SeedSpec {
+struct SeedSetup {
   u32 id = 0;  // the scheme's unique ID
   // The device: page main and spare bytes (one of the target's formats), bus width, pages per
   // block (fuzz_scheme 16-256, fuzz_job 8-64), blocks, image blocks, the bad-block allowance.
@@ -71,7 +71,7 @@ struct Seed {
   std::vector<std::string> unasked;
 };
 
-Seed WriteSchemeSeed(const SeedSpec& spec);
-Seed WriteJobSeed(const SeedSpec& spec);
+Seed WriteSchemeSeed(const SeedSetup& setup);
+Seed WriteJobSeed(const SeedSetup& setup);
 
 }  // namespace fuzz

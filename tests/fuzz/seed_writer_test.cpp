@@ -15,37 +15,37 @@
 
 namespace {
 
-using fuzz::SeedSpec;
+using fuzz::SeedSetup;
 
 std::vector<u32> List(const std::set<u32>& s) { return {s.begin(), s.end()}; }
 
 TEST(SeedWriter, SchemeInputReadsBackAsDescribed) {
-  const SeedSpec small{.id = 1,
-                       .main_bytes = 512,
-                       .spare_bytes = 16,
-                       .pages_per_block = 16,
-                       .blocks = 8,
-                       .image_blocks = 8,
-                       .max_bad = 8,
-                       .sockets = 0x1,
-                       .bad = {{{0, 7}, {}, {}, {}}}};
-  SeedSpec big{.id = 1,
-               .main_bytes = 8192,
-               .spare_bytes = 448,
-               .bus_width = 16,
-               .pages_per_block = 256,
-               .blocks = 970,  // the most the target gives 8192-byte pages
-               .image_blocks = 1,
-               .max_bad = 0,
-               .die_fields = std::array<u32, 5>{1, 2, 3, 0xFFFFFFFFu, 0},
-               .sockets = 0xA,
-               .socket_fail = 0x5A};
+  const SeedSetup small{.id = 1,
+                        .main_bytes = 512,
+                        .spare_bytes = 16,
+                        .pages_per_block = 16,
+                        .blocks = 8,
+                        .image_blocks = 8,
+                        .max_bad = 8,
+                        .sockets = 0x1,
+                        .bad = {{{0, 7}, {}, {}, {}}}};
+  SeedSetup big{.id = 1,
+                .main_bytes = 8192,
+                .spare_bytes = 448,
+                .bus_width = 16,
+                .pages_per_block = 256,
+                .blocks = 970,  // the most the target gives 8192-byte pages
+                .image_blocks = 1,
+                .max_bad = 0,
+                .die_fields = std::array<u32, 5>{1, 2, 3, 0xFFFFFFFFu, 0},
+                .sockets = 0xA,
+                .socket_fail = 0x5A};
   // Runs longer than the longest the input holds (128), odd lengths and the device's last block.
   for (u32 b = 100; b < 400; ++b) big.bad[1].insert(b);
   big.bad[1].insert({3, 5, 6, 7, 969});
   big.bad[3] = {0, 1, 2, 3, 4, 5, 6};
 
-  for (const SeedSpec& s : {small, big}) {
+  for (const SeedSetup& s : {small, big}) {
     SCOPED_TRACE(std::to_string(s.main_bytes) + "-byte pages");
     const fuzz::Seed seed = fuzz::WriteSchemeSeed(s);
     fuzz::ByteReader in(seed.bytes.data(), seed.bytes.size());
@@ -69,15 +69,15 @@ TEST(SeedWriter, SchemeInputReadsBackAsDescribed) {
 }
 
 TEST(SeedWriter, JobInputReadsBackAsDescribed) {
-  const SeedSpec s{.id = 1,
-                   .main_bytes = 4096,
-                   .spare_bytes = 224,
-                   .pages_per_block = 8,
-                   .blocks = 128,
-                   .image_blocks = 1,
-                   .max_bad = 64,
-                   .sockets = 0xB,
-                   .bad = {{{3, 127}, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}}}};
+  const SeedSetup s{.id = 1,
+                    .main_bytes = 4096,
+                    .spare_bytes = 224,
+                    .pages_per_block = 8,
+                    .blocks = 128,
+                    .image_blocks = 1,
+                    .max_bad = 64,
+                    .sockets = 0xB,
+                    .bad = {{{3, 127}, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}}}};
   const fuzz::Seed seed = fuzz::WriteJobSeed(s);
   fuzz::ByteReader in(seed.bytes.data(), seed.bytes.size());
   EXPECT_EQ(fuzz::PickScheme(in.U16(), std::nullopt), s.id);
@@ -103,14 +103,14 @@ TEST(SeedWriter, JobInputReadsBackAsDescribed) {
 // A partition scheme gets past Initialize only with all its partitions' parameters, which the
 // input answers in the order they are asked.
 TEST(SeedWriter, AnswersReachTheirNames) {
-  SeedSpec s{.id = 26,
-             .main_bytes = 512,
-             .spare_bytes = 16,
-             .pages_per_block = 16,
-             .blocks = 16,  // the scheme's image is the whole device
-             .image_blocks = 16,
-             .max_bad = 4,
-             .bad = {{{5}, {}, {9, 10}, {}}}};
+  SeedSetup s{.id = 26,
+              .main_bytes = 512,
+              .spare_bytes = 16,
+              .pages_per_block = 16,
+              .blocks = 16,  // the scheme's image is the whole device
+              .image_blocks = 16,
+              .max_bad = 4,
+              .bad = {{{5}, {}, {9, 10}, {}}}};
   const fuzz::Seed bare = fuzz::WriteSchemeSeed(s);
   EXPECT_EQ(bare.reached, "constructed");
 
@@ -134,13 +134,13 @@ TEST(SeedWriter, AnswersReachTheirNames) {
 // A scheme that asks its 64 names one after another (each missing one ends the run) still gets
 // every answer placed.
 TEST(SeedWriter, SettlesSixtyFourNamesAskedInTurn) {
-  SeedSpec s{.id = 0x13a,  // "Skip SG BBT MPF BCH8": four names for each of 16 partitions
-             .main_bytes = 512,
-             .spare_bytes = 16,
-             .pages_per_block = 16,
-             .blocks = 16,
-             .image_blocks = 16,
-             .max_bad = 2};
+  SeedSetup s{.id = 0x13a,  // "Skip SG BBT MPF BCH8": four names for each of 16 partitions
+              .main_bytes = 512,
+              .spare_bytes = 16,
+              .pages_per_block = 16,
+              .blocks = 16,
+              .image_blocks = 16,
+              .max_bad = 2};
   for (u32 i = 0; i < 16; ++i) {
     const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
     s.params.push_back({n + "Start", i < 2 ? 8 * i : 0xFFFFFFFFu, ""});
@@ -154,24 +154,24 @@ TEST(SeedWriter, SettlesSixtyFourNamesAskedInTurn) {
 }
 
 TEST(SeedWriter, RefusesWhatTheInputCannotSay) {
-  const std::vector<std::pair<std::string, std::function<void(SeedSpec&)>>> cases = {
-      {"a page format the target lacks", [](SeedSpec& s) { s.main_bytes = 1024; }},
-      {"more blocks than the target gives the page", [](SeedSpec& s) { s.blocks = 8192; }},
-      {"an image beyond the target's budget", [](SeedSpec& s) { s.image_blocks = 2; }},
-      {"a bad block beyond the device", [](SeedSpec& s) { s.bad[0] = {64}; }},
+  const std::vector<std::pair<std::string, std::function<void(SeedSetup&)>>> cases = {
+      {"a page format the target lacks", [](SeedSetup& s) { s.main_bytes = 1024; }},
+      {"more blocks than the target gives the page", [](SeedSetup& s) { s.blocks = 8192; }},
+      {"an image beyond the target's budget", [](SeedSetup& s) { s.image_blocks = 2; }},
+      {"a bad block beyond the device", [](SeedSetup& s) { s.bad[0] = {64}; }},
       {"65 runs of bad blocks",
-       [](SeedSpec& s) {
+       [](SeedSetup& s) {
          s.blocks = 200;
          for (u32 b = 0; b < 130; b += 2) s.bad[2].insert(b);
        }},
       {"a text answer that is no number",
-       [](SeedSpec& s) {
+       [](SeedSetup& s) {
          s.params.push_back({"Some text", std::nullopt, "abc"});
        }},
-      {"an unregistered scheme", [](SeedSpec& s) { s.id = 0x7FFF; }},
+      {"an unregistered scheme", [](SeedSetup& s) { s.id = 0x7FFF; }},
   };
   for (const auto& [what, change] : cases) {
-    SeedSpec s;  // 64 blocks of 64 pages of 2048 + 64 bytes, one image block
+    SeedSetup s;  // 64 blocks of 64 pages of 2048 + 64 bytes, one image block
     s.id = 1;
     change(s);
     EXPECT_THROW(fuzz::WriteSchemeSeed(s), fuzz::SeedError) << what;
