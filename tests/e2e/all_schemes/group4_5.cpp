@@ -9,6 +9,13 @@ const SchemeGroup& RowsGroup4_5() {
     g.uncovered[0x139] = "row not yet written";  // NewSTO MP with BBT
     g.rows.push_back(Row("MPFDavinCiWithBbt", 0x13E).Image(96).Params(QmpPartitions()));
     g.rows.push_back(Row("SONYMultiplePartitionStyle", 0x134).Image(96).Params(QmpPartitions()));
+    g.rows.push_back(Row("ThreeRegionWithBBTAndECC", 0x150)
+                         .Device([] {
+                           nandprog::Geometry d = e2e::ShrinkDevice(1024, 2, 20);
+                           d.spare_words = 128;
+                           return d;
+                         })
+                         .Bad({{1, {}}, {2, {3, 40}}, {3, {40, 1023}}, {4, {1002, 5}}}));
     return g;
   }();
   return kGroup;

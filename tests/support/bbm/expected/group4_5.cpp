@@ -17,6 +17,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup4_5() {
        &kDaVinciGeometry},
       {"SONY Multiple Partition style", 0x134, "..\\BBMgr_SONY_MPF_BBT2",
        "BBMgr_SONY_MPF_BBT2: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
+      {"Three Region With BBT and ECC", 0x150, "..\\BBMgr_Three_Region_With_BBT_ECC",
+       "BBMgr_ThreeRegionWithBBTECC: dtor\n"},
   };
   return kRows;
 }
