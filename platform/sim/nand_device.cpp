@@ -347,7 +347,11 @@ struct NandDevice::Impl {
   }
   void write_marks(u32 gblock) {
     std::vector<u8> buf(pbytes, 0xFF);
-    put_word(buf.data(), cfg.main_words + cfg.mark_offset, mark_word());
+    if (cfg.mark_whole_spare)
+      for (u32 w = 0; w < cfg.spare_words; ++w)
+        put_word(buf.data(), cfg.main_words + w, mark_word());
+    else
+      put_word(buf.data(), cfg.main_words + cfg.mark_offset, mark_word());
     for (u32 p : cfg.mark_pages) and_into(page_slot(gblock, p), buf.data());
   }
 

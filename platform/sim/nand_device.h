@@ -64,6 +64,10 @@ struct NandConfig {
   // byte when `mark_lane_high`, else the low byte.
   u32 mark_offset = 0;
   std::vector<u32> mark_pages = {0, 1};
+  // The factory clears every spare word of the mark pages, not only the one at `mark_offset`
+  // (the form some devices ship their bad blocks in; a scheme that reads its mark from several
+  // spare words sees them only so).
+  bool mark_whole_spare = false;
   bool mark_8bit = false;
   bool mark_lane_high = false;
   // Bad blocks refuse erase and program (status fail, marks kept).

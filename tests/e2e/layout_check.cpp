@@ -61,8 +61,11 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
 
 std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g) {
   std::vector<u8> page(g.page_bytes(), 0xFF);
-  std::fill_n(page.begin() + g.main_bytes() + g.mark_offset * g.word_bytes(), g.word_bytes(),
-              u8{0x00});
+  if (g.mark_whole_spare)
+    std::fill(page.begin() + g.main_bytes(), page.end(), u8{0x00});
+  else
+    std::fill_n(page.begin() + g.main_bytes() + g.mark_offset * g.word_bytes(), g.word_bytes(),
+                u8{0x00});
   return page;
 }
 

@@ -39,7 +39,8 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
     const std::function<void(bbmtest::SchemeHarness&)>& setup = {});
 
 // A mark page of a factory-bad block as the simulated device holds it: erased, with 0x00 in
-// the bus word at the mark offset of the spare area.
+// the bus word at the mark offset of the spare area (in every spare word with
+// `mark_whole_spare`).
 std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g);
 
 // The blocks of `factory_bad` that the module's power-up scan finds bad with the scheme of `h`

@@ -506,7 +506,8 @@ struct MarkCase {
   u32 bus_width;
   bool mark_8bit;
   bool lane_high;
-  std::vector<u8> mark;  // the bytes of the mark word in page() order
+  std::vector<u8> mark;      // the bytes of the mark word in page() order
+  bool whole_spare = false;  // every spare word holds it
 };
 
 class NandMarks : public testing::TestWithParam<MarkCase> {};
@@ -518,6 +519,7 @@ TEST_P(NandMarks, FactoryMarkSitsAtTheOffsetOnTheMarkPages) {
   c.mark_8bit = mc.mark_8bit;
   c.mark_lane_high = mc.lane_high;
   c.mark_offset = 5;
+  c.mark_whole_spare = mc.whole_spare;
   c.mark_pages = sim::nand_mark_pages(0x50, c.pages_per_block);  // first and last page
   NandDevice dev(c);
   Bus bus(dev);
@@ -525,22 +527,26 @@ TEST_P(NandMarks, FactoryMarkSitsAtTheOffsetOnTheMarkPages) {
   EXPECT_TRUE(dev.is_bad(6));
   EXPECT_FALSE(dev.is_bad(5));
   const u32 bw = mc.bus_width / 8;
-  const u32 at = (c.main_words + 5) * bw;
   for (u32 p = 0; p < c.pages_per_block; ++p) {
     std::vector<u8> want(dev.page_bytes(), 0xFF);
-    if (p == 0 || p == 3) std::copy(mc.mark.begin(), mc.mark.end(), want.begin() + at);
+    if (p == 0 || p == 3)
+      for (u32 w = mc.whole_spare ? 0 : 5; w < (mc.whole_spare ? c.spare_words : 6); ++w)
+        std::copy(mc.mark.begin(), mc.mark.end(), want.begin() + (c.main_words + w) * bw);
     EXPECT_EQ(dev.page(6, p), want) << "page " << p;
   }
   // What the scan reads on the bus at column main size + offset.
   EXPECT_EQ(bus.read(6, 3, c.main_words + 5, 1), mc.mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, NandMarks,
-                         testing::Values(MarkCase{"x8", 8, false, false, {0x00}},
-                                         MarkCase{"x16_word", 16, false, false, {0x00, 0x00}},
-                                         MarkCase{"x16_low_lane", 16, true, false, {0xFF, 0x00}},
-                                         MarkCase{"x16_high_lane", 16, true, true, {0x00, 0xFF}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lanes, NandMarks,
+    testing::Values(MarkCase{"x8", 8, false, false, {0x00}},
+                    MarkCase{"x16_word", 16, false, false, {0x00, 0x00}},
+                    MarkCase{"x16_low_lane", 16, true, false, {0xFF, 0x00}},
+                    MarkCase{"x16_high_lane", 16, true, true, {0x00, 0xFF}},
+                    MarkCase{"x8_whole_spare", 8, false, false, {0x00}, true},
+                    MarkCase{"x16_low_lane_whole_spare", 16, true, false, {0xFF, 0x00}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NandMarkPages, OptionWordSelectsThePages) {
   using V = std::vector<u32>;

@@ -46,7 +46,8 @@ bool Geometry::same_device(const Geometry& o) const {
          pages_per_block == o.pages_per_block && main_words == o.main_words &&
          spare_words == o.spare_words && bus_width == o.bus_width && max_bad == o.max_bad &&
          address_style == o.address_style && manufacturer_id == o.manufacturer_id &&
-         device_id == o.device_id && mark_offset == o.mark_offset && mark_pages == o.mark_pages;
+         device_id == o.device_id && mark_offset == o.mark_offset && mark_pages == o.mark_pages &&
+         mark_whole_spare == o.mark_whole_spare;
 }
 
 sim::NandConfig Geometry::nand_config() const {
@@ -61,6 +62,7 @@ sim::NandConfig Geometry::nand_config() const {
   c.id = {manufacturer_id, device_id};
   c.mark_offset = mark_offset;
   c.mark_pages = mark_pages;
+  c.mark_whole_spare = mark_whole_spare;
   // Command counts stay exact; a short trace keeps a whole job's memory small.
   c.trace_limit = std::size_t{1} << 14;
   return c;

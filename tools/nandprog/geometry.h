@@ -26,6 +26,8 @@ struct Geometry {
   // Where the factory marks a bad block: a 0x00 bus word at this spare offset of these pages.
   u32 mark_offset = 0;
   std::vector<u32> mark_pages = {0, 1};
+  // The mark clears every spare word of those pages (sim::NandConfig::mark_whole_spare).
+  bool mark_whole_spare = false;
 
   u32 word_bytes() const { return bus_width / 8; }
   u32 main_bytes() const { return main_words * word_bytes(); }

@@ -14,7 +14,11 @@ const SchemeGroup& RowsGroup1_1() {
     g.rows.push_back(Row("QualcommMSM6100EFSStyle", 9));
     g.rows.push_back(Row("QualcommMSM6280EFSStyle", 56));
     g.rows.push_back(Row("QualcommMSMEFSSkip", 43));
-    g.uncovered[129] = "row not yet written";  // NFC MPF
+    // Its mark list ANDs spare bytes 0 and 53: whole-spare factory marks.
+    g.rows.push_back(Row("NFCMPF", 129)
+                         .Device([] { return WholeSpareMarks(e2e::ShrinkDevice()); })
+                         .Image(96)
+                         .Params(QmpPartitions()));
     return g;
   }();
   return kGroup;

@@ -16,14 +16,55 @@ const SchemeGroup& RowsGroup1_2() {
     g.rows.push_back(Row("SkipBadBlocksMLC5", 186));
     g.rows.push_back(Row("SkipBadBlocksMLC3", 139));
     g.rows.push_back(Row("ThalesNavigationSkip", 23));
-    g.uncovered[150] = "row not yet written";  // Magellan Navigation large blocks
-    g.uncovered[107] = "row not yet written";  // Skip Bad Blocks within PrivateArea
-    g.uncovered[60] = "row not yet written";   // Skip with Specail Bad Block Mark
-    g.uncovered[88] = "row not yet written";   // Skip_Inventec
-    g.uncovered[21] = "row not yet written";   // 1000 Logical Block Skip
-    g.uncovered[54] = "row not yet written";   // 1000 Logical Block Skip 2.0
-    g.uncovered[93] = "row not yet written";   // Palm MultiPartition
-    g.uncovered[94] = "row not yet written";   // Skip with Required Good Blocks
+    // Its mark list tests spare byte 5 only: the devices mark their bad blocks there.
+    g.rows.push_back(Row("MagellanNavigationLargeBlocks", 150)
+                         .Device([] {
+                           nandprog::Geometry g = e2e::ShrinkDevice();
+                           g.mark_offset = 5;
+                           return g;
+                         })
+                         .Params({{"Check BB Marker In DataFile", 0, ""}}));
+    // The private area caps the blocks programmed; the image fills it.
+    g.rows.push_back(Row("SkipBadBlocksWithinPrivateArea", 107)
+                         .Image(36)
+                         .Params({{"Blocks of Private Area", 36, ""}}));
+    // Its list ANDs spare bytes 0, 5 and the offset's: whole-spare factory marks.
+    g.rows.push_back(Row("SkipWithSpecailBadBlockMark", 60)
+                         .Device([] { return WholeSpareMarks(e2e::ShrinkDevice()); })
+                         .Params({{"Bad Block Marker Offset", 2, ""}}));
+    // Blocks 0-9 must be good; the bad blocks lie above them.
+    g.rows.push_back(Row("SkipInventec", 88)
+                         .Bad({{1, {}},
+                               {2, {10, 11, 12, 17}},
+                               {3, {40, 79, 80, 95}},
+                               {4, {13, 22, 37, 52, 67}}}));
+    // Zones of 1024 blocks: a device of one zone, at most 22 bad blocks in it.
+    g.rows.push_back(Row("LogicalBlockSkip1000", 21)
+                         .Device([] { return e2e::ShrinkDevice(1024, 2, 24); })
+                         .MostBad(20));
+    g.rows.push_back(Row("LogicalBlockSkip1000V2", 54)
+                         .Device([] { return e2e::ShrinkDevice(1024, 2, 24); })
+                         .MostBad(20));
+    // Boot code 0-23, tokens 24-47, OS image from 48, each with at most 4 bad blocks below the
+    // OS image; the reserves (4 blocks each) are not programmed.
+    g.rows.push_back(Row("PalmMultiPartition", 93)
+                         .Image(88)
+                         .Params({{"PMP: BootCode Parition MaxBB", 4, ""},
+                                  {"PMP: Tokens Parition MaxBB", 4, ""},
+                                  {"PMP: Tokens Parition Physical Block starts", 24, ""},
+                                  {"PMP: OS Image Parition Physical Block starts", 48, ""}})
+                         .Bad({{1, {}},
+                               {2, {1, 2, 3, 17}},
+                               {3, {40, 79, 80, 95}},
+                               {4, {5, 20, 30, 45, 50, 70}}}));
+    // Blocks 20-29 must be good; bad blocks on both sides of them.
+    g.rows.push_back(Row("SkipWithRequiredGoodBlocks", 94)
+                         .Params({{"Required good block area: Start block", 20, ""},
+                                  {"Required good block area: Number of blocks", 10, ""}})
+                         .Bad({{1, {}},
+                               {2, {1, 2, 3, 17}},
+                               {3, {40, 79, 80, 95}},
+                               {4, {5, 12, 19, 30, 45, 60}}}));
     return g;
   }();
   return kGroup;

@@ -7,13 +7,24 @@ const SchemeGroup& RowsGroup1_3() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
     g.rows.push_back(Row("SkipWithPartitionStyle", 66).Image(96).Params(SmpPartitions()));
-    g.uncovered[120] = "row not yet written";  // Skip with Partition style
+    g.uncovered[120] = "row not yet written";
     g.rows.push_back(Row("SkipWithPartitionStyle", 149).Image(96).Params(SmpPartitions()));
-    g.uncovered[105] = "row not yet written";  // Marvell File System
-    g.uncovered[136] = "row not yet written";  // Infinion Multiple Partitions style
+    // Its mark list ANDs spare bytes 0 and 5: whole-spare factory marks.
+    g.rows.push_back(Row("MarvellFileSystem", 105)
+                         .Device([] { return WholeSpareMarks(e2e::ShrinkDevice()); })
+                         .Image(96)
+                         .Params(QmpPartitions()));
+    // Its mark list ANDs spare bytes 0, 52 and 53: whole-spare factory marks.
+    g.rows.push_back(Row("InfinionMultiplePartitionsStyle", 136)
+                         .Device([] { return WholeSpareMarks(e2e::ShrinkDevice()); })
+                         .Image(96)
+                         .Params(NamedPartitions("IMP Partition ")));
     g.rows.push_back(Row("MultipleParitionSkipForMLC", 153).Image(96).Params(QmpPartitions()));
-    g.uncovered[160] = "row not yet written";  // Multi-Partition w NFC an BBT
-    g.uncovered[84] = "row not yet written";   // Skip with DPS
+    g.uncovered[160] = "row not yet written";
+    // Its mark list ANDs spare bytes 0 and 53 (a block marked in one of them only is good to
+    // it): whole-spare factory marks, so the scan sees them and the DPS blocks move down.
+    g.rows.push_back(
+        Row("SkipWithDPS", 84).Device([] { return WholeSpareMarks(e2e::ShrinkDevice()); }));
     g.rows.push_back(Row("BBMReadBack", 140));
     return g;
   }();

@@ -11,10 +11,10 @@ const SchemeGroup& RowsGroup1_5() {
                          .Device([] { return e2e::LargePageDevice(512, 4, 20); })
                          .Image(12)
                          .Bad({{1, {}}, {2, {1, 2, 3}}, {3, {505, 511}}, {4, {7, 509, 510}}}));
-    g.uncovered[108] = "row not yet written";  // Monahans BBM
-    g.uncovered[127] = "row not yet written";  // PAN No Map style
-    g.uncovered[141] = "row not yet written";  // TI X-Loader and FFX3.0
-    g.uncovered[142] = "row not yet written";  // FlashFX Pro 3.0 with MarvelECC
+    g.uncovered[108] = "row not yet written";
+    g.uncovered[127] = "row not yet written";
+    g.uncovered[141] = "row not yet written";
+    g.uncovered[142] = "row not yet written";
     g.rows.push_back(Row("BBMICERA", 152)
                          .Device([] { return e2e::LargePageDevice(256, 4, 16); })
                          .Params({{"bad block detection", 2, ""}})

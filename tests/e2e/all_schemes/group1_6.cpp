@@ -6,12 +6,12 @@ namespace allschemes {
 const SchemeGroup& RowsGroup1_6() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[51] = "row not yet written";   // Voicemate2
-    g.uncovered[65] = "row not yet written";   // Voicemate2
-    g.uncovered[156] = "row not yet written";  // Mixed style Multiple Partition
-    g.uncovered[111] = "row not yet written";  // Samsung PocketMory Filesystem
-    g.uncovered[99] = "row not yet written";   // MTK File Trans format
-    g.uncovered[157] = "row not yet written";  // MTK NAND FDM 4.5
+    g.uncovered[51] = "row not yet written";
+    g.uncovered[65] = "row not yet written";
+    g.uncovered[156] = "row not yet written";
+    g.uncovered[111] = "row not yet written";
+    g.uncovered[99] = "row not yet written";
+    g.uncovered[157] = "row not yet written";
     return g;
   }();
   return kGroup;

@@ -1,6 +1,8 @@
 // What the all-schemes rows share: the sockets' bad blocks and the join of the families' files.
 #include "e2e/all_schemes/rows.h"
 
+#include <filesystem>
+
 namespace allschemes {
 
 BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most) {
@@ -9,6 +11,22 @@ BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most) {
   std::set<u32> spread;
   for (u32 i = 0; i < most && 2 + 5 * i < n * 3 / 4; ++i) spread.insert(2 + 5 * i);
   return {{1, {}}, {2, {1, 2, 3, 17}}, {3, {n * 5 / 12, n - 17, n - 16, n - 1}}, {4, spread}};
+}
+
+nandprog::Geometry DeviceFile(const std::string& name, u32 blocks, u32 pages_per_block,
+                              u32 max_bad) {
+  nandprog::Geometry g =
+      nandprog::ReadDeviceFile(std::filesystem::path(nandprog::DefaultParamsFile()).parent_path() /
+                               "devices" / (name + ".device"));
+  g.blocks = g.image_blocks = blocks;
+  g.pages_per_block = pages_per_block;
+  g.max_bad = max_bad;
+  return g;
+}
+
+nandprog::Geometry WholeSpareMarks(nandprog::Geometry g) {
+  g.mark_whole_spare = true;
+  return g;
 }
 
 namespace {
@@ -30,6 +48,18 @@ std::vector<nandprog::Param> QmpPartitions(const std::vector<nandprog::Param>& e
   std::vector<nandprog::Param> p = e2e::QmpPartitionParams(
       {{kParts[0][0], kParts[0][1], kParts[0][2]}, {kParts[1][0], kParts[1][1], kParts[1][2]}});
   p.insert(p.end(), extra.begin(), extra.end());
+  return p;
+}
+
+std::vector<nandprog::Param> NamedPartitions(const std::string& prefix, u32 slots) {
+  std::vector<nandprog::Param> p;
+  AddParts(p, prefix, 1, 1);
+  for (u32 n = 3; n <= slots; ++n) {
+    const std::string name = prefix + std::to_string(n) + " ";
+    p.push_back({name + "Start", ~0u, ""});
+    p.push_back({name + "End", ~0u, ""});
+    p.push_back({name + "Length", 0, ""});
+  }
   return p;
 }
 

@@ -29,12 +29,23 @@ using BadBlocks = std::map<u32, std::set<u32>>;  // host socket 1-4 -> factory b
 // part of the device (the device's allowance when 0).
 BadBlocks SpreadBad(const nandprog::Geometry& g, u32 most = 0);
 
+// A shipped device definition (tools/nandprog/devices/<name>.device) cut to `blocks` blocks of
+// `pages_per_block` pages, with at most `max_bad` bad blocks.
+nandprog::Geometry DeviceFile(const std::string& name, u32 blocks, u32 pages_per_block,
+                              u32 max_bad);
+// `g` with factory marks that clear the whole spare area of the mark pages: the form a scheme
+// whose mark list tests several spare words (all of them bad, or the block counts as good) sees.
+nandprog::Geometry WholeSpareMarks(nandprog::Geometry g);
+
 // Two partitions over the 96-block device (ShrinkDevice): blocks 0-47 and 48-95 with 30 data
 // blocks each, in the three ways the partition schemes take them.
 // "QMP Partition <n> Start/End/Length", n = 1 .. 16 (unused ones all ones), then `extra`.
 std::vector<nandprog::Param> QmpPartitions(const std::vector<nandprog::Param>& extra = {});
 // "QMP Max Partitions" 2, "QMP Data Offset" 0 and "QMP Partition <n> ...", n = 0 .. 1.
 std::vector<nandprog::Param> Qmp21Partitions();
+// The same two partitions as "<prefix><n> Start/End/Length", n = 1 .. `slots` (unused ones all
+// ones, Length 0), for the schemes that name the 16-partition form their own way.
+std::vector<nandprog::Param> NamedPartitions(const std::string& prefix, u32 slots = 16);
 // "SMP Partition Number" 2 and "SMP Partition <n> ...", n = 1 .. 2, in pages of 8-page blocks.
 std::vector<nandprog::Param> SmpPartitions();
 
