@@ -865,8 +865,15 @@ JobResult Job::Run() {
   scheme_ = nullptr;
   flips_armed_ = false;
   for (auto& f : factory_) f.clear();
-  // A job starts from the module's state at load, whatever ran in this process before.
+  // A job starts from the module's state at load, whatever ran in this process before. The
+  // module writes the host's "SFSPCFY: ..." values into its device record, which a module loaded
+  // anew holds as built: the record is put back after the job, so that no later job in this
+  // process inherits them.
   LmModuleReset();
+  struct RecordAtLoad {
+    const DEVPARMS parms = device::_parms;
+    ~RecordAtLoad() { device::_parms = parms; }
+  } record_at_load;
   ose::reset();
   if (cfg_.create_hook) SetAlgoCreateHook(cfg_.create_hook);
   own_records_ = cfg_.otp || !cfg_.geometry.same_device(DeviceGeometry());
