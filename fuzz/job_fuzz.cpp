@@ -13,6 +13,7 @@
 #include "fuzz/input_layout.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
+#include "platform/sim/nand_device.h"
 #include "support/bbm/scheme_harness.h"
 #include "tools/nandprog/cli.h"
 #include "tools/nandprog/job.h"
@@ -97,10 +98,15 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
                          const nandprog::JobResult& r, const ParamAnswers& answers, u32 id,
                          bool& checked) {
   const Geometry& g = cfg.geometry;
+  // A number the module reads: the job's parameters come first, then the input's answers.
+  auto setting = [&](const std::string& name) -> std::optional<u32> {
+    for (const nandprog::Param& p : cfg.params)
+      if (p.name == name) return p.number;
+    const auto it = answers.given().find(name);
+    return it != answers.given().end() ? it->second.number : std::nullopt;
+  };
   u32 max_bad = g.max_bad;  // as the module's Initialize settles it
-  auto max = answers.given().find("BB: max allowed");
-  if (max != answers.given().end() && max->second.number && *max->second.number < g.blocks)
-    max_bad = *max->second.number;
+  if (const auto max = setting("BB: max allowed"); max && *max < g.blocks) max_bad = *max;
   bbmtest::SchemeHarness h(e2e::HarnessGeometry(g, max_bad));
   ApplyAllowances(h, id);
   host::SimHost& host = h.host();
@@ -126,6 +132,9 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   bbmtest::SocketLists bad;
   std::array<std::set<u32>, 4> unseen;  // factory-bad blocks the scan takes for good, per DUT
   bbmtest::Devices written;
+  e2e::FactoryScan scan;  // how the module's scan reads the factory marks
+  scan.pages = sim::nand_mark_pages(setting("SFSPCFY: reserved4").value_or(0), g.pages_per_block);
+  scan.fill00 = setting("Fill00 to Initial BB").value_or(0) != 0;
   try {
     h.Create(id);
     // A scheme's special mark list decides what the scan finds; with a flag value for it
@@ -134,9 +143,10 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     const auto flag = answers.given().find("Bad Block Flag Type");
     if (h.SpecialMarks() && flag != answers.given().end() && flag->second.number.value_or(0))
       return {};
+    if (const u32 offset = h.scheme().GetBadBlockMarkOffset() & 0xFF) scan.column = offset;
     for (u32 s : cfg.sockets) {
       const std::set<u32>& f = job.factory_bad(s);
-      const std::set<u32> seen = e2e::MarksTheScanSees(h, g, f);
+      const std::set<u32> seen = e2e::MarksTheScanSees(h, g, f, scan);
       const int dut = nandprog::Dut(s);
       bad[dut].assign(seen.begin(), seen.end());
       std::set_difference(f.begin(), f.end(), seen.begin(), seen.end(),
@@ -162,7 +172,8 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     const int dut = nandprog::Dut(s);
     const std::string diff =
         e2e::DeviceMismatch(g, job.factory_bad(s), h.ErasedBadBlocks()[dut], written[dut],
-                            e2e::DevicePages(job.board().dut(dut)), unseen[dut]);
+                            e2e::DevicePages(job.board().dut(dut)), unseen[dut],
+                            scan.fill00 ? scan.pages : std::vector<u32>{});
     if (!diff.empty())
       return "socket " + std::to_string(s) + " passed, but its " + diff + " (scheme ID " +
              std::to_string(id) + ")";
@@ -180,6 +191,11 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
 
   nandprog::JobConfig cfg;
   cfg.geometry = ReadJobDevice(in);
+  // The factory marks lie where the scheme's product looks for them: a scheme that moves the
+  // mark (its mark offset) runs on devices marked there.
+  if (const bbmtest::ExpectedScheme* row = bbmtest::FindExpectedScheme(out.id))
+    if (row->mark_offset && row->mark_offset < cfg.geometry.spare_words)
+      cfg.geometry.mark_offset = row->mark_offset;
   const Geometry& g = cfg.geometry;
   cfg.sockets.clear();
   const u8 sockets = in.U8() & 0xF;
@@ -269,8 +285,9 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
       }
     }
     if (Verbose())
-      std::fprintf(stderr, "fuzz_job: scheme ID %u, exit status %d%s%s\n", out.id, out.exit_status,
-                   r.stop_reason.empty() ? "" : ": ", r.stop_reason.c_str());
+      std::fprintf(stderr, "fuzz_job: scheme ID %u, exit status %d%s%s%s\n", out.id,
+                   out.exit_status, r.stop_reason.empty() ? "" : ": ", r.stop_reason.c_str(),
+                   out.reached == kChecked ? " (devices checked)" : "");
   }
   out.asked = answers.asked();
   LM_Phapi::ResetModuleState();

@@ -70,19 +70,28 @@ std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g) {
 }
 
 std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geometry& g,
-                               const std::set<u32>& factory_bad) {
-  const std::optional<std::vector<u16>> codes = h.SpecialMarks();
-  if (!codes || factory_bad.empty()) return factory_bad;
+                               const std::set<u32>& factory_bad, const FactoryScan& scan) {
+  const bool reads_a_mark_page = std::any_of(scan.pages.begin(), scan.pages.end(), [&](u32 p) {
+    return std::find(g.mark_pages.begin(), g.mark_pages.end(), p) != g.mark_pages.end();
+  });
+  if (factory_bad.empty() || !reads_a_mark_page) return {};
   // Every mark page of a factory-bad block holds the same bytes.
-  return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g)) ? factory_bad : std::set<u32>{};
+  if (const std::optional<std::vector<u16>> codes = h.SpecialMarks())
+    return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g)) ? factory_bad : std::set<u32>{};
+  // The module's own list for x16 pages below 1024 words tests the device's mark word.
+  const bool own_list = g.bus_width == 16 && g.main_words < 1024;
+  if (own_list || scan.column.value_or(g.mark_offset) == g.mark_offset) return factory_bad;
+  return {};
 }
 
 std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
                            const std::set<u32>& erased, const bbmtest::DeviceImage& written,
-                           const PageSource& pages, const std::set<u32>& unseen) {
+                           const PageSource& pages, const std::set<u32>& unseen,
+                           const std::vector<u32>& zeroed) {
   const u32 pb = g.page_bytes();
   const std::vector<u8> mark = FactoryMarkPage(g);
   const std::vector<u8> blank(pb, 0xFF);
+  const std::vector<u8> zeros(pb, 0x00);
   std::vector<u8> want(pb);
   // What page (b, p) holds from `start` (erased, or the mark page) with what was written.
   auto expect = [&](u32 b, u32 p, const std::vector<u8>& start) {
@@ -98,9 +107,11 @@ std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& fac
     for (u32 p = 0; p < g.pages_per_block; ++p) {
       const bool mark_page =
           marked && std::find(g.mark_pages.begin(), g.mark_pages.end(), p) != g.mark_pages.end();
+      const bool zero_page =
+          marked && !maybe_gone && std::find(zeroed.begin(), zeroed.end(), p) != zeroed.end();
       const std::vector<u8> got = pages(b, p);
       if (got.size() != pb) return "block " + std::to_string(b) + " is missing";
-      expect(b, p, mark_page ? mark : blank);
+      expect(b, p, zero_page ? zeros : mark_page ? mark : blank);
       if (got == want) continue;
       if (mark_page && maybe_gone) {
         expect(b, p, blank);
@@ -113,6 +124,7 @@ std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& fac
       std::snprintf(buf, sizeof buf,
                     "device block %u page %u (%s) byte %u: 0x%02X, expected 0x%02X", b, p,
                     written.count({b, p}) ? "programmed"
+                    : zero_page           ? "factory bad, zero filled"
                     : marked              ? "factory bad"
                                           : "erased",
                     i, got[i], want[i]);
@@ -122,6 +134,28 @@ std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& fac
   for (const auto& [where, bytes] : written)
     if (where.first >= g.blocks) return "a page was written beyond the device";
   return "";
+}
+
+std::array<std::set<u32>, 4> ExpectScannedLayout(const nandprog::JobConfig& cfg, nandprog::Job& job,
+                                                 const FactoryScan& scan) {
+  const nandprog::Geometry& g = cfg.geometry;
+  std::array<std::set<u32>, 4> seen;
+  for (u32 s = 1; s <= 4; ++s)
+    seen[s - 1] = MarksTheScanSees(*HarnessFor(cfg, {}), g, job.factory_bad(s), scan);
+  const auto h = HarnessFor(cfg, seen);
+  const bbmtest::Devices written = h->Program();
+  for (u32 s : cfg.sockets) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    const int dut = nandprog::Dut(s);
+    std::set<u32> unseen;
+    for (u32 b : job.factory_bad(s))
+      if (!seen[s - 1].count(b)) unseen.insert(b);
+    EXPECT_EQ(DeviceMismatch(g, job.factory_bad(s), h->ErasedBadBlocks()[dut], written[dut],
+                             DevicePages(job.board().dut(dut)), unseen,
+                             scan.fill00 ? scan.pages : std::vector<u32>{}),
+              "");
+  }
+  return seen;
 }
 
 nandprog::JobResult ExpectJobLayout(const nandprog::JobConfig& cfg,

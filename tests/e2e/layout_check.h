@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,21 +44,41 @@ std::unique_ptr<bbmtest::SchemeHarness> HarnessFor(
 // `mark_whole_spare`).
 std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g);
 
+// How the module's power-up reads the factory marks of each block: the pages it reads (option
+// word 4, "SFSPCFY: reserved4": pages 0 and 1 unless its mark-page bits name others), the spare
+// word it compares where no mark list is given (the scheme's mark offset, else the device's),
+// and whether it programs 0x00 over those pages of the blocks it found bad ("Fill00 to Initial
+// BB").
+struct FactoryScan {
+  std::vector<u32> pages = {0, 1};
+  std::optional<u32> column;  // unset: the device's mark offset
+  bool fill00 = false;
+};
+
 // The blocks of `factory_bad` that the module's power-up scan finds bad with the scheme of `h`
-// (created): all of them, unless the scheme gives the scan a special mark list, which tests the
-// spare words it names and may pass over a mark elsewhere (the module then takes the block
-// for a good one, erases and programs it).
+// (created): those whose mark the scan reads. It reads none when its pages are not the device's
+// mark pages, or when it compares another spare word than the marked one; a scheme's special
+// mark list tests the spare words it names and may pass over a mark elsewhere. The module takes
+// a block it passes over for a good one, erases and programs it.
 std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geometry& g,
-                               const std::set<u32>& factory_bad);
+                               const std::set<u32>& factory_bad, const FactoryScan& scan = {});
 
 // "" or the first page of a device that differs from what it must hold: the factory marks of
 // its bad blocks (0x00 at the mark offset of the mark pages; none in blocks `erased` lost them),
 // ANDed with the pages `written`, every other page erased. The factory-bad blocks `unseen` are
 // ones the scan took for good (MarksTheScanSees): the job may have erased them, so their mark
-// pages may hold the mark or not.
+// pages may hold the mark or not. Pages `zeroed` of the other factory-bad blocks (not erased)
+// hold 0x00 throughout: the scan's fill (FactoryScan::fill00).
 std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& factory_bad,
                            const std::set<u32>& erased, const bbmtest::DeviceImage& written,
-                           const PageSource& pages, const std::set<u32>& unseen = {});
+                           const PageSource& pages, const std::set<u32>& unseen = {},
+                           const std::vector<u32>& zeroed = {});
+
+// Checks the devices of `job` (run from `cfg`, passed) against the harness's Program() for the
+// blocks the scan saw by `scan` (MarksTheScanSees): the factory-bad blocks it passed over may have
+// lost their marks, the pages it filled hold 0x00. Returns the blocks it saw, per host socket - 1.
+std::array<std::set<u32>, 4> ExpectScannedLayout(const nandprog::JobConfig& cfg, nandprog::Job& job,
+                                                 const FactoryScan& scan = {});
 
 // Runs the job, expects it to pass, and checks every device against the harness's Program().
 // Returns the job's result for further checks.

@@ -24,24 +24,9 @@ TEST(SpecialMarkJob, MagellanSkipsOnlyTheMarksItsListTests) {
     const nandprog::JobResult r = job.Run();
     ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
 
-    std::array<std::set<u32>, 4> factory, seen;
-    for (u32 s = 1; s <= 4; ++s) {
-      factory[s - 1] = job.factory_bad(s);
-      seen[s - 1] = e2e::MarksTheScanSees(*e2e::HarnessFor(cfg, {}), g, factory[s - 1]);
-      EXPECT_EQ(seen[s - 1], mark == 5 ? factory[s - 1] : std::set<u32>{}) << "socket " << s;
-    }
-    const auto h = e2e::HarnessFor(cfg, seen);
-    const bbmtest::Devices written = h->Program();
-    for (u32 s = 1; s <= 4; ++s) {
-      SCOPED_TRACE("socket " + std::to_string(s));
-      const int dut = nandprog::Dut(s);
-      std::set<u32> unseen;
-      for (u32 b : factory[s - 1])
-        if (!seen[s - 1].count(b)) unseen.insert(b);
-      EXPECT_EQ(e2e::DeviceMismatch(g, factory[s - 1], h->ErasedBadBlocks()[dut], written[dut],
-                                    e2e::DevicePages(job.board().dut(dut)), unseen),
-                "");
-    }
+    const std::array<std::set<u32>, 4> seen = e2e::ExpectScannedLayout(cfg, job);
+    for (u32 s = 1; s <= 4; ++s)
+      EXPECT_EQ(seen[s - 1], mark == 5 ? job.factory_bad(s) : std::set<u32>{}) << "socket " << s;
     // Socket 1's image block 1: in block 2 past the marked block 1, or in block 1 itself.
     const auto block1 = cfg.image.begin() + g.block_bytes();
     EXPECT_EQ(job.board().dut(nandprog::Dut(1)).page(mark == 5 ? 2 : 1, 0),
