@@ -16,6 +16,10 @@ const SchemeGroup& RowsGroup4_5() {
                            return d;
                          })
                          .Bad({{1, {}}, {2, {3, 40}}, {3, {40, 1023}}, {4, {1002, 5}}}));
+    g.rows.push_back(Row("RBABBTBCH16", 0x15E)
+                         .Device([] { return e2e::LargePageDevice(1024, 2, 20); })
+                         .Image(1004)
+                         .Bad({{2, {3, 40}}, {3, {1002, 1023}}, {4, {7, 600, 1010}}}));
     return g;
   }();
   return kGroup;

@@ -6,6 +6,9 @@ namespace bbmtest {
 namespace {
 // The DaVinci table page needs 2048 main and 64 spare bytes.
 const Geometry kDaVinciGeometry{.main_words = 2048, .spare_words = 64};
+// The replacement-block scheme takes 1024-block devices only.
+const Geometry kRbaBch16Geometry{
+    .dev_blocks = 1024, .img_blocks = 1024, .main_words = 2048, .spare_words = 64};
 }  // namespace
 
 const std::vector<ExpectedScheme>& ExpectedGroup4_5() {
@@ -19,6 +22,8 @@ const std::vector<ExpectedScheme>& ExpectedGroup4_5() {
        "BBMgr_SONY_MPF_BBT2: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\n"},
       {"Three Region With BBT and ECC", 0x150, "..\\BBMgr_Three_Region_With_BBT_ECC",
        "BBMgr_ThreeRegionWithBBTECC: dtor\n"},
+      {"RBA BBT BCH16", 0x15E, "..\\BBMgr_RBA_BBT_BCH16", "BBMgr_BBM_RBA_BBT_BCH16: dtor\n",
+       nullptr, &kRbaBch16Geometry},
   };
   return kRows;
 }
