@@ -103,7 +103,11 @@ int ImxBch4Dbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode
                              ImagePageInfo& info) {
   mode = BadBlockMgr::common;
   m_.BadBlockMgr::PageDataGet(block, page, mode, data, info);
-  if (block >= m_fw_start_block) return 0;
+  if (block >= m_fw_start_block) {
+    // Partition 2 is kept in place: a socket's bad block there gets nothing either.
+    m_block_map.WithholdBadTargets(m_, block, mode, data);
+    return 0;
+  }
   if (block >= m_fcb_copies) {
     if (page == 0 || page == 4) {
       PageBuffers& src = page == 0 ? m_dbbt_page : m_bbt_page;

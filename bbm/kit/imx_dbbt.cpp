@@ -326,6 +326,8 @@ int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8
       BootBlockPages(block, page, mode, data);
     else if (block >= m_last_part_start)
       LastPartitionPages(block, page, mode, data);
+    else
+      m_block_map.WithholdBadTargets(m_, block, mode, data);
     return 0;
   }
   // A one-page description of the chip-ID block's page (the streaming path's) is used as it is;
@@ -348,13 +350,7 @@ int ImxDbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8
   }
   // A partition kept in place past the boot area holds the socket's bad blocks too: nothing is
   // programmed into them.
-  u32 phys[kMaxSockets];
-  m_block_map.Translate(block, phys);
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!BadList::Of(m_, s).Contains(phys[s])) continue;
-    mode = BadBlockMgr::per_socket;
-    data[s] = nullptr;
-  }
+  m_block_map.WithholdBadTargets(m_, block, mode, data);
   return 0;
 }
 

@@ -82,6 +82,8 @@ TEST(SkipDbbtMpfBch4Imx6, TablePagesAndTheLayoutOfEachSocket) {
           EXPECT_EQ(dev[s].at({b, 1}), h.ImagePage(b, 1));
         }
         EXPECT_EQ(dev[s].count({5, 0}), s == 0 ? 0u : 1u);
+        // Partition 2's bad block 20 keeps its place and gets nothing on its socket either.
+        EXPECT_EQ(dev[s].count({20, 0}), s == 2 ? 0u : 1u);
       }
     }
   }

@@ -61,6 +61,8 @@ TEST(SkipDbbtMpfImx6D3, DbbtAndListPages) {
         EXPECT_EQ(dev[s].at({b, 0}), dbbt) << "block " << b;
         EXPECT_EQ(dev[s].at({b, 4}), list) << "block " << b;
       }
+      // Partition 2 keeps its place with DBBT pages: its bad block 20 gets nothing there.
+      EXPECT_EQ(dev[s].count({20, 0}), s == 0 ? 0u : 1u);
     }
     // No known-answer check and no line of it.
     EXPECT_TRUE(std::none_of(h.host().log().begin(), h.host().log().end(),
