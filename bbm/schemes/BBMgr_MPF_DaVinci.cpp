@@ -25,7 +25,10 @@ int BBMgr_MPF_DaVinci::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** 
   if (block >= m_kernel_block) return 0;
   if (block == 1 && page == 0 && data[0]) {
     const u8* p = data[0];
-    if (p[1] && p[2] && p[3] && p[1] != 0xED && p[2] != 0xAC && p[3] != 0xA1) {
+    // The blank check asks for page 0 of every block through an erased buffer: an erased page
+    // carries no boot loader to check.
+    const bool erased = p[1] == 0xFF && p[2] == 0xFF && p[3] == 0xFF && p[4] == 0xFF;
+    if (!erased && p[1] && p[2] && p[3] && p[1] != 0xED && p[2] != 0xAC && p[3] != 0xA1) {
       m_api_p->LogWrite(hostif::Format("Image does not have proper Signature- %2X %2X %2X %2X!",
                                        p[1], p[2], p[3], p[4])
                             .c_str());

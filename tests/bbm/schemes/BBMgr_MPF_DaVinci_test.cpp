@@ -112,10 +112,14 @@ TEST(MpfDavinciScheme, TheImageSignature) {
     std::vector<u8> bytes;
     bool fails;
   };
-  const std::vector<Case> cases = {
-      {{0x12, 0x34, 0x56, 0x78}, true},  {{0xED, 0x34, 0x56, 0x78}, false},
-      {{0x12, 0xAC, 0x56, 0x78}, false}, {{0x00, 0x34, 0x56, 0x78}, false},
-      {{0x12, 0x34, 0x00, 0x78}, false}, {{0xED, 0xAC, 0xA1, 0x00}, false}};
+  const std::vector<Case> cases = {{{0x12, 0x34, 0x56, 0x78}, true},
+                                   {{0xED, 0x34, 0x56, 0x78}, false},
+                                   {{0x12, 0xAC, 0x56, 0x78}, false},
+                                   {{0x00, 0x34, 0x56, 0x78}, false},
+                                   {{0x12, 0x34, 0x00, 0x78}, false},
+                                   {{0xED, 0xAC, 0xA1, 0x00}, false},
+                                   // Erased: the page the blank check hands over for every block.
+                                   {{0xFF, 0xFF, 0xFF, 0xFF}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes[0] * 0x10000 + c.bytes[1] * 0x100 + c.bytes[2]);
     SchemeHarness h(kGeo);
