@@ -53,6 +53,7 @@ TEST_P(AllSchemesJob, EveryDeviceHoldsTheSchemesLayout) {
   const nandprog::Geometry g = row.device();
   const allschemes::BadBlocks bad = row.bad ? row.bad(g) : allschemes::SpreadBad(g);
   nandprog::JobConfig cfg = e2e::SchemeJob(row.id, g, row.image_blocks, bad, row.params);
+  if (row.edit) row.edit(cfg);
   using nandprog::Op;
   cfg.ops = {Op::Id, Op::Erase, Op::Blank, Op::Program, Op::Verify, Op::Read};
   // What Read hands back holds the device's pages as the scheme laid them out (its codes and

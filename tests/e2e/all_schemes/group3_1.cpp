@@ -9,7 +9,21 @@ const SchemeGroup& RowsGroup3_1() {
     g.rows.push_back(Row("SkipWithCheckImageECC", 254));
     g.rows.push_back(Row("MPFIECC", 257).Image(96).Params(QmpPartitions()));
     g.rows.push_back(Row("SkipWithMixedECC", 259).Image(96).Params(QmpPartitions()));
-    g.uncovered[284] = "row not yet written";  // MPF - Davinci
+    // Two boot partitions keep their blocks (below "Kernel Block #" 50), then two that skip;
+    // the image's block 1 page 0 carries the boot loader's signature at bytes 1-4. Bad blocks
+    // in both boot partitions, on partition 3's Start and behind it.
+    g.rows.push_back(
+        Row("MPFDavinci", 284)
+            .Device([] { return e2e::ShrinkDevice(64, 8, 10); })
+            .Image(64)
+            .Params(Partitions({}, {{0, 9, 6}, {10, 19, 10}, {20, 29, 6}, {30, 63, 20}}))
+            .Bad({{1, {}}, {2, {3}}, {3, {12, 20, 21}}, {4, {9, 10, 25, 31}}})
+            .Edit([](nandprog::JobConfig& cfg) {
+              const std::size_t at =
+                  std::size_t{cfg.geometry.pages_per_block} * cfg.geometry.page_bytes();
+              const u8 sig[4] = {0xED, 0xAC, 0xA1, 0x55};
+              std::copy(sig, sig + 4, cfg.image.begin() + static_cast<std::ptrdiff_t>(at + 1));
+            }));
     g.uncovered[283] = "row not yet written";  // Marvell Multiple Partition style
     g.rows.push_back(Row("SKIPOMAP4FX7500", 228));
     g.rows.push_back(Row("HumaxMultiplePartitionStyle", 154).Image(96).Params(QmpPartitions()));

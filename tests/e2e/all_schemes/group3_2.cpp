@@ -11,10 +11,32 @@ const SchemeGroup& RowsGroup3_2() {
                          .Params(QmpPartitions({{"Check BB Marker In DataFile", 0, ""}})));
     g.uncovered[117] = "row not yet written";  // L5000 Multiple Partition style
     g.rows.push_back(Row("QMPV21EnWithBBLimitation", 298).Image(96).Params(Qmp21Partitions()));
-    g.uncovered[306] = "row not yet written";  // Qualcomm Multi PartFormat 2.1
+    // The v2.1 partitions behind a header of three blocks (one shorter than the data offset).
+    g.rows.push_back(Row("QualcommMultiPartFormat21", 306)
+                         .Image(96)
+                         .Params(Partitions(
+                             {{"QMP Max Partitions", 2, ""}, {"QMP Data Offset", 3 * 8 * 2112, ""}},
+                             {{4, 47, 30}, {48, 95, 30}}, 2, {}, "QMP Partition ", 0))
+                         .Bad({{1, {}}, {2, {5, 6}}, {3, {48, 60}}, {4, {3, 47, 90, 95}}}));
     g.uncovered[300] = "row not yet written";  // BBM GXO
-    g.uncovered[263] = "row not yet written";  // Datalight FlashFX Tera
-    g.uncovered[279] = "row not yet written";  // Qualcomm V2.1 FlashFXPro 4
+    // Blocks on their own number over 1024 blocks, bad ones replaced from the top, the table in
+    // the highest good block: bad blocks low, at the top and just under it.
+    g.rows.push_back(Row("DatalightFlashFXTera", 263)
+                         .Device([] { return DeviceFile("lp2048x8", 1024, 2, 20); })
+                         .Image(1024)
+                         .Params({{"ECC store from", 8, ""}})
+                         .Bad({{1, {}}, {2, {5, 1023}}, {3, {300, 1022}}, {4, {2, 3, 1010}}}));
+    // 512 blocks: QMP windows 2-99, 100-299, 300-383 and the FX region 384-511 (three reserved
+    // blocks, its map copies as image blocks 509 and 510); bad blocks in the windows and the FX
+    // user area.
+    g.rows.push_back(
+        Row("QualcommV21FlashFXPro4", 279)
+            .Device([] { return e2e::ShrinkDevice(512, 8, 16); })
+            .Image(511)
+            .Params(Partitions({{"QMP Max Partitions", 4, ""}, {"QMP Data Offset", 0, ""}},
+                               {{2, 99, 60}, {100, 299, 150}, {300, 383, 70}, {384, 511, 100}}, 4,
+                               {}, "QMP Partition ", 0))
+            .Bad({{1, {}}, {2, {5, 120, 400}}, {3, {60, 61, 450}}, {4, {200, 201, 310}}}));
     return g;
   }();
   return kGroup;

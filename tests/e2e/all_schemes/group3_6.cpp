@@ -3,12 +3,36 @@
 
 namespace allschemes {
 
+namespace {
+
+// The 16-partition two-copy table schemes on 128 blocks: partitions 0-59 and 60-127 (each
+// partition's Attribute its index), tables in the top blocks; the scan reads the factory marks
+// at spare byte 48.
+SchemeRow SgBbtV2Row(const char* name, u32 id, BadBlocks bad) {
+  return Row(name, id)
+      .Device([] {
+        nandprog::Geometry d = DeviceFile("lp2048x8", 128, 4, 16);
+        d.mark_offset = 48;
+        return d;
+      })
+      .Image(128)
+      .Params(Partitions({{"bad block detection", 2, ""}, {"Check BB Marker In DataFile", 0, ""}},
+                         {{0, 59, 50}, {60, 127, 60}}, 16, [](u32 i) { return i; }))
+      .Bad(std::move(bad));
+}
+
+}  // namespace
+
 const SchemeGroup& RowsGroup3_6() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[272] = "row not yet written";  // Skip SG BBT MPF V2
-    g.uncovered[303] = "row not yet written";  // Skip SG BBT MPF V2 2PBBT
-    g.uncovered[309] = "row not yet written";  // Skip SG BBT MPF BCH4
+    // A block in each partition; one in the second; two in the first and one in the gap.
+    g.rows.push_back(
+        SgBbtV2Row("SkipSGBBTMPFV2", 272, {{1, {}}, {2, {5, 70}}, {3, {100}}, {4, {3, 4, 55}}}));
+    // The top blocks bad, so the tables move down.
+    const BadBlocks top = {{1, {7}}, {2, {}}, {3, {61, 127}}, {4, {3, 126}}};
+    g.rows.push_back(SgBbtV2Row("SkipSGBBTMPFV22PBBT", 303, top));
+    g.rows.push_back(SgBbtV2Row("SkipSGBBTMPFBCH4", 309, top));
     g.uncovered[285] = "row not yet written";  // ST Skip Bad Blocks
     g.rows.push_back(Row("SkipWithBlock0BBT", 307)
                          .Device([] { return e2e::LargePageDevice(128, 4, 16); })

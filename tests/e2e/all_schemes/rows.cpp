@@ -63,6 +63,21 @@ std::vector<nandprog::Param> NamedPartitions(const std::string& prefix, u32 slot
   return p;
 }
 
+std::vector<nandprog::Param> Partitions(std::vector<nandprog::Param> p,
+                                        const std::vector<std::array<u32, 3>>& parts, u32 count,
+                                        const std::function<u32(u32)>& attribute,
+                                        const std::string& prefix, u32 first) {
+  for (u32 i = 0; i < count; ++i) {
+    const std::array<u32, 3> w = i < parts.size() ? parts[i] : std::array<u32, 3>{~0u, ~0u, 0};
+    const std::string n = prefix + std::to_string(first + i) + " ";
+    p.push_back({n + "Start", w[0], ""});
+    p.push_back({n + "End", w[1], ""});
+    p.push_back({n + "Length", w[2], ""});
+    if (attribute) p.push_back({n + "Attribute", attribute(i), ""});
+  }
+  return p;
+}
+
 std::vector<nandprog::Param> Qmp21Partitions() {
   std::vector<nandprog::Param> p = {{"QMP Max Partitions", 2, ""}, {"QMP Data Offset", 0, ""}};
   AddParts(p, "QMP Partition ", 0, 1);

@@ -12,6 +12,7 @@
 // one-line reason; the test checks that every registered ID is in one or the other.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -46,6 +47,15 @@ std::vector<nandprog::Param> Qmp21Partitions();
 // The same two partitions as "<prefix><n> Start/End/Length", n = 1 .. `slots` (unused ones all
 // ones, Length 0), for the schemes that name the 16-partition form their own way.
 std::vector<nandprog::Param> NamedPartitions(const std::string& prefix, u32 slots = 16);
+// `p`, then "<prefix><n> Start/End/Length" for n = first .. first + count - 1: `parts` (start,
+// end, length) first, the others unused (Start and End all ones, Length 0); with `attribute`,
+// also "<prefix><n> Attribute" = attribute(n - first).
+std::vector<nandprog::Param> Partitions(std::vector<nandprog::Param> p,
+                                        const std::vector<std::array<u32, 3>>& parts,
+                                        u32 count = 16,
+                                        const std::function<u32(u32)>& attribute = {},
+                                        const std::string& prefix = "QMP Partition ",
+                                        u32 first = 1);
 // "SMP Partition Number" 2 and "SMP Partition <n> ...", n = 1 .. 2, in pages of 8-page blocks.
 std::vector<nandprog::Param> SmpPartitions();
 
@@ -61,6 +71,9 @@ struct SchemeRow {
   std::function<BadBlocks(const nandprog::Geometry&)> bad;
   // Harness settings (opt-outs, options), as e2e::ExpectJobLayout takes them.
   std::function<void(bbmtest::SchemeHarness&)> setup;
+  // Changes to the job before it runs: an image with the headers the scheme reads, parameter
+  // data from the host.
+  std::function<void(nandprog::JobConfig&)> edit;
 
   // Builder steps, so a row reads as one line.
   SchemeRow& Device(std::function<nandprog::Geometry()> d) { return device = std::move(d), *this; }
@@ -76,6 +89,9 @@ struct SchemeRow {
   }
   SchemeRow& Setup(std::function<void(bbmtest::SchemeHarness&)> s) {
     return setup = std::move(s), *this;
+  }
+  SchemeRow& Edit(std::function<void(nandprog::JobConfig&)> e) {
+    return edit = std::move(e), *this;
   }
 };
 
