@@ -63,9 +63,9 @@ TEST(FactoryScanJob, DevicesHoldWhatTheScanMadeOfTheMarks) {
   }
 }
 
-// A scan that compares another spare word than the marked one passes over every mark; the
-// module's own list for small x16 pages tests the device's mark word wherever the scheme
-// would look.
+// A scan that compares another spare word than the marked one passes over every mark, unless
+// the factory cleared the whole spare area; the module's own list for small x16 pages tests the
+// device's mark word wherever the scheme would look.
 TEST(FactoryScanJob, AScanOfAnotherSpareWordSeesNoMark) {
   const std::set<u32> bad = {2, 5};
   bbmtest::SchemeHarness h;
@@ -73,6 +73,9 @@ TEST(FactoryScanJob, AScanOfAnotherSpareWordSeesNoMark) {
   nandprog::Geometry g = e2e::ShrinkDevice(16, 2, 4);
   EXPECT_EQ(e2e::MarksTheScanSees(h, g, bad, Scan({0, 1}, false, 3)), std::set<u32>{});
   EXPECT_EQ(e2e::MarksTheScanSees(h, g, bad, Scan({0, 1}, false, g.mark_offset)), bad);
+  g.mark_whole_spare = true;
+  EXPECT_EQ(e2e::MarksTheScanSees(h, g, bad, Scan({0, 1}, false, 3)), bad);
+  g.mark_whole_spare = false;
   g.bus_width = 16;
   g.main_words = 256;
   g.spare_words = 8;

@@ -80,7 +80,9 @@ std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geomet
     return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g)) ? factory_bad : std::set<u32>{};
   // The module's own list for x16 pages below 1024 words tests the device's mark word.
   const bool own_list = g.bus_width == 16 && g.main_words < 1024;
-  if (own_list || scan.column.value_or(g.mark_offset) == g.mark_offset) return factory_bad;
+  const u32 column = scan.column.value_or(g.mark_offset);
+  if (own_list || column == g.mark_offset || (g.mark_whole_spare && column < g.spare_words))
+    return factory_bad;
   return {};
 }
 
