@@ -32,13 +32,22 @@ inline constexpr u32 kSchemePagesPerBlock[5] = {16, 32, 64, 128, 256};
 inline constexpr u64 kSchemeDeviceBudget = 8u << 20;
 inline constexpr u64 kSchemeImageBudget = 256u << 10;
 inline constexpr u64 kSchemeImagePages = 256;
+// Schemes that keep their tables in the device's top blocks program them only when the image
+// area reaches there: an input may ask for an image area as large as a device of at most this
+// size (top bit of the image-blocks field).
+inline constexpr u64 kSchemeWholeImageBudget = 2u << 20;
+inline constexpr u64 kSchemeWholeImagePages = 1024;
+inline constexpr u16 kSchemeWholeImage = 0x8000;
 
-// The most device blocks and image blocks an input can give a geometry.
+// The most device blocks and image blocks an input can give a geometry; `whole`: the image
+// area may reach the top of a small device of `dev_blocks` blocks.
 u32 SchemeBlocksCap(u32 page_bytes);
-u32 SchemeImageBlocksCap(u32 page_bytes, u32 pages_per_block);
+u32 SchemeImageBlocksCap(u32 page_bytes, u32 pages_per_block, u32 dev_blocks = 0,
+                         bool whole = false);
 
 // The geometry: a format byte, a shape byte (bit 7 x16, the rest the pages per block), the
-// device blocks (16 bits: the top two bits choose a range), the image blocks, the allowance
+// device blocks (16 bits: the top two bits choose a range), the image blocks (16 bits: the low
+// 15 a count, the top bit kSchemeWholeImage), the allowance
 // (16 bits) and, after a flag byte, the five die fields (a code byte and 32 bits each).
 bbmtest::Geometry ReadSchemeGeometry(ByteReader& in);
 // Per socket: a count byte (modulo 65; 0xFF for sockets 1 to 3 repeats socket 0's blocks), then

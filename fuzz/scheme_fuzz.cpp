@@ -46,10 +46,14 @@ u32 SchemeBlocksCap(u32 page_bytes) {
   return static_cast<u32>(std::max<u64>(8, kSchemeDeviceBudget / page_bytes));
 }
 
-u32 SchemeImageBlocksCap(u32 page_bytes, u32 pages_per_block) {
+u32 SchemeImageBlocksCap(u32 page_bytes, u32 pages_per_block, u32 dev_blocks, bool whole) {
   const u64 block_bytes = u64{page_bytes} * pages_per_block;
-  return static_cast<u32>(std::max<u64>(
+  const u32 cap = static_cast<u32>(std::max<u64>(
       1, std::min(kSchemeImageBudget / block_bytes, kSchemeImagePages / pages_per_block)));
+  if (whole && block_bytes * dev_blocks <= kSchemeWholeImageBudget &&
+      u64{pages_per_block} * dev_blocks <= kSchemeWholeImagePages)
+    return std::max(cap, dev_blocks);
+  return cap;
 }
 
 Geometry ReadSchemeGeometry(ByteReader& in) {
@@ -79,8 +83,10 @@ Geometry ReadSchemeGeometry(ByteReader& in) {
   }
   g.dev_blocks = std::min(g.dev_blocks, SchemeBlocksCap(g.page_bytes()));
   const u64 block_bytes = u64{g.page_bytes()} * g.pages_per_block;
-  g.img_blocks = std::min<u32>(1 + in.U16() % g.dev_blocks,
-                               SchemeImageBlocksCap(g.page_bytes(), g.pages_per_block));
+  const u16 image = in.U16();
+  g.img_blocks = std::min<u32>(1 + (image & ~kSchemeWholeImage) % g.dev_blocks,
+                               SchemeImageBlocksCap(g.page_bytes(), g.pages_per_block, g.dev_blocks,
+                                                    (image & kSchemeWholeImage) != 0));
 
   const u16 bad = in.U16();
   g.max_bad =

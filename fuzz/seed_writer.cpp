@@ -158,7 +158,8 @@ Seed WriteSchemeSeed(const SeedSetup& setup) {
   if (s.blocks < 8 || s.blocks > std::min<u32>(8192, SchemeBlocksCap(page_bytes)))
     Refuse("fuzz_scheme devices of " + PageShown(s) + " pages have 8 to " +
            std::to_string(std::min<u32>(8192, SchemeBlocksCap(page_bytes))) + " blocks");
-  const u32 img_cap = SchemeImageBlocksCap(page_bytes, s.pages_per_block);
+  const bool whole = s.image_blocks > SchemeImageBlocksCap(page_bytes, s.pages_per_block);
+  const u32 img_cap = SchemeImageBlocksCap(page_bytes, s.pages_per_block, s.blocks, true);
   if (s.image_blocks > img_cap)
     Refuse("fuzz_scheme images of " + std::to_string(s.pages_per_block) + "-page blocks of " +
            PageShown(s) + " hold at most " + std::to_string(img_cap) + " blocks");
@@ -185,9 +186,9 @@ Seed WriteSchemeSeed(const SeedSetup& setup) {
     w.U16(kSchemeById | s.id);
     w.U8(format);
     w.U8((s.bus_width == 16 ? 0x80 : 0) | ppb);
-    w.U16(0xC000 | (s.blocks - 8));  // 8 + low % 8185
-    w.U16(s.image_blocks - 1);       // 1 + v % blocks
-    w.U16(s.max_bad);                // v % (blocks + 1)
+    w.U16(0xC000 | (s.blocks - 8));                                 // 8 + low % 8185
+    w.U16((whole ? kSchemeWholeImage : 0) | (s.image_blocks - 1));  // 1 + v % blocks
+    w.U16(s.max_bad);                                               // v % (blocks + 1)
     w.U8(s.die_fields ? 1 : 0);
     if (s.die_fields)
       for (u32 v : *s.die_fields) {

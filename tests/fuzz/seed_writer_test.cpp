@@ -40,12 +40,22 @@ TEST(SeedWriter, SchemeInputReadsBackAsDescribed) {
                 .die_fields = std::array<u32, 5>{1, 2, 3, 0xFFFFFFFFu, 0},
                 .sockets = 0xA,
                 .socket_fail = 0x5A};
+  // An image area over the whole of a small device, beyond the usual image budget (so that
+  // tables in the top blocks are programmed).
+  const SeedSetup whole{.id = 1,
+                        .main_bytes = 2048,
+                        .spare_bytes = 64,
+                        .pages_per_block = 64,
+                        .blocks = 8,
+                        .image_blocks = 8,
+                        .max_bad = 2,
+                        .sockets = 0xF};
   // Runs longer than the longest the input holds (128), odd lengths and the device's last block.
   for (u32 b = 100; b < 400; ++b) big.bad[1].insert(b);
   big.bad[1].insert({3, 5, 6, 7, 969});
   big.bad[3] = {0, 1, 2, 3, 4, 5, 6};
 
-  for (const SeedSetup& s : {small, big}) {
+  for (const SeedSetup& s : {small, big, whole}) {
     SCOPED_TRACE(std::to_string(s.main_bytes) + "-byte pages");
     const fuzz::Seed seed = fuzz::WriteSchemeSeed(s);
     fuzz::ByteReader in(seed.bytes.data(), seed.bytes.size());
