@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_MPF_DaVinci_BBT.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -107,12 +108,14 @@ bool BBMgr_MPF_DaVinci_BBT::MapTablePartition(u32 s, bbm::kit::BlockMap& map) {
   }
   // The partition's data blocks from its top down, each on the next good block below the
   // previous one and never below the partition: the two table pages never share a block.
-  s64 candidate = t.end;
-  for (u32 i = 0; i < t.length && i <= t.end - t.start; ++i) {
-    const u32 logical = t.end - i;
+  // Logical blocks beyond the map have no entry and take no block, so the walk starts at the
+  // map's last entry; its candidates start at the device's last block (an End of all ones).
+  s64 candidate = std::min<s64>(t.end, s64{m_dev_blocks} - 1);
+  const u64 first = t.end >= map.size() ? u64{t.end} - map.size() + 1 : 0;
+  for (u64 i = first; i < t.length && i <= u64{t.end} - t.start; ++i) {
+    const u32 logical = static_cast<u32>(t.end - i);
     while (candidate >= static_cast<s64>(t.start) && bad.Contains(static_cast<u32>(candidate)))
       --candidate;
-    if (logical >= map.size()) continue;
     map[logical] =
         candidate >= static_cast<s64>(t.start) ? static_cast<u32>(candidate) : 0xFFFFFFFFu;
     --candidate;

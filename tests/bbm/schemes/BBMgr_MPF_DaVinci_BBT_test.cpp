@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 
@@ -217,6 +218,19 @@ TEST(MpfDaVinciBbt, FailuresAndErrors) {
     SchemeHarness h(c.geo);
     SetTable(h, c.parts, 0);
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
+  {
+    // A table partition far above the device with an End of all ones: its walk covers only the
+    // blocks the map holds (none here) and ends at once; no block beyond the device is named.
+    SchemeHarness h(kGeo);
+    SetTable(h, {{0, 999, 900}, {0x80000000u, kNone, 0x7FFFFFFFu}}, 0);
+    h.Create(kId);
+    const auto t0 = std::chrono::steady_clock::now();
+    h.Scan({});
+    // The walk over every u32 block took seconds; over the map it takes microseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    for (const auto& map : h.Translation(1024))
+      for (u32 p : map) EXPECT_TRUE(p < 1024 || p == kNone) << p;
   }
   // An End on the device's end passes Initialize; the walk of an ordinary partition stops.
   SchemeHarness h(kGeo);
