@@ -112,6 +112,8 @@ constexpr Allowance kAllowances[] = {
      "blocks outside the boot, RAW, RSC and instance areas are programmed one to one, bad or "
      "not"},
     {340, Allowance::kBadTarget, "block 0 is programmed on every socket whatever the scan found"},
+    {350, Allowance::kBadTarget,
+     "block 0 is programmed even when it is bad: the boot ROM starts there"},
 };
 
 }  // namespace
