@@ -202,7 +202,13 @@ u32 BBMgr_MixedStyleMPF::Swapped(u32 block) const {
 void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, u32* phys) {
   const u32 blk = Swapped(logical);
   const u32 i = FindPartition(static_cast<int>(blk));
-  if (i == kMaxParts) Raise(40, __LINE__, kSchemeFile);
+  if (i == kMaxParts) {
+    // A block in no partition is never programmed (Initialize deselects it) and has no device
+    // block; the algorithm leaves such a block out, so a read of the whole image range passes
+    // over it instead of stopping.
+    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = 0xFFFFFFFFu;
+    return;
+  }
   const u32 p = blk - m_part_file_start[i] + m_part_start[i];
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = p;
   const u32 style = m_part_style[i];

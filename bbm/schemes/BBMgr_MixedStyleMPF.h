@@ -35,8 +35,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
 
   // Partitions, selection, the table geometry.
   u32 Initialize() override;
-  // The partition's style; error 40 for a block in no partition, another style, or a result
-  // outside the partition's window on an active socket.
+  // The partition's style; no device block (0xFFFFFFFF) for a block in no partition; error 40
+  // for another style, or a result outside the partition's window on an active socket.
   void BlockNumTranslate(u32 logical, u32* phys) override;
   u32 NumBlocksProgGet() override;  // min(m_dev_blocks, m_img_blocks)
   u32 NumBlocksReadGet() override;  // NumBlocksProgGet()

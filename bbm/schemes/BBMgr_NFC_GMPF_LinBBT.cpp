@@ -4,8 +4,8 @@
 
 #include "bbm/ecc/reed_solomon.h"
 #include "bbm/kit/data_select.h"
-#include "bbm/kit/page_buffers.h"
 #include "bbm/kit/mark_record.h"
+#include "bbm/kit/page_buffers.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
@@ -56,11 +56,23 @@ u32 BBMgr_NFC_GMPF_LinBBT::Initialize() {
 void BBMgr_NFC_GMPF_LinBBT::BlockNumTranslate(u32 logical, u32* phys, u32 first) {
   (void)first;
   m_block_map_p.Translate(logical, phys);
+  // A block outside the partitions' data is never programmed; when it has no device block (no
+  // window holds it, or bad blocks pushed it past the device) it is handed back as such, and
+  // the algorithm leaves it out, so a read of the whole device passes over it.
+  if (!IsDataBlock(logical)) return;
   // Only the sockets in use: a socket failed for a short window (its last data blocks pushed
   // past the window's End) sits the block out instead of stopping every other socket.
   const u32 active = ActiveSockets();
   for (u32 s = 0; s < kMaxSockets; ++s)
     if (((active >> s) & 1u) && phys[s] >= m_dev_blocks) Raise(40, __LINE__, kSchemeFile);
+}
+
+bool BBMgr_NFC_GMPF_LinBBT::IsDataBlock(u32 logical) const {
+  for (u32 i = 0; i < kPartitions; ++i) {
+    const bbm::kit::Window& w = m_parts[i];
+    if (w.used() && logical >= w.start && logical - w.start < w.length) return true;
+  }
+  return false;
 }
 
 int BBMgr_NFC_GMPF_LinBBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,

@@ -31,9 +31,12 @@ class BBMgr_NFC_GMPF_LinBBT
   u32 Initialize() override;
   // The three-argument form with 0.
   void BlockNumTranslate(u32 logical, u32* phys) override { BlockNumTranslate(logical, phys, 0); }
-  // phys[s] = m_block_map_p[s][logical]; error 40 when the entry of a socket in use lies at or
-  // beyond the device.
+  // phys[s] = m_block_map_p[s][logical]; error 40 when, for a block of a partition's data, the
+  // entry of a socket in use lies at or beyond the device (other blocks are handed back as they
+  // are: the algorithm leaves out a block with no device block).
   void BlockNumTranslate(u32 logical, u32* phys, u32 first) override;
+  // Whether `logical` lies in a used partition's data (Start .. Start + Length - 1).
+  bool IsDataBlock(u32 logical) const;
   // Error 40 outside the image's blocks and pages. Page 0 of the table partition's blocks:
   // each socket's table page (mode per_socket); every other page: the image's.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;

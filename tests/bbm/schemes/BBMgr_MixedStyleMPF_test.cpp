@@ -118,7 +118,8 @@ TEST(MixedStyle, NoPaddingLowersTheLaterPartitionsAndTheLogSaysSo) {
   EXPECT_EQ(log[1], "done");
   EXPECT_EQ(x.BB_QueryStyle(), BadBlockMgr::BBMARK_DEFAULT);
   EXPECT_FALSE(x.BBMDisturbBlankCheck());
-  h.ExpectError([&] { Phys(h, 95); }, 40, "");
+  // A block in no partition has no device block (the algorithm leaves it out, a read too).
+  EXPECT_EQ(Phys(h, 95), (std::array<u32, 4>{~0u, ~0u, ~0u, ~0u}));
 }
 
 TEST(MixedStyle, EndAtTheDeviceSizePasses) {
@@ -153,7 +154,8 @@ TEST(MixedStyle, EachStylesTranslation) {
       {1022, {1021, 1022, 1022, 1021}},
   };
   for (const Case& c : cases) EXPECT_EQ(Phys(h, c.block), c.phys) << c.block;
-  h.ExpectError([&] { Phys(h, 1000); }, 40, "");  // below the table's last Length blocks
+  // Below the table's last Length blocks: in no partition, so no device block.
+  EXPECT_EQ(Phys(h, 1000), (std::array<u32, 4>{~0u, ~0u, ~0u, ~0u}));
 }
 
 TEST(MixedStyle, PagesPerSocket) {

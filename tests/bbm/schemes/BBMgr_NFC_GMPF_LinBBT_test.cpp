@@ -147,10 +147,15 @@ TEST(NfcGmpfLinBbtScheme, SelectionMapsAndErrors) {
     marks[0] = marks[53] = 3;
     marks[54] = 15;
     EXPECT_EQ(std::vector<u16>(x.GetSpecialBBmark(), x.GetSpecialBBmark() + 64), marks);
-    // Outside the windows there is no block: error 40.
+    // A block outside the partitions' data with no device block (here: below and above the
+    // windows) is handed back as such, for the algorithm to leave out; a read of the whole
+    // device passes over it instead of stopping on error 40.
     ASSERT_FALSE(h.Scan({}));
-    u32 phys[4] = {};
-    h.ExpectError([&] { x.BlockNumTranslate(1, phys); }, 40, "");
+    for (const u32 l : {1u, 63u}) {
+      u32 phys[4] = {};
+      x.BlockNumTranslate(l, phys);
+      for (const u32 p : phys) EXPECT_GE(p, 64u) << l;
+    }
     // A short window fails its socket; the host's stop answer ends the power-up.
     const bbmtest::SocketLists bad = {{{}, {}, {21, 22, 23, 24, 25}, {}}};
     EXPECT_FALSE(h.Scan(bad));
