@@ -3,15 +3,146 @@
 
 namespace allschemes {
 
+namespace {
+
+// Skip partition 0-59 (50 blocks of data), none-style 60-79, table partition 88-95 with its two
+// table blocks at the top; the scan takes the tables' word.
+std::vector<nandprog::Param> MixedPartitions() {
+  std::vector<nandprog::Param> p;
+  const u32 parts[3][4] = {
+      {0, 59, 50, 0xFFFF0001u}, {60, 79, 20, 0xFFFF0000u}, {88, 95, 2, 0xFFFF0002u}};
+  for (u32 i = 0; i < 3; ++i) {
+    const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
+    p.push_back({n + "Start", parts[i][0], ""});
+    p.push_back({n + "End", parts[i][1], ""});
+    p.push_back({n + "Length", parts[i][2], ""});
+    p.push_back({n + "Attribute", parts[i][3], ""});
+  }
+  p.push_back({"bad block detection", 2, ""});
+  return p;
+}
+
+// Boot 0-3, a code partition at 4, MR list partitions at 8 and 30, a partition at 20 reserving
+// 14 blocks for its 10, the file-system unit from block 48 with 200 data blocks (header in image
+// block 248, placement table in image block 249).
+std::vector<nandprog::Param> Fdm45Params() {
+  // start, size, code flag, MR flag, max blocks
+  const u32 parts[6][5] = {{0, 4, 1, 0, 0},    {4, 4, 1, 0, 0},  {8, 12, 1, 1, 0},
+                           {20, 10, 1, 2, 14}, {30, 6, 1, 1, 0}, {48, 256, 0, 0, 200}};
+  std::vector<nandprog::Param> p;
+  for (u32 i = 0; i < 16; ++i) {
+    const u32 unused[5] = {0xFFFFFFFFu, 0, 1, 0, 0};
+    const u32* v = i < 6 ? parts[i] : unused;
+    const std::string n = "MTK Partition " + std::to_string(i + 1) + " ";
+    p.push_back({n + "Start", v[0], ""});
+    p.push_back({n + "Size", v[1], ""});
+    p.push_back({n + "CodeFlag", v[2], ""});
+    p.push_back({n + "MRFlag", v[3], ""});
+    p.push_back({n + "Max blocks", v[4], ""});
+  }
+  p.push_back({"Version", 1, ""});
+  p.push_back({"Feature set", 0, ""});
+  return p;
+}
+
+// Boot 0-9, ENFB partitions at 10 (20 blocks) and 30 (60 blocks), the file-system partition
+// from 100 with 2 regions and 300 logical blocks; its table in image block 402.
+std::vector<nandprog::Param> MtkParams() {
+  // start, size, code flag, ENFB flag
+  const u32 parts[4][4] = {{0, 10, 1, 0}, {10, 20, 1, 1}, {30, 60, 1, 1}, {100, 512, 0, 300}};
+  std::vector<nandprog::Param> p;
+  for (u32 i = 0; i < 16; ++i) {
+    const u32 unused[4] = {0xFFFFFFFFu, 0, 1, 0};
+    const u32* v = i < 4 ? parts[i] : unused;
+    const std::string n = "MTK Partition " + std::to_string(i + 1) + " ";
+    p.push_back({n + "Start", v[0], ""});
+    p.push_back({n + "Size", v[1], ""});
+    p.push_back({n + "CodeFlag", v[2], ""});
+    p.push_back({n + "MFlag", v[3], ""});
+  }
+  return p;
+}
+
+// In each bank of 32 blocks: 0-1, table of contents 2-3, pairs 4-9, data 10-15, context 16-19,
+// reserve 20-23 (its image blank), data 24-31.
+std::vector<nandprog::Param> PocketMoryParams() {
+  const u32 parts[7][3] = {{0, 1, 2},   {2, 3, 1},   {4, 9, 4},  {10, 15, 4},
+                           {16, 19, 1}, {20, 23, 0}, {24, 31, 6}};
+  std::vector<nandprog::Param> p;
+  for (u32 i = 0; i < 7; ++i) {
+    const std::string n = "PocketMory " + std::to_string(i + 1) + " ";
+    p.push_back({n + "Start", parts[i][0], ""});
+    p.push_back({n + "End", parts[i][1], ""});
+    p.push_back({n + "Length", parts[i][2], ""});
+    p.push_back({n + "Option", i == 0 ? 0x01000000u : 0u, ""});
+  }
+  return p;
+}
+
+}  // namespace
+
 const SchemeGroup& RowsGroup1_6() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[51] = "row not yet written";
-    g.uncovered[65] = "row not yet written";
-    g.uncovered[156] = "row not yet written";
-    g.uncovered[111] = "row not yet written";
-    g.uncovered[99] = "row not yet written";
-    g.uncovered[157] = "row not yet written";
+    g.uncovered[51] =
+        "the layout sends the image blocks past an area's room to the area's last block "
+        "(programmed again); a job needs an image blank there, which no row builds yet";
+    g.uncovered[65] =
+        "the layout sends the image blocks past an area's room to the area's last block "
+        "(programmed again); a job needs an image blank there, which no row builds yet";
+    // Image blocks outside the partitions' data are blank: the host programs only the data. The
+    // read passes over the blocks in no partition.
+    g.rows.push_back(Row("MixedStyleMultiplePartition", 156)
+                         .Image(80)
+                         .Params(MixedPartitions())
+                         .Bad({{1, {}},
+                               {2, {3, 4, 5}},
+                               {3, {65, 95}},
+                               {4, {2, 7, 12, 17, 22, 27, 32, 37, 42, 47}}})
+                         .Edit([](nandprog::JobConfig& cfg) {
+                           const nandprog::Geometry& g = cfg.geometry;
+                           std::vector<u8>& img = cfg.image;
+                           std::fill_n(
+                               img.begin() + static_cast<std::ptrdiff_t>(50 * g.block_bytes()),
+                               10 * g.block_bytes(), u8{0xFF});
+                         }));
+    g.rows.push_back(Row("SamsungPocketMoryFilesystem", 111)
+                         .Device([] { return e2e::ShrinkDevice(64, 4, 16); })
+                         .Image(64)
+                         .Params(PocketMoryParams())
+                         .Bad({{1, {}}, {2, {11}}, {3, {26, 40}}, {4, {12, 44, 60}}})
+                         .Edit([](nandprog::JobConfig& cfg) {
+                           const nandprog::Geometry& g = cfg.geometry;
+                           std::vector<u8>& img = cfg.image;
+                           for (const u32 b : {20u, 21u, 22u, 23u, 52u, 53u, 54u, 55u})
+                             std::fill_n(
+                                 img.begin() + static_cast<std::ptrdiff_t>(b * g.block_bytes()),
+                                 g.block_bytes(), u8{0xFF});
+                         }));
+    g.rows.push_back(
+        Row("MTKFileTransFormat", 99)
+            .Device([] { return e2e::ShrinkDevice(640, 4, 16); })
+            .Image(403)
+            .Params(MtkParams())
+            .Bad({{1, {}}, {2, {12, 35}}, {3, {150, 300, 639}}, {4, {5, 101, 102, 450}}})
+            .Edit([](nandprog::JobConfig& cfg) {
+              const nandprog::Geometry& g = cfg.geometry;
+              std::vector<u8>& img = cfg.image;
+              for (u32 k = 0; k < 300; ++k) store_le32(&img[402 * g.block_bytes() + 4 * k], k);
+            }));
+    // Its own job test's layout: the image ends with the placement table's block.
+    g.rows.push_back(Row("MTKNANDFDM45", 157)
+                         .Device([] { return e2e::ShrinkDevice(320, 8, 16); })
+                         .Image(249)
+                         .Params(Fdm45Params())
+                         .Bad({{1, {}}, {2, {22}}, {3, {60, 100}}, {4, {9, 50, 51, 300}}})
+                         .Edit([](nandprog::JobConfig& cfg) {
+                           const nandprog::Geometry& g = cfg.geometry;
+                           std::vector<u8>& img = cfg.image;
+                           img.resize(static_cast<std::size_t>(250 * g.block_bytes()), 0xFF);
+                           for (u32 k = 0; k < 200; ++k)
+                             store_le32(&img[249 * g.block_bytes() + 4 * k], k);
+                         }));
     return g;
   }();
   return kGroup;
