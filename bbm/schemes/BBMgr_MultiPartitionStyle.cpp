@@ -89,9 +89,12 @@ void BBMgr_MultiPartitionStyle::BlockNumTranslate(u32 logical, u32* phys) {
   BlockNumTranslate_Skip(logical, phys, m_part_start[j]);
   // A block pushed past the partition's End would land on the next partition's blocks, which
   // that partition programs too: it gets no block on that socket (the socket has failed the
-  // check after the scan).
+  // check after the scan). Inside the window, a block another partition holds (overlapping
+  // windows) stays that partition's: the pushed block gets none there either.
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (phys[s] > m_part_end[j]) phys[s] = kAllOnes;
+    if (phys[s] > m_part_end[j] || (phys[s] != logical && FindPartition(phys[s]) != kPartitions &&
+                                    FindPartition(phys[s]) != j))
+      phys[s] = kAllOnes;
 }
 
 int BBMgr_MultiPartitionStyle::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,

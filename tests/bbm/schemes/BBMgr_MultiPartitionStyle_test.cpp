@@ -95,6 +95,25 @@ TEST(MultiPartitionStyle, ASkipWindowShortOfGoodBlocksFailsItsSocket) {
   EXPECT_TRUE(h.Scan({{{5}, {}, {}, {}}}));
 }
 
+// Partition 1 skips in the window 0..14 with data 0..6; partition 2 keeps 7..15 in place. A
+// socket's bad block 3 pushes logical 6 onto block 7, which partition 2 holds: it gets no block
+// there instead of a second program of block 7.
+TEST(MultiPartitionStyle, ABlockPushedOntoAnotherPartitionsBlockGetsNone) {
+  SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .pages_per_block = 1});
+  SetStyles(h, {{0, 14, 7, 1}, {7, 15, 9, 0}});
+  BadBlockMgr& x = h.Create(kId);
+  const bbmtest::SocketLists bad = {{{}, {3}, {}, {}}};
+  ASSERT_FALSE(h.Scan(bad));
+  u32 phys[4];
+  x.BlockNumTranslate(6, phys);
+  EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{6, kNone, 6, 6}));
+  x.BlockNumTranslate(5, phys);
+  EXPECT_EQ(phys[1], 6u);
+  x.BlockNumTranslate(7, phys);
+  EXPECT_EQ(phys[1], 7u);
+  h.Program();  // the strict harness: no block programmed twice
+}
+
 TEST(MultiPartitionStyle, ErrorsAndTheBlankCheckAnswer) {
   {
     SchemeHarness h(kGeo);
