@@ -293,6 +293,13 @@ bool BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
       if (Bad(s, context) && FailSocket(s, "No good VFL context block on DUT%d \n")) stop = true;
     }
     Redirect(s, 6);
+    // What the rules leave in place (the first partition, the pads of the pairs, a redirection
+    // onto a bad reserve block, partitions not given) may still name a bad block of the socket:
+    // such an image block gets no block there and is left out instead of going into it.
+    for (u32 l = 0; l < m_block_map_p[s].size(); ++l) {
+      const u32 p = m_block_map_p[s][l];
+      if (p < m_dev_blocks && m_bad[s][p]) m_block_map_p[s][l] = kNone;
+    }
   }
   return stop;
 }
@@ -317,7 +324,8 @@ bool BBMgr_SAMSUNG_Pocketmory::BadBlocksReadNotify() {
 void BBMgr_SAMSUNG_Pocketmory::BlockNumTranslate(u32 logical, u32* phys) {
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     const auto& map = m_block_map_p[s];
-    if (logical >= map.size() || map[logical] >= m_dev_blocks) Raise(40, __LINE__, kSchemeFile);
+    if (logical >= map.size() || (map[logical] >= m_dev_blocks && map[logical] != kNone))
+      Raise(40, __LINE__, kSchemeFile);
     phys[s] = map[logical];
   }
 }

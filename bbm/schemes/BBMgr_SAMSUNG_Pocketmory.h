@@ -33,9 +33,10 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
 
   // Partitions, banks, the host selection of the pads, buffers.
   u32 Initialize() override;
-  void BlockNumTranslate(u32 logical, u32* phys) override;  // the socket's map; 40 past it
-  u32 NumBlocksProgGet() override;                          // m_img_blocks
-  u32 NumBlocksReadGet() override;                          // m_img_blocks
+  // The socket's map (0xFFFFFFFF: no block, for an image block whose place is bad); 40 past it.
+  void BlockNumTranslate(u32 logical, u32* phys) override;
+  u32 NumBlocksProgGet() override;  // m_img_blocks
+  u32 NumBlocksReadGet() override;  // m_img_blocks
   // The plane-flag and context pages per socket; a blank image page is not programmed.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The base checks, each bank's first block, then MapBlocks.

@@ -260,6 +260,23 @@ TEST(PocketMory, OneBankRedirectsTheUpperHalfToo) {
   EXPECT_EQ(h.Translation(64)[0][50], 20u);
 }
 
+// A place the rules leave as it is may be a bad block: the first partition's second block here
+// (bad in socket 0, its image page not blank). That socket gets no block for it and nothing is
+// programmed into the bad block; the other sockets keep it in place.
+TEST(PocketMory, NoImageBlockGoesIntoABadBlock) {
+  SchemeHarness h(kGeo);
+  Create(h);
+  ASSERT_FALSE(h.Scan({{{1}, {}, {}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  u32 phys[4] = {};
+  h.scheme().BlockNumTranslate(1, phys);
+  EXPECT_EQ(phys[0], 0xFFFFFFFFu);
+  EXPECT_EQ(phys[1], 1u);
+  const auto dev = h.Program();  // the harness fails a page programmed into a reported bad block
+  EXPECT_EQ(dev[0].count({1, 0}), 0u);
+  EXPECT_EQ(dev[1].at({1, 0}), h.ImagePage(1, 0));
+}
+
 TEST(PocketMory, SocketFailures) {
   struct Case {
     const char* what;
