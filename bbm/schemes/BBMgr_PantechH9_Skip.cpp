@@ -61,9 +61,15 @@ u32 BBMgr_PantechH9_Skip::NumBlocksProgGet() {
 }
 
 void BBMgr_PantechH9_Skip::BlockNumTranslate(u32 block, u32* phys) {
+  // The tails of areas 1 and 2 past their sizes are padding: the host does not select them for
+  // programming, but the read covers the whole range. They have no device block on any socket,
+  // which every path of the engine leaves out; any other unmapped block (block 0 with no boot
+  // area among them: the system block needs it) is refused.
+  const bool padding = block != 0 && (block < 384 ? block >= m_bootSize
+                                                  : block < 1024 && block >= 384 + m_data1Size);
   for (u32 s = 0; s < kMaxSockets; ++s) {
     phys[s] = block < m_blockMap[s].size() ? m_blockMap[s][block] : kNone;
-    if (phys[s] == kNone)
+    if (phys[s] == kNone && !padding)
       Raise(553, __LINE__, kSchemeFile, "A bad block (unused) padding sector is being translated.");
   }
 }

@@ -21,7 +21,8 @@ class BBMgr_PantechH9_Skip : public BadBlockMgr {
   static constexpr u32 kListEntries = (4600 - 2572) / 4;  // 507 per partition
 
   u32 Initialize() override;
-  // phys[s] = m_blockMap[s][block]; an unmapped entry raises 553.
+  // phys[s] = m_blockMap[s][block]; the padding past areas 1 and 2 gives 0xFFFFFFFF (no device
+  // block, so the read leaves it out), any other unmapped entry raises 553.
   void BlockNumTranslate(u32 block, u32* phys) override;
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }

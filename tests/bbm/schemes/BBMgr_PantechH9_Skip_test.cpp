@@ -83,10 +83,13 @@ TEST(Pantech, AreasSkipWithinThemselves) {
   EXPECT_EQ(At(p2, 2568, 8), (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(At(p2, 2568 + 2048, 8), (Bytes{1, 0, 0, 0, 0x00, 0x18, 0, 0}));
   EXPECT_EQ(At(p2, 2568 + 4096, 8), (Bytes{1, 0, 0, 0, 0x00, 0x40, 0, 0}));
-  // Translating a block past an area's size is refused.
+  // The padding past areas 1 and 2 has no device block on any socket, so a read over the whole
+  // range leaves it out.
   u32 phys[4];
-  h.ExpectError([&] { x.BlockNumTranslate(100, phys); }, 553,
-                "A bad block (unused) padding sector is being translated.");
+  for (const u32 padding : {100u, 383u, 684u, 1023u}) {
+    x.BlockNumTranslate(padding, phys);
+    EXPECT_EQ(std::vector<u32>(phys, phys + 4), std::vector<u32>(4, kNone)) << padding;
+  }
   x.BlockNumTranslate(1500, phys);
   EXPECT_EQ(phys[3], 1501u);
   // The host's selection: area tails deselected, block 0 selected.
@@ -185,6 +188,13 @@ TEST(Pantech, RefusedSettings) {
         full.Scan({{{}, {7}, {}, {}}});
       },
       553, "Device Block in block map exceeds device FS start.");
+  // Without a boot area block 0 has no place, and the system block needs it.
+  SchemeHarness noboot(kGeo);
+  auto& nb = Create(noboot, 0, 1, 1);
+  ASSERT_FALSE(noboot.Scan(bbmtest::Same({})));
+  u32 phys[4];
+  noboot.ExpectError([&] { nb.BlockNumTranslate(0, phys); }, 553,
+                     "A bad block (unused) padding sector is being translated.");
   // Page requests past the image or the block.
   SchemeHarness page(kGeo);
   auto& x = Create(page, 1, 1, 1);
