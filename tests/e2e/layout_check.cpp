@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace e2e {
@@ -165,15 +166,25 @@ nandprog::JobResult ExpectJobLayout(const nandprog::JobConfig& cfg,
   nandprog::Job job(cfg);
   const nandprog::JobResult r = job.Run();
   EXPECT_EQ(r.exit_status(), 0) << r.stop_reason;
-  std::array<std::set<u32>, 4> bad;
+  std::array<std::set<u32>, 4> bad, seen, unseen;
   for (u32 s = 1; s <= 4; ++s) bad[s - 1] = job.factory_bad(s);
-  const auto h = HarnessFor(cfg, bad, setup);
+  auto h = HarnessFor(cfg, bad, setup);
+  // A scheme's special mark list may pass over the factory marks: the module then took those
+  // blocks for good ones, so the layout is the one for the blocks its scan saw.
+  bool all_seen = true;
+  for (u32 s = 0; s < 4; ++s) {
+    seen[s] = MarksTheScanSees(*h, cfg.geometry, bad[s]);
+    std::set_difference(bad[s].begin(), bad[s].end(), seen[s].begin(), seen[s].end(),
+                        std::inserter(unseen[s], unseen[s].end()));
+    all_seen = all_seen && unseen[s].empty();
+  }
+  if (!all_seen) h = HarnessFor(cfg, seen, setup);
   const bbmtest::Devices written = h->Program();
   for (u32 s : cfg.sockets) {
     SCOPED_TRACE("socket " + std::to_string(s));
     const int dut = nandprog::Dut(s);
     EXPECT_EQ(DeviceMismatch(cfg.geometry, bad[s - 1], h->ErasedBadBlocks()[dut], written[dut],
-                             DevicePages(job.board().dut(dut))),
+                             DevicePages(job.board().dut(dut)), unseen[s - 1]),
               "");
   }
   return r;

@@ -80,8 +80,9 @@ std::string DeviceMismatch(const nandprog::Geometry& g, const std::set<u32>& fac
 std::array<std::set<u32>, 4> ExpectScannedLayout(const nandprog::JobConfig& cfg, nandprog::Job& job,
                                                  const FactoryScan& scan = {});
 
-// Runs the job, expects it to pass, and checks every device against the harness's Program().
-// Returns the job's result for further checks.
+// Runs the job, expects it to pass, and checks every device against the harness's Program()
+// for the bad blocks the module's scan saw (MarksTheScanSees). Returns the job's result for
+// further checks.
 nandprog::JobResult ExpectJobLayout(const nandprog::JobConfig& cfg,
                                     const std::function<void(bbmtest::SchemeHarness&)>& setup = {});
 

@@ -84,6 +84,17 @@ std::vector<nandprog::Param> Qmp21Partitions() {
   return p;
 }
 
+std::vector<nandprog::Param> MbbsPartitions(const std::vector<std::array<u32, 3>>& parts) {
+  std::vector<nandprog::Param> p;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string k = "ALG_MBBS: Partition " + std::to_string(i) + " ";
+    p.push_back({k + "Start", parts[i][0], ""});
+    p.push_back({k + "Length", parts[i][1], ""});
+    p.push_back({k + "Size", parts[i][2], ""});
+  }
+  return p;
+}
+
 std::vector<nandprog::Param> SmpPartitions() {
   std::vector<nandprog::Param> p = {{"SMP Partition Number", 2, ""}};
   AddParts(p, "SMP Partition ", 1, 8);

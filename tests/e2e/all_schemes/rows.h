@@ -56,6 +56,8 @@ std::vector<nandprog::Param> Partitions(std::vector<nandprog::Param> p,
                                         const std::function<u32(u32)>& attribute = {},
                                         const std::string& prefix = "QMP Partition ",
                                         u32 first = 1);
+// "ALG_MBBS: Partition <n> Start/Length/Size", n = 0, 1, ..., from `parts` (start, length, size).
+std::vector<nandprog::Param> MbbsPartitions(const std::vector<std::array<u32, 3>>& parts);
 // "SMP Partition Number" 2 and "SMP Partition <n> ...", n = 1 .. 2, in pages of 8-page blocks.
 std::vector<nandprog::Param> SmpPartitions();
 
