@@ -45,6 +45,18 @@ u32 BBMgr_SAMSUNG_Pocketmory::Initialize() {
   LM_Phapi::fc_printf("BBMgr_SAMSUNG_Pocketmory: Initialize\n");
   BadBlockMgr::Initialize();
   m_parts.Read(*this, kParts, 1, kSchemeFile);
+  // The rules walk a partition's blocks from Start to End and to Start + Length: both must lie
+  // on the device (an End or a Length of all ones would have them walk billions of blocks).
+  for (u32 i = 0; i < kParts; ++i) {
+    if (Start(i) == kNone) continue;
+    const char* field = End(i) >= m_dev_blocks || End(i) < Start(i) ? "End"
+                        : Length(i) > End(i) - Start(i) + 1         ? "Length"
+                                                                    : nullptr;
+    if (field)
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("the value of 'PocketMory %d %s' is over range!", AsInt(i + 1), field)
+                .c_str());
+  }
 
   m_dwTotBankNum = 1;
   if (Option(0) & 0x0F000000u) m_dwTotBankNum *= 2;

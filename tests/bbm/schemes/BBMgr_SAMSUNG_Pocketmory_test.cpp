@@ -332,6 +332,23 @@ TEST(PocketMory, Errors) {
     SetParams(h, 0, parts);
     h.ExpectError([&] { h.Create(kId); }, 553, "Partition End Address exceeds device size.");
   }
+  // An End of all ones (no device end) or a Length past the partition's End is refused before
+  // any walk over them.
+  struct Bounds {
+    u32 part, end, length;
+    const char* text;
+  };
+  for (const Bounds& c :
+       {Bounds{2, 0xFFFFFFFFu, 4, "the value of 'PocketMory 3 End' is over range!"},
+        Bounds{3, 15, 7, "the value of 'PocketMory 4 Length' is over range!"},
+        Bounds{6, 31, 0xFFFFFFFFu, "the value of 'PocketMory 7 Length' is over range!"}}) {
+    SchemeHarness h(kGeo);
+    std::vector<Part> parts = kParts;
+    parts[c.part].end = c.end;
+    parts[c.part].length = c.length;
+    SetParams(h, 0, parts);
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
 }
 
 }  // namespace
