@@ -23,56 +23,12 @@ constexpr u32 kId = 232;
 // 80 blocks of 4 pages of 512 + 16 bytes (one sector per page), 4 bad blocks allowed.
 const bbmtest::Geometry kGeo{
     .dev_blocks = 80, .img_blocks = 80, .pages_per_block = 4, .max_bad = 4};
-constexpr u32 kPage = 528, kBlock = 4 * kPage;
+constexpr u32 kPage = wctcases::kImPage, kBlock = wctcases::kImBlock;
 
-struct Entry {
-  u32 start, blocks, attribute, reserve;
-};
-// Boot entries 1-2 and 3 (reserving 2 blocks); code images: the CBR image at 5 (6 blocks, 2
-// normal CBR blocks), a rotated image at 11, an image with its block table at 14, a U-image at
-// 16, the B-image at 17; the file-system image of blocks 20-39 with two regions.
-const std::vector<Entry> kBoot = {{1, 2, 0, 0}, {3, 1, 0, 2}};
-const std::vector<Entry> kImages = {{5, 6, 0, 0},     {11, 3, 0x40, 0}, {14, 2, 0x01, 0},
-                                    {16, 1, 0x10, 0}, {17, 1, 0x80, 0}, {20, 20, 0x04, 0}};
-
-void PutEntries(std::vector<u8>& img, u32 at, const std::vector<Entry>& e) {
-  for (std::size_t i = 0; i < e.size(); ++i) {
-    store_le32(&img[at + 16 * i], e[i].start);
-    store_le32(&img[at + 16 * i + 4], e[i].blocks);
-    store_le32(&img[at + 16 * i + 8], e[i].attribute);
-    store_le32(&img[at + 16 * i + 12], e[i].reserve);
-  }
-}
-
-// The IM header in block 0 page 0, the boot and image tables in page 1, the control table (the
-// identity over 40 blocks) in page 2, the normal CBR count in image 0's first page, the region
-// headers and tables.
+// The IM image of wctcases::ImTables, then `change`.
 std::vector<u8> Image(SchemeHarness& h, const std::function<void(std::vector<u8>&)>& change = {}) {
   std::vector<u8> img = h.image();
-  u8* m = img.data();
-  std::memset(m, 0, 48);
-  store_le16(m, 512);
-  store_le16(m + 2, 2);
-  m[8] = 8;
-  store_le16(m + 12, 0x500);
-  store_le16(m + 14, 3);
-  store_le32(m + 16, 1);
-  store_le32(m + 32, kPage);
-  store_le32(m + 36, kPage + 32);
-  store_le32(m + 40, 2 * kPage);
-  store_le16(m + 44, static_cast<u16>(kBoot.size()));
-  store_le16(m + 46, static_cast<u16>(kImages.size()));
-  PutEntries(img, kPage, kBoot);
-  PutEntries(img, kPage + 32, kImages);
-  store_le32(&img[2 * kPage], 40);
-  for (u32 k = 0; k < 40; ++k) store_le32(&img[2 * kPage + 4 + 4 * k], k);
-  store_le32(&img[5 * kBlock + 20], 2);
-  const struct {
-    u32 start, groups, phys, data, rvd, size, first;
-  } regions[] = {{20, 2, 16, 8, 12, 600, 40}, {30, 1, 12, 8, 9, 64, 56}};
-  for (const auto& r : regions)
-    wctcases::PutRegion(&img[r.start * kBlock], 1, r.groups, r.phys, r.data, r.rvd, r.size,
-                        r.first);
+  wctcases::ImTables(img);
   if (change) change(img);
   return img;
 }

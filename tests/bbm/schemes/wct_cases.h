@@ -25,15 +25,19 @@ struct Part {
 };
 
 // "Max Partitions" and "MTK Partition %d Start/Size/Attribute/Max Blks" (from 0).
-inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts) {
-  h.host().set_param("Max Partitions", static_cast<u32>(parts.size()));
+inline std::vector<std::pair<std::string, u32>> PartValues(const std::vector<Part>& parts) {
+  std::vector<std::pair<std::string, u32>> v = {{"Max Partitions", static_cast<u32>(parts.size())}};
   for (u32 i = 0; i < parts.size(); ++i) {
     const std::string n = "MTK Partition " + std::to_string(i) + " ";
-    h.host().set_param(n + "Start", parts[i].start);
-    h.host().set_param(n + "Size", parts[i].size);
-    h.host().set_param(n + "Attribute", parts[i].attr);
-    h.host().set_param(n + "Max Blks", parts[i].max);
+    v.insert(v.end(), {{n + "Start", parts[i].start},
+                       {n + "Size", parts[i].size},
+                       {n + "Attribute", parts[i].attr},
+                       {n + "Max Blks", parts[i].max}});
   }
+  return v;
+}
+inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts) {
+  for (const auto& [name, v] : PartValues(parts)) h.host().set_param(name, v);
 }
 
 // Exchanges the two bytes of every 16-bit word of n bytes.
@@ -116,6 +120,58 @@ inline void Fmd5(bbmtest::SchemeHarness& h) {
   for (const Region& r : kRegions)
     PutRegion(&img[Raw(g, r.start, 0, 0)], r.h0, r.groups, r.phys, r.data, r.rvd, r.size, r.first);
   h.SetImage(img);
+}
+
+// The IM layout of the V310 tests on 80 blocks of 4 pages of 512 + 16 bytes.
+inline constexpr u32 kImPage = 528, kImBlock = 4 * kImPage;
+
+struct ImEntry {
+  u32 start, blocks, attribute, reserve;
+};
+// Boot entries 1-2 and 3 (reserving 2 blocks); code images: the CBR image at 5 (6 blocks, 2
+// normal CBR blocks), a rotated image at 11, an image with its block table at 14, a U-image at
+// 16, the B-image at 17; the file-system image of blocks 20-39 with two regions.
+inline const std::vector<ImEntry> kImBoot = {{1, 2, 0, 0}, {3, 1, 0, 2}};
+inline const std::vector<ImEntry> kImImages = {{5, 6, 0, 0},     {11, 3, 0x40, 0},
+                                               {14, 2, 0x01, 0}, {16, 1, 0x10, 0},
+                                               {17, 1, 0x80, 0}, {20, 20, 0x04, 0}};
+
+inline void PutImEntries(std::vector<u8>& img, u32 at, const std::vector<ImEntry>& e) {
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    store_le32(&img[at + 16 * i], e[i].start);
+    store_le32(&img[at + 16 * i + 4], e[i].blocks);
+    store_le32(&img[at + 16 * i + 8], e[i].attribute);
+    store_le32(&img[at + 16 * i + 12], e[i].reserve);
+  }
+}
+
+// The IM header in block 0 page 0, the boot and image tables in page 1, the control table (the
+// identity over 40 blocks) in page 2, the normal CBR count in image 0's first page, the region
+// headers and tables.
+inline void ImTables(std::vector<u8>& img) {
+  u8* m = img.data();
+  std::memset(m, 0, 48);
+  store_le16(m, 512);
+  store_le16(m + 2, 2);
+  m[8] = 8;
+  store_le16(m + 12, 0x500);
+  store_le16(m + 14, 3);
+  store_le32(m + 16, 1);
+  store_le32(m + 32, kImPage);
+  store_le32(m + 36, kImPage + 32);
+  store_le32(m + 40, 2 * kImPage);
+  store_le16(m + 44, static_cast<u16>(kImBoot.size()));
+  store_le16(m + 46, static_cast<u16>(kImImages.size()));
+  PutImEntries(img, kImPage, kImBoot);
+  PutImEntries(img, kImPage + 32, kImImages);
+  store_le32(&img[2 * kImPage], 40);
+  for (u32 k = 0; k < 40; ++k) store_le32(&img[2 * kImPage + 4 + 4 * k], k);
+  store_le32(&img[5 * kImBlock + 20], 2);
+  const struct {
+    u32 start, groups, phys, data, rvd, size, first;
+  } regions[] = {{20, 2, 16, 8, 12, 600, 40}, {30, 1, 12, 8, 9, 64, 56}};
+  for (const auto& r : regions)
+    PutRegion(&img[r.start * kImBlock], 1, r.groups, r.phys, r.data, r.rvd, r.size, r.first);
 }
 
 }  // namespace wctcases

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "bbm/schemes/wct_cases.h"
 #include "e2e/all_schemes/rows.h"
 
 namespace allschemes {
@@ -14,24 +15,23 @@ namespace {
 // table (10 entries, the identity) at block 60 page 1.
 constexpr u32 kWctTable = (60 * 4 + 1) * 528;
 
+std::vector<nandprog::Param> Values(const std::vector<std::pair<std::string, u32>>& v) {
+  std::vector<nandprog::Param> p;
+  for (const auto& [name, value] : v) p.push_back({name, value, ""});
+  return p;
+}
+
 std::vector<nandprog::Param> WctFmd4() {
-  std::vector<nandprog::Param> p = {{"Max Partitions", 6, ""},
-                                    {"FMD Version", 0x400, ""},
-                                    {"ECC Version", 1, ""},
-                                    {"Feature set", 2, ""},
-                                    {"FielSystem Start Block", 40, ""},
-                                    {"FielSystem Start Physical Block", 48, ""},
-                                    {"FileSystem Physical number of Blocks", 256, ""},
-                                    {"Map Table Offset", kWctTable, ""}};
-  const u32 parts[6][4] = {{2, 3, 0, 0},  {5, 3, 0, 0},  {8, 4, 0, 0},
-                           {12, 6, 1, 0}, {20, 4, 0, 8}, {24, 4, 2, 0}};
-  for (u32 i = 0; i < 6; ++i) {
-    const std::string n = "MTK Partition " + std::to_string(i) + " ";
-    p.push_back({n + "Start", parts[i][0], ""});
-    p.push_back({n + "Size", parts[i][1], ""});
-    p.push_back({n + "Attribute", parts[i][2], ""});
-    p.push_back({n + "Max Blks", parts[i][3], ""});
-  }
+  std::vector<nandprog::Param> p = Values(wctcases::PartValues(
+      {{2, 3, 0, 0}, {5, 3, 0, 0}, {8, 4, 0, 0}, {12, 6, 1, 0}, {20, 4, 0, 8}, {24, 4, 2, 0}}));
+  const std::vector<nandprog::Param> more = {{"FMD Version", 0x400, ""},
+                                             {"ECC Version", 1, ""},
+                                             {"Feature set", 2, ""},
+                                             {"FielSystem Start Block", 40, ""},
+                                             {"FielSystem Start Physical Block", 48, ""},
+                                             {"FileSystem Physical number of Blocks", 256, ""},
+                                             {"Map Table Offset", kWctTable, ""}};
+  p.insert(p.end(), more.begin(), more.end());
   return p;
 }
 
@@ -70,8 +70,18 @@ const SchemeGroup& RowsGroup2_5() {
                          .Params(WctFmd4())
                          .Edit([](nandprog::JobConfig& c) { WctMapTable(c.image, c.geometry); })
                          .Bad({{1, {}}, {2, {3}}, {3, {21, 48}}, {4, {6, 30, 49, 50}}}));
-    g.uncovered[185] = "row not yet written";  // MTK WCT/SE2/CS5 Style V306
-    g.uncovered[232] = "row not yet written";  // MTK WCT/SE2/CS5 Style V310
+    g.uncovered[185] =
+        "the scheme programs dev - allowance image blocks whatever the image holds and sends "
+        "every one past the file system to the device's last block, so a job programs that "
+        "block once per such image block (its own test opts out with AllowTwice): not settled";
+    // The IM tables in the image: boot entries, code images (CBR, rotated, with a block table,
+    // U-image, B-image) and the file system with two regions; bad blocks in the CBR image, the
+    // rotated image, a region, the boot area and the last block.
+    g.rows.push_back(Row("MTKWCTSE2CS5StyleV310", 232)
+                         .Device([] { return DeviceFile("sp512x8", 80, 4, 4); })
+                         .Image(76)
+                         .Edit([](nandprog::JobConfig& c) { wctcases::ImTables(c.image); })
+                         .Bad({{1, {}}, {2, {6}}, {3, {11, 41}}, {4, {2, 79}}}));
     return g;
   }();
   return kGroup;
