@@ -32,8 +32,6 @@ class QmpSpareMarkTemplate : public QmpTemplate<Self, Base> {
     return 0;
   }
   bool HasSpecialBBmark() override { return true; }
-  // The template's walk with the data-fit report.
-  bool MapBlocks() { return this->BuildMaps(this->m_parts, this->FitRules(), this->kShortText); }
 };
 
 }  // namespace bbm::kit

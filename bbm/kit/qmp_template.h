@@ -31,8 +31,9 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   using PartitionMapLayout<Self, Base>::PartitionMapLayout;
 
   // The template's walk: maps preset to 0xFFFFFFFF, every used entry walked, the shortage
-  // reported with the family's text. True when the host asked to stop.
-  bool MapBlocks() { return this->BuildMaps(m_parts, {}, kShortText); }
+  // reported with the family's text, a Length its window cannot hold reported too, nothing
+  // past the device (FitRules). True when the host asked to stop.
+  bool MapBlocks() { return this->BuildMaps(m_parts, FitRules(), kShortText); }
   bool IsPartitionUsed(u32 i) const { return i < m_parts.count() && m_parts[i].used(); }
 
   PartitionSet m_parts{Self::kKeys, Self::kPartitions};

@@ -222,6 +222,20 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
     const auto dev = h.Program();
     EXPECT_EQ(dev[0].at({20, 0}), h.ImagePage(20, 0));
   }
+  {
+    SCOPED_TRACE("a Length above its window");
+    // The last window's Length exceeds its size: with bad blocks in it the walk would push
+    // data past the device end. That socket fails short; no page goes past the device.
+    bbmtest::SchemeHarness h(small);
+    const u32 last = small.dev_blocks - 1;
+    SetQmp(h, {{2, 20, 15}, {21, last, 4 * small.dev_blocks}}, entries, prefix);
+    h.Create(id);
+    EXPECT_FALSE(h.Scan({{{}, {30, 31}, {}, {}}}));
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on SKT 3 \n");
+    h.Program();
+  }
 }
 
 }  // namespace qmpcases
