@@ -143,6 +143,12 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     const auto flag = answers.given().find("Bad Block Flag Type");
     if (h.SpecialMarks() && flag != answers.given().end() && flag->second.number.value_or(0))
       return {};
+    // With "bad block detection" and a scheme's own scan style the factory scan, and so its
+    // zero fill, runs only when the scheme's scan finds no table: not followed either.
+    const int style = h.scheme().BB_QueryStyle();
+    if (scan.fill00 && setting("bad block detection").value_or(0) &&
+        (style == BadBlockMgr::BBMARK_TABLE || style == BadBlockMgr::BBMARK_PAGECHECK))
+      return {};
     if (const u32 offset = h.scheme().GetBadBlockMarkOffset() & 0xFF) scan.column = offset;
     for (u32 s : cfg.sockets) {
       const std::set<u32>& f = job.factory_bad(s);
