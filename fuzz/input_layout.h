@@ -36,7 +36,7 @@ inline constexpr u64 kSchemeImagePages = 256;
 // area reaches there: an input may ask for an image area as large as a device of at most this
 // size (top bit of the image-blocks field).
 inline constexpr u64 kSchemeWholeImageBudget = 2u << 20;
-inline constexpr u64 kSchemeWholeImagePages = 1024;
+inline constexpr u64 kSchemeWholeImagePages = 2048;
 inline constexpr u16 kSchemeWholeImage = 0x8000;
 
 // The most device blocks and image blocks an input can give a geometry; `whole`: the image
