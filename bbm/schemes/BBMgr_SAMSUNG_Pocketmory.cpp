@@ -185,10 +185,11 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
           r[kBitmapAt + byte] =
               static_cast<u8>(r[kBitmapAt + byte] & ~(1u << (7 - ((u >> 3) & 7))));
       };
-      for (u64 u = Start(3); u < Start(4); ++u) listed(u);
+      // The walks stop at the device's end: a partition not given starts at all ones.
+      for (u64 u = Start(3); u < std::min<u64>(Start(4), m_dev_blocks); ++u) listed(u);
       for (u64 u = Start(6); u < m_dev_blocks; ++u) listed(u);
       // The plane flags of the context area.
-      for (u64 u = Start(4); u < Start(5); u += planes) {
+      for (u64 u = Start(4); u < std::min<u64>(Start(5), m_dev_blocks); u += planes) {
         const bool bad = Bad(s, u + bs);
         const u64 flag = (u - Start(4)) >> 1;
         if (flag < 4) r[kPlaneFlagsAt + flag] = bad ? 1 : 0;
