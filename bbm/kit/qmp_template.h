@@ -2,8 +2,9 @@
 // check only, the gaps below and behind the partitions' data taken out of the program selection
 // from the last entry down (one BlockSelectDone per entry, the gaps kept in m_dwPad), each
 // socket's map preset to 0xFFFFFFFF and walked window by window, "Not enough blocks in partition
-// %d on SKT %d \n" for a window short of good blocks. Translation is a bounded lookup and the
-// image is the whole device (PartitionMapLayout).
+// %d on SKT %d \n" for a window short of good blocks, also when a Length above its window would
+// wrap the spare count (FitRules), and no block at or past the device end for a selected block.
+// Translation is a bounded lookup and the image is the whole device (PartitionMapLayout).
 //
 //   class BBMgr_X : public bbm::kit::QmpTemplate<BBMgr_X, BBMgr_Qualcomm> {
 //    public:
@@ -14,8 +15,8 @@
 //     u32 Initialize() override { InitializePartitions(); ...; return 0; }
 //   };
 //
-// A scheme with a walk of its own declares `bool MapBlocks()` (BuildMaps with its rules); the
-// template's is found otherwise.
+// A scheme with a walk of its own declares `bool MapBlocks()` (BuildMaps with FitRules() and its
+// own rules added); the template's is found otherwise.
 #pragma once
 
 #include <vector>
@@ -42,9 +43,10 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   static constexpr const char* kShortText = "Not enough blocks in partition %d on SKT %d \n";
 
  protected:
-  // Rules that also report a socket whose window cannot hold a partition's data when the
-  // family's unsigned spare count wraps: a Length above the window's size with bad blocks in
-  // the window (its walk would push data past End, past the device, with the socket passing).
+  // The template's rules, for every scheme on it: a socket whose window cannot hold a
+  // partition's data when the family's unsigned spare count wraps (a Length above the window's
+  // size with bad blocks in the window: its walk would push data past End, past the device,
+  // with the socket passing) is reported short; after each socket's walks, DropPastDevice.
   MapRules FitRules() {
     MapRules r;
     r.partitionCheck = [this](u32 s, u32 i) {

@@ -102,8 +102,9 @@ bool BBMgr_L5000_MPF_BBT::BadBlocksReadNotify() {
 
 bool BBMgr_L5000_MPF_BBT::MapBlocks() {
   LM_Phapi::fc_printf("BBMgr_L5000_MPF_BBT: MapBlocks\n");
-  bbm::kit::MapRules rules;
+  bbm::kit::MapRules rules = FitRules();
   rules.socketDone = [this](u32 s, bbm::kit::BlockMap& map) {
+    DropPastDevice(map);
     BuildTablePage(s);
     return PlaceTableBlock(s, map);
   };

@@ -32,7 +32,7 @@ class BBMgr_L5000_MPF_BBT : public bbm::kit::QmpTemplate<BBMgr_L5000_MPF_BBT, BB
   bool HasSpecialBBmark() override { return true; }
   ~BBMgr_L5000_MPF_BBT() override;
 
-  // The template's walk, each socket's table page and its table block.
+  // The template's walk and rules, each socket's table page and its table block.
   bool MapBlocks();
 
   // The parities of a table page's four sectors and its tail.

@@ -43,13 +43,18 @@ int BBMgr_Visteon_UBI::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** 
 }
 
 bool BBMgr_Visteon_UBI::MapBlocks() {
-  bbm::kit::MapRules rules;
+  bbm::kit::MapRules rules = FitRules();
   rules.noSpill = [](u32) { return true; };
   rules.spilled = [this](u32, u32 logical, u32 would_be) {
     if (would_be >= m_MTD1_StartBLK)
       LM_Phapi::fc_printf("m_dwBlockMap[3][%x]=%x\n", logical, 0xFFFFFFFFu);
   };
-  rules.shortageFor = [this](u32 i) { return m_parts[i].start < m_MTD1_StartBLK; };
+  const auto reported = [this](u32 i) { return m_parts[i].start < m_MTD1_StartBLK; };
+  rules.shortageFor = reported;
+  // A Length above its window is reported where a shortage is: below the first MTD area.
+  rules.partitionCheck = [reported, fit = rules.partitionCheck](u32 s, u32 i) {
+    return reported(i) && fit(s, i);
+  };
   return BuildMaps(m_parts, rules, kShortText);
 }
 

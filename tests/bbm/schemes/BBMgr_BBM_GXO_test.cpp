@@ -12,7 +12,9 @@
 namespace {
 
 using bbmtest::SchemeHarness;
+using partcases::GxoPart;
 using partcases::kNone;
+using partcases::SetGxo;
 
 constexpr u32 kId = 300;
 const bbmtest::Geometry kGeo{.dev_blocks = 400,
@@ -22,25 +24,10 @@ const bbmtest::Geometry kGeo{.dev_blocks = 400,
                              .main_words = 2048,
                              .spare_words = 64};
 
-struct GxoPart {
-  u32 start, end, size, id;
-};
-
 // The table partition, the IPL, the start of the replaced region, the partition before the spare
 // partition, the spare partition, one more.
 const std::vector<GxoPart> kParts = {{0, 3, 2, 0x4D42},      {4, 9, 4, 1},     {10, 99, 50, 0x534F},
                                      {100, 199, 60, 0x524F}, {200, 299, 0, 2}, {300, 399, 20, 3}};
-
-void SetGxo(SchemeHarness& h, const std::vector<GxoPart>& parts) {
-  for (u32 i = 0; i < 16; ++i) {
-    const GxoPart p = i < parts.size() ? parts[i] : GxoPart{kNone, kNone, 0, 0};
-    const std::string n = "GXO Partition " + std::to_string(i + 1) + " ";
-    h.host().set_param(n + "Start", p.start);
-    h.host().set_param(n + "End", p.end);
-    h.host().set_param(n + "Size", p.size);
-    h.host().set_param(n + "ID", p.id);
-  }
-}
 
 u32 Le(const std::vector<u8>& p, u32 at, u32 n) {
   u32 v = 0;

@@ -31,6 +31,22 @@ inline void SetParts(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, 
   }
 }
 
+// The GXO keys "GXO Partition <n> Start", "... End", "... Size" and "... ID" for entries 1 to 16:
+// the given partitions, then entries not used (Start and End 0xFFFFFFFF).
+struct GxoPart {
+  u32 start, end, size, id;
+};
+inline void SetGxo(bbmtest::SchemeHarness& h, const std::vector<GxoPart>& parts) {
+  for (u32 i = 0; i < 16; ++i) {
+    const GxoPart p = i < parts.size() ? parts[i] : GxoPart{kNone, kNone, 0, 0};
+    const std::string n = "GXO Partition " + std::to_string(i + 1) + " ";
+    h.host().set_param(n + "Start", p.start);
+    h.host().set_param(n + "End", p.end);
+    h.host().set_param(n + "Size", p.size);
+    h.host().set_param(n + "ID", p.id);
+  }
+}
+
 // The QMP v2.1 keys: "QMP Max Partitions" the number of `parts`, "QMP Data Offset" a header of
 // `header_blocks` blocks of `block_words` words, the partitions numbered from 0.
 inline void SetQmp21(bbmtest::SchemeHarness& h, const std::vector<Part>& parts, u32 header_blocks,

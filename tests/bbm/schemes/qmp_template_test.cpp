@@ -1,0 +1,144 @@
+// The QMP partition template's window rules, for every scheme built on it: a partition whose
+// Length exceeds its window while the window holds bad blocks fails the socket (the unsigned
+// spare count would wrap and the walk push data past End and past the device), and blocks that
+// stay selected while a walk over overlapping windows put them at or past the device end get no
+// block. The strict harness fails a page programmed past the device or twice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qmp_cases.h"
+
+namespace {
+
+using bbmtest::Geometry;
+using bbmtest::SchemeHarness;
+using qmpcases::kNone;
+using qmpcases::Part;
+
+struct Row {
+  const char* name;
+  u32 id;
+  Geometry g;
+  u32 from;  // the test partitions start here, above the row's own ones
+  // Sets the row's partitions (its own, then `parts`) and whatever else it needs; answers the
+  // entry index of the first of `parts`.
+  std::function<u32(SchemeHarness&, const std::vector<Part>&)> set;
+  // Refused at Initialize with these texts (oversized, overlapping) instead: the scheme takes
+  // only ordered windows that hold their data.
+  std::string refuseOversized = {}, refuseOverlap = {};
+};
+
+std::function<u32(SchemeHarness&, const std::vector<Part>&)> Keys(
+    u32 entries, const std::string& prefix = "QMP Partition",
+    std::function<void(SchemeHarness&)> more = {}) {
+  return [=](SchemeHarness& h, const std::vector<Part>& parts) {
+    qmpcases::SetQmp(h, parts, entries, prefix);
+    if (more) more(h);
+    return 0u;
+  };
+}
+
+// GXO: the table partition, the IPL, the replaced region, the entry before the spare partition
+// and the spare partition below block 300, then the test partitions (IDs 3, 4, ...).
+u32 SetGxo(SchemeHarness& h, const std::vector<Part>& parts) {
+  std::vector<partcases::GxoPart> all = {{0, 3, 2, 0x4D42},
+                                         {4, 9, 4, 1},
+                                         {10, 99, 50, 0x534F},
+                                         {100, 199, 60, 0x524F},
+                                         {200, 299, 0, 2}};
+  const u32 first = static_cast<u32>(all.size());
+  for (const Part& p : parts)
+    all.push_back({p.start, p.end, p.length, 3 + static_cast<u32>(all.size())});
+  partcases::SetGxo(h, all);
+  return first;
+}
+
+const Geometry kSmall{.dev_blocks = 64, .img_blocks = 64, .pages_per_block = 2, .max_bad = 8};
+const Geometry kLarge{.dev_blocks = 64,
+                      .img_blocks = 64,
+                      .pages_per_block = 2,
+                      .max_bad = 8,
+                      .main_words = 2048,
+                      .spare_words = 64};
+Geometry Blocks(Geometry g, u32 blocks) {
+  g.dev_blocks = g.img_blocks = blocks;
+  return g;
+}
+
+std::vector<Row> Rows() {
+  return {
+      {"Skip with mixed ECC", 259, kSmall, 32, Keys(16)},
+      {"BBM_Visteon", 265, kSmall, 32, Keys(256)},
+      // The partitions below "MTD1 Start block" are the ones whose shortage is reported.
+      {"BBM_Visteon_UBI", 276, kSmall, 32,
+       Keys(256, "QMP Partition",
+            [](SchemeHarness& h) { h.host().set_param("MTD1 Start block", 64); })},
+      {"BBM GXO", 300, Blocks(kLarge, 400), 300, SetGxo},
+      {"L5000 Multiple Partition style", 117, kLarge, 32, Keys(16, "SMP Partition")},
+      {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
+      {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
+      {"Skip BCH8 iMX6", 0x162, kSmall, 32, Keys(16),
+       "QMP Partition 1 Length exceeds the 32 blocks of its partition",
+       "QMP Partition 2 Length exceeds the 1 blocks of its partition"},
+  };
+}
+
+// The last window, [from, D - 1], with a Length 8 blocks beyond it; two bad blocks in it on
+// socket 2 would push its last data blocks past the device.
+void ExpectOversizedLengthReported(const Row& r) {
+  const u32 d = r.g.dev_blocks;
+  SchemeHarness h(r.g);
+  const u32 entry = r.set(h, {{r.from, d - 1, d - r.from + 8}});
+  if (!r.refuseOversized.empty()) {
+    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOversized);
+    return;
+  }
+  h.Create(r.id);
+  ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 4}, {}}}));
+  EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition " + std::to_string(entry) +
+                                    " on SKT 2 \n"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  EXPECT_EQ(h.Translation()[2][d - 2], kNone);
+  h.Program();  // strict: nothing past the device on any socket
+}
+
+// Window [from, D - 1] with 6 data blocks; the next entry's data (D - 6 to D + 3) keeps the
+// first window's last blocks selected. Bad blocks in the first window on socket 2 push its
+// logical D - 2 and D - 1 to D and D + 1.
+void ExpectNothingPastTheDevice(const Row& r) {
+  const u32 d = r.g.dev_blocks;
+  SchemeHarness h(r.g);
+  r.set(h, {{r.from, d - 1, 6}, {d - 6, d - 6, 10}});
+  if (!r.refuseOverlap.empty()) {
+    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOverlap);
+    return;
+  }
+  h.Create(r.id);
+  ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 4}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  const bbmtest::SocketLists map = h.Translation();
+  EXPECT_EQ(map[2][d - 2], kNone);
+  EXPECT_EQ(map[2][d - 6], d - 6);  // the next entry's own block
+  EXPECT_EQ(map[0][d - 2], d - 2);
+  h.Program();  // strict: nothing past the device
+}
+
+TEST(QmpTemplate, ALengthAboveItsWindowWithBadBlocksFailsTheSocket) {
+  for (const Row& r : Rows()) {
+    SCOPED_TRACE(r.name);
+    ExpectOversizedLengthReported(r);
+  }
+}
+
+TEST(QmpTemplate, SelectedBlocksWalkedPastTheDeviceGetNoBlock) {
+  for (const Row& r : Rows()) {
+    SCOPED_TRACE(r.name);
+    ExpectNothingPastTheDevice(r);
+  }
+}
+
+}  // namespace
