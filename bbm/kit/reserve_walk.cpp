@@ -95,6 +95,15 @@ void CheckReserveAbove(const BadBlockMgr& m, u32 rbaStart, const char* file) {
                .c_str());
 }
 
+void CheckReserveImage(const BadBlockMgr& m, u32 blocks, const char* file) {
+  if (m.m_img_blocks >= blocks) return;
+  RaiseFor(m, 553, __LINE__, file,
+           hostif::Format("Image blks=%u: the reserved block area layout takes image blocks 0 "
+                          "to %u, the image area needs %u blocks",
+                          m.m_img_blocks, blocks - 1, blocks)
+               .c_str());
+}
+
 void CheckReserveTableFits(const BadBlockMgr& m, u64 tableBytes, u64 room, bool codesFit,
                            const char* file) {
   if (tableBytes <= room && codesFit) return;

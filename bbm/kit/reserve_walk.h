@@ -67,6 +67,11 @@ void CheckReserveLayout(const BadBlockMgr& m, u32 ubaStart, const char* file);
 // layout that presumes a larger device).
 void CheckReserveAbove(const BadBlockMgr& m, u32 rbaStart, const char* file);
 
+// Error 553 naming the image area when it holds fewer than `blocks` blocks: the fixed layout
+// fetches the page data of image blocks 0 to blocks - 1 (a smaller area would fail mid-job with
+// error 40 on the first page past it).
+void CheckReserveImage(const BadBlockMgr& m, u32 blocks, const char* file);
+
 // Error 553 "Page Size is not supported: ..." when `tableBytes` (the content of a full table)
 // exceeds `room`, the bytes the page gives it, or when the page cannot hold the sector codes
 // (`codesFit` false).

@@ -44,6 +44,9 @@ u32 BBMgrRBA4BCM::Initialize() {
                          "%u blocks below the reserved area",
                          m_dev_blocks, tableOffset)
               .c_str());
+  // Every block below the reserve is programmed from the image, the table blocks' other pages
+  // included.
+  bbm::kit::CheckReserveImage(*this, m_usRBAStartNo, kSchemeFile);
   if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
   bbm::kit::CheckReserveTableFits(
       *this, bbm::kit::ReserveTableBytes(m_blk_bad_max), m_mainarea_sz_bytes,

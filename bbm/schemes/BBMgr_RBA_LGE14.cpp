@@ -38,6 +38,7 @@ u32 BBMgrRBALGE14::Initialize() {
   bbm::kit::CheckReserveLayout(*this, m_usUBAStartNo, kSchemeFile);
   // The user area and a reserve must lie inside the device.
   bbm::kit::CheckReserveAbove(*this, m_usRBAStartNo, kSchemeFile);
+  bbm::kit::CheckReserveImage(*this, NumBlocksProgGet(), kSchemeFile);
   if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
   // The table spreads over the sectors' data parts; every sector is a whole 528 bytes.
   bbm::kit::CheckReserveTableFits(*this, bbm::kit::ReserveTableBytes(m_blk_bad_max),

@@ -36,6 +36,8 @@ u32 BBMgrRBALGE25::InitializeLayout(const Layout& layout, const char* file) {
   bbm::kit::CheckReserveLayout(*this, m_usUBAStartNo, file);
   // The table window and a reserve must lie inside the device.
   bbm::kit::CheckReserveAbove(*this, m_usRBAStartNo, file);
+  // Both table copies fetch their pages through the image as well.
+  bbm::kit::CheckReserveImage(*this, NumBlocksProgGet(), file);
   if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
   bbm::kit::CheckReserveTableFits(*this, bbm::kit::ReserveTableBytes(m_blk_bad_max),
                                   m_mainarea_sz_bytes,

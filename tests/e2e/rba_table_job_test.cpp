@@ -115,4 +115,36 @@ TEST(RbaTableJob, Lge22Lge14AndBcmLayouts) {
   }
 }
 
+TEST(RbaTableJob, AnImageAreaBelowTheLayoutStopsTheJobBeforeItProgramsAnything) {
+  // One block below what each layout programs from the image: the job would program only the
+  // area and pass, leaving the table blocks (or logical 959 of RBALGE14) unwritten.
+  nandprog::Geometry sectors = Device("lp2048x8", 1024, 20);
+  sectors.mark_offset = 48;
+  const struct {
+    u32 id;
+    nandprog::Geometry g;
+    u32 needed;
+  } runs[] = {{275, Device("lp2048x8", 2048, 20), 1978},
+              {277, sectors, 960},
+              {280, Device("sp512x8", 4096, 16), 3954},
+              {193, Device("lp2048x8", 2048, 20), 1984}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.id);
+    nandprog::Geometry g = run.g;
+    g.image_blocks = run.needed - 1;
+    nandprog::Job job(e2e::SchemeJob(run.id, g, run.needed - 1, {{1, {}}, {2, {5}}}));
+    const nandprog::JobResult r = job.Run();
+    EXPECT_EQ(r.exit_status(), 2);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->number, 553u);
+    EXPECT_NE(r.stop_reason.find("the image area needs " + std::to_string(run.needed) + " blocks"),
+              std::string::npos)
+        << r.stop_reason;
+    // Nothing programmed: socket 1 holds no page, socket 2 only its factory bad block's marks.
+    EXPECT_EQ(job.board().dut(nandprog::Dut(1)).stored_bytes(), 0u);
+    EXPECT_EQ(job.board().dut(nandprog::Dut(2)).stored_bytes(),
+              u64{g.pages_per_block} * g.page_bytes());
+  }
+}
+
 }  // namespace

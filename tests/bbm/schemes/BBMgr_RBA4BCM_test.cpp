@@ -168,6 +168,8 @@ TEST(RbaBcmScheme, Errors) {
               "Device Total Blocks=20 leaves no room for the bad block table blocks 32 blocks "
               "below the reserved area"},
              {rbacases::With(kDevice, 2048, 64, 16), rbacases::PageTooSmall(512, 16, 64)}});
+  // Everything below the reserve (1984) comes from the image, the table blocks included.
+  rbacases::ExpectImageArea(kBcm, kDevice, 1984);
 }
 
 }  // namespace

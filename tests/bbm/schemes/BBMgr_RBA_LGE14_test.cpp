@@ -155,6 +155,8 @@ TEST(RbaLge14Scheme, Errors) {
                {{.dev_blocks = 1024, .img_blocks = 1024, .max_bad = 64},
                 rbacases::PageTooSmall(512, 16, 64)},
                {rbacases::With(kDevice, 1025, 80, 64), "Image blks exceed device blks"}});
+  // Logical 959 lies on block 960: the image area holds 960 blocks.
+  rbacases::ExpectImageArea(kLge14, kDevice, 960);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(RbaLge22Scheme, ErrorsNameTheirFiles) {
   rbacases::ExpectInitErrors(
       kLge22, {{rbacases::With(kDevice, 4097, 16, 16), "Image blks exceed device blks"},
                {{.dev_blocks = 2048, .img_blocks = 2048}, rbacases::TooSmall(2048, 3968)}});
+  rbacases::ExpectImageArea(kLge22, kDevice, 3954);
   // The table-copy failure comes from the inherited mapping.
   SchemeHarness h(kDevice);
   h.Create(kLge22);

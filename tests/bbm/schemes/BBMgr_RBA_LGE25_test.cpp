@@ -180,6 +180,8 @@ TEST(RbaLge25Scheme, Errors) {
                {{.dev_blocks = 1984, .img_blocks = 1984}, rbacases::TooSmall(1984, 1984)},
                {rbacases::With(kDevice, 2048, 64, 16), rbacases::PageTooSmall(512, 16, 64)},
                {rbacases::With(kDevice, 2048, 16, 8), rbacases::PageTooSmall(512, 8, 16)}});
+  // The user area and both table copies (logical 1976 and 1977) come from the image.
+  rbacases::ExpectImageArea(kLge25, kDevice, 1978);
 }
 
 TEST(RbaLge25Scheme, BlockZeroBadFailsOnlyItsSocket) {

@@ -138,6 +138,20 @@ inline std::string PageTooSmall(u32 main, u32 spare, u32 rows) {
          std::to_string(spare) + " spare bytes does not hold a table of " + std::to_string(rows) +
          " bad blocks with its sector codes";
 }
+// The image area the fixed layout programs from: `blocks` blocks pass Initialize, one block fewer
+// is refused there (the job would otherwise leave the blocks past the area unwritten).
+inline void ExpectImageArea(u32 id, bbmtest::Geometry g, u32 blocks) {
+  SCOPED_TRACE("image area");
+  g.img_blocks = blocks;
+  bbmtest::SchemeHarness(g).Create(id);
+  g.img_blocks = blocks - 1;
+  bbmtest::SchemeHarness h(g);
+  h.ExpectError([&] { h.Create(id); }, 553,
+                "Image blks=" + std::to_string(blocks - 1) +
+                    ": the reserved block area layout takes image blocks 0 to " +
+                    std::to_string(blocks - 1) + ", the image area needs " +
+                    std::to_string(blocks) + " blocks");
+}
 inline bbmtest::Geometry With(bbmtest::Geometry g, u32 imgBlocks, u32 maxBad, u32 spareWords) {
   g.img_blocks = imgBlocks;
   g.max_bad = maxBad;
