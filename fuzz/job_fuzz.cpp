@@ -158,8 +158,24 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
       std::set_difference(f.begin(), f.end(), seen.begin(), seen.end(),
                           std::inserter(unseen[dut], unseen[dut].end()));
     }
-    if (h.PowerUp(bbmtest::Devices{}, bad))
-      return {};  // the model's power-up stops: nothing to compare
+    // The devices as the scan meets them: the factory marks on the mark pages. A scheme's own
+    // scan style (with "bad block detection") reads them itself; when it gives the bad blocks,
+    // those are what the job found, and the other factory-bad blocks were taken for good.
+    bbmtest::Devices held;
+    for (u32 s : cfg.sockets)
+      for (u32 b : job.factory_bad(s))
+        for (u32 p : g.mark_pages) held[nandprog::Dut(s)][{b, p}] = e2e::FactoryMarkPage(g);
+    if (h.PowerUp(held, bad)) return {};  // the model's power-up stops: nothing to compare
+    if (setting("bad block detection").value_or(0) &&
+        (style == BadBlockMgr::BBMARK_TABLE || style == BadBlockMgr::BBMARK_PAGECHECK))
+      if (const std::optional<bbmtest::SocketLists> found = h.BadBlockInfo())
+        for (u32 s : cfg.sockets) {
+          const int dut = nandprog::Dut(s);
+          unseen[dut].clear();
+          for (u32 b : job.factory_bad(s))
+            if (std::find((*found)[dut].begin(), (*found)[dut].end(), b) == (*found)[dut].end())
+              unseen[dut].insert(b);
+        }
     written = h.Program();
     // The host hands over its image blocks only: what the scheme lays out past them (a table
     // block after the image, say) is never asked for, so it is not looked for either.
