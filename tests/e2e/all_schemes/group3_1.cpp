@@ -24,12 +24,16 @@ const SchemeGroup& RowsGroup3_1() {
               const u8 sig[4] = {0xED, 0xAC, 0xA1, 0x55};
               std::copy(sig, sig + 4, cfg.image.begin() + static_cast<std::ptrdiff_t>(at + 1));
             }));
-    g.uncovered[283] = "row not yet written";  // Marvell Multiple Partition style
+    g.rows.push_back(Row("MarvellMultiplePartitionStyle", 283)
+                         .Image(96)
+                         .Params(NamedPartitions("MMP Partition ")));
     g.rows.push_back(Row("SKIPOMAP4FX7500", 228));
     g.rows.push_back(Row("HumaxMultiplePartitionStyle", 154).Image(96).Params(QmpPartitions()));
-    g.uncovered[265] = "row not yet written";  // BBM_Visteon
+    g.rows.push_back(
+        Row("BBMVisteon", 265).Image(96).Params(NamedPartitions("QMP Partition ", 256)));
     g.rows.push_back(Row("NoneIgnoreBB", 273));
-    g.uncovered[276] = "row not yet written";  // BBM_Visteon_UBI
+    g.rows.push_back(
+        Row("BBMVisteonUBI", 276).Image(96).Params(NamedPartitions("QMP Partition ", 256)));
     g.rows.push_back(Row("QMPV21Enhance", 266).Image(96).Params(Qmp21Partitions()));
     g.rows.push_back(Row("SkipWith3ByteECC", 278));
     g.rows.push_back(Row("HarmanMultiplePartitionV3Qoros", 256).Image(96).Params(QmpPartitions()));

@@ -51,7 +51,18 @@ const SchemeGroup& RowsGroup3_4() {
                          .Params(Partitions({}, avaya, 9))
                          .Bad({{1, {}}, {2, {3}}, {3, {17, 40}}, {4, {70, 71}}}));
     g.rows.push_back(Row("SkipWith3ByteSAMECC", 295).Image(96).Params(QmpPartitions()));
-    g.uncovered[75] = "row not yet written";  // BBM ZIMG
+    // Partition 1 on 1-39, partition 2 (KFS0) on 40-51, partition 3 (KFS1) on 52-59, 64-page
+    // blocks; the table and head pages carry codes where the device keeps its mark. Bad blocks
+    // behind KFS0's head, in each head partition and in partition 1.
+    g.rows.push_back(Row("BBMZIMG", 75)
+                         .Device([] { return e2e::ShrinkDevice(64, 64, 8); })
+                         .Image(64)
+                         .Params(Partitions({{"bad block detection", 2, ""},
+                                             {"Check BB Marker In DataFile", 0, ""},
+                                             {"ZIMG: SwVersion", 0x0102, ""},
+                                             {"ZIMG: TotalBlocks", 4, ""}},
+                                            {{1, 39, 30}, {40, 51, 10}, {52, 59, 6}}))
+                         .Bad({{1, {}}, {2, {44}}, {3, {45, 56}}, {4, {2, 3, 30}}}));
     return g;
   }();
   return kGroup;
