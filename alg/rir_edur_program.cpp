@@ -169,35 +169,37 @@ bool SectorSpan(const RirEdur& r, u32 sector, u64& start, u64& words) {
 }
 
 // How a pre-program block was loaded.
-enum class PreProgLoad { NotSelected, Erased, FromImage };
+enum class PreProgLoad { NotSelected, Erased, TakenOut };
 
-// Loads pre-program block `block` into `buf` (one block): all 0xFF when its sector lies beyond
-// the image; otherwise, when the host selects it, its image bytes, and the block is deselected
-// at the host so that the main pass leaves it alone.
+// Loads pre-program block `block` into `buf` (one block). Its sector's image bytes, when the
+// host selects it; a sector that ends beyond the image gets the bytes the image holds of it and
+// 0xFF for the rest, as the main pass would give them. A selected block is deselected at the
+// host, so that the main pass does not program it a second time. A sector beyond the image that
+// the host does not select is still programmed, from 0xFF.
 PreProgLoad LoadPreProgBlock(RirEdur& r, u32 block, u64 imageSize, HostArray<u8>& buf) {
   u64 start = 0;
   u64 words = 0;
   if (!SectorSpan(r, block, start, words))
     r.Fail(40, __LINE__, Format("PreProgVeriBlocks() LogicBlock %d has no sector", block).c_str());
   const u32 width = r.m_DataWidth;
-  if ((start + words) * width / 8 > imageSize) {
-    buf.FillBytes(0xFF);
-    return PreProgLoad::Erased;
-  }
-  if (!r.Host()->BlockSelected(1, block)) return PreProgLoad::NotSelected;
-  u64 offset = start * width / 8;
-  if (width % 8 != 0) {
-    fc_printf("RIREDUR::PreProgVeriBlocks() (m_DataWidth %% 0x08) != 0x00, maybe cause problem\n");
-    offset = u64{width} * (start / 8);
-  }
-  // The sector's bytes, never more than the buffer holds; the rest of the block stays erased.
-  const u32 length = static_cast<u32>(std::min<u64>(words * width / 8, buf.bytes()));
+  const bool beyond = (start + words) * width / 8 > imageSize;
+  const bool selected = r.Host()->BlockSelected(1, block);
   buf.FillBytes(0xFF);
-  u8* dst = buf.get();
-  if (r.Host()->ImageBufGet(offset, &dst, length) < length || dst != buf.get())
-    r.Fail(552, __LINE__, "ImageBufGet Failed");
+  if (!selected) return beyond ? PreProgLoad::Erased : PreProgLoad::NotSelected;
+  const u64 offset = width % 8 != 0 ? u64{width} * (start / 8) : start * width / 8;
+  // The sector's bytes, never more than the buffer or the image holds; the rest stays erased.
+  u64 length = std::min<u64>(words * width / 8, buf.bytes());
+  if (beyond) length = std::min(length, imageSize > offset ? imageSize - offset : 0);
+  if (length > 0) {
+    if (width % 8 != 0)
+      fc_printf(
+          "RIREDUR::PreProgVeriBlocks() (m_DataWidth %% 0x08) != 0x00, maybe cause problem\n");
+    u8* dst = buf.get();
+    if (r.Host()->ImageBufGet(offset, &dst, static_cast<u32>(length)) < length || dst != buf.get())
+      r.Fail(552, __LINE__, "ImageBufGet Failed");
+  }
   r.Host()->BlockSelect(1, block, 0);
-  return PreProgLoad::FromImage;
+  return PreProgLoad::TakenOut;
 }
 
 u32 PreProgFlagCount(const RirEdur& r) { return r.m_pPreProgDone ? r.m_PreProgCount : 0; }
@@ -545,7 +547,7 @@ int RirEdur::PreProgVeriBlocks() {
                          .c_str());
     const PreProgLoad load = LoadPreProgBlock(*this, block, imageSize, buf);
     if (load == PreProgLoad::NotSelected) continue;
-    if (load == PreProgLoad::FromImage) {
+    if (load == PreProgLoad::TakenOut) {
       deselected = true;
       if (i < PreProgFlagCount(*this)) m_pPreProgDone[i] = 1;
     }

@@ -372,6 +372,45 @@ TEST_P(ProgramTest, SecondProgramWritesNoMarksAndPreProgramsNothing) {
   EXPECT_TRUE(rig.host.BlockSelected(1, 2));
 }
 
+// The image ends inside the pre-program block or before it: the block is programmed once, in
+// the pre-program step, with the image bytes there are and 0xFF after them (what the main pass
+// would have written), and the main pass leaves it alone until the next power-up.
+TEST_P(ProgramTest, PreProgramBlockPastTheImageEndIsProgrammedOnce) {
+  const u32 block = MarkAndPreProgTestScheme::kPreProgBlock;
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "the image ends in page 1 of the block" : "the image ends before it");
+    RirRig r;  // fresh devices for each case
+    SelectPath(r, GetParam());
+    r.AddBadBlocks(1, {1, 3});
+    r.host.set_param("Bad block handling type", 9001);
+    r.StartJob();
+    const u32 pages = r.params.pages_per_block;
+    const u64 start = u64{block} * BlockBytes(r);
+    const u64 end = inside ? start + PageBytes(r) + 100 : start - 100;
+    std::vector<u8> image = RandomImage(r, kBlocks);
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(end), image.end(), u8{0xFF});
+    r.host.set_image(image);
+    r.host.set_image_size(end);
+    ASSERT_TRUE(ProgramBlocks(r, image, 0, kBlocks).ok());
+    std::vector<u32> once(pages);
+    for (u32 p = 0; p < pages; ++p) once[p] = p;
+    for (int s = 0; s < 4; ++s) {
+      const u32 device = SkipBlock(r.dut(s), block);
+      std::vector<u32> rows;
+      for (u32 row : ProgrammedRows(r.dut(s)))
+        if (row / pages == device) rows.push_back(row % pages);
+      EXPECT_EQ(rows, once) << "socket " << s;
+      ExpectSkipLayout(r, image, kBlocks, s);
+    }
+    EXPECT_FALSE(r.host.BlockSelected(1, block));
+    EXPECT_TRUE(VerifyBlocks(r, image, 0, kBlocks).ok());
+    EXPECT_TRUE(r.host.socket_fails().empty());
+    ASSERT_TRUE(r.PowerDown().ok());
+    ASSERT_TRUE(r.PowerUp().ok());
+    EXPECT_TRUE(r.host.BlockSelected(1, block));
+  }
+}
+
 // On a device of two dies, the status of the last page programmed on the first die is read
 // there, before the run moves on to the second die: its failure is reported at its own page.
 sim::NandConfig TwoDieConfig() {

@@ -11,6 +11,7 @@
 
 #include "platform/ose/ose.h"
 #include "support/alg/rir_fixture.h"
+#include "support/sim/programmed_rows.h"
 
 namespace pv_test {
 
@@ -67,27 +68,7 @@ inline u32 SkipBlock(const sim::NandDevice& d, u32 n) {
   return 0;
 }
 
-// The rows (block x pages per block + page) that a device received a 0x80 for, in order.
-inline std::vector<u32> ProgrammedRows(const sim::NandDevice& d) {
-  std::vector<u32> rows;
-  const u32 columns = d.config().column_cycles;
-  const u32 rowCycles = d.config().row_cycles;
-  bool inProgram = false;
-  u32 cycle = 0;
-  u32 row = 0;
-  for (const Ev& e : d.trace()) {
-    if (e.kind == Ev::Command) {
-      inProgram = e.value == 0x80;
-      cycle = 0;
-      row = 0;
-      continue;
-    }
-    if (!inProgram || e.kind != Ev::Address) continue;
-    if (cycle >= columns) row |= e.value << (8 * (cycle - columns));
-    if (++cycle == columns + rowCycles) rows.push_back(row);
-  }
-  return rows;
-}
+using testing_support::ProgrammedRows;
 
 inline bool ConsoleHas(const std::string& text) {
   return ose::console_text().find(text) != std::string::npos;

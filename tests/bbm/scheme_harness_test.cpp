@@ -317,18 +317,35 @@ TEST(HarnessDrivers, PreProgramBlocksGoFirstAndLeaveTheMainPass) {
   SchemeHarness h({.dev_blocks = 16, .img_blocks = 8, .max_bad = 2});
   h.CreateLocal<Probe>();
   ASSERT_FALSE(h.Scan({}));
-  const Devices dev = h.Program();
-  EXPECT_EQ(h.PreProgrammed(), (std::vector<bbmtest::PreProgBlock>{{2, {9, 9, 9, 9}, true}}));
-  for (u32 s = 0; s < 4; ++s) {
-    EXPECT_EQ(dev[s].at({9, 3}), h.ImagePage(2, 3));
-    EXPECT_EQ(dev[s].count({2, 0}), 0u);  // deselected for the main pass
-    EXPECT_EQ(dev[s].at({3, 0}), h.ImagePage(3, 0));
+  // Pages of 528 bytes, 4 a block: the image ends after block 2, in its page 1, or before it.
+  // The block takes the image bytes there are and 0xFF for the rest, and is programmed once.
+  const u64 page = 528;
+  const auto expected = [&](u64 size, u32 p) {
+    std::vector<u8> bytes = h.ImagePage(2, p);
+    for (u64 i = 0; i < page; ++i)
+      if ((8 + p) * page + i >= size) bytes[i] = 0xFF;
+    return bytes;
+  };
+  for (const u64 size : {8 * 4 * page, 9 * page + 100, 8 * page}) {
+    SCOPED_TRACE(size);
+    h.host().set_image_size(size);
+    h.host().select_log.clear();
+    const Devices dev = h.Program();
+    EXPECT_EQ(h.PreProgrammed(),
+              (std::vector<bbmtest::PreProgBlock>{{2, {9, 9, 9, 9}, size >= 12 * page, true}}));
+    for (u32 s = 0; s < 4; ++s) {
+      for (u32 p = 0; p < 4; ++p) EXPECT_EQ(dev[s].at({9, p}), expected(size, p));
+      EXPECT_EQ(dev[s].count({2, 0}), 0u);  // deselected for the main pass
+      EXPECT_EQ(dev[s].at({3, 0}), h.ImagePage(3, 0));
+    }
+    EXPECT_EQ(h.BlockSelectLog(), (std::vector<std::string>{"1:2:0", "done", "1:2:1", "done"}));
   }
-  EXPECT_EQ(h.BlockSelectLog(), (std::vector<std::string>{"1:2:0", "done", "1:2:1", "done"}));
-  // Beyond the image the block is programmed from erased data and stays selected.
-  h.host().set_image_size(u64{2} * 4 * 528);
+  // Beyond the image and deselected by the host, the block is programmed all the same.
+  h.host().BlockSelect(1, 2, 0);
+  h.host().BlockSelectDone();
   h.Program();
-  EXPECT_EQ(h.PreProgrammed(), (std::vector<bbmtest::PreProgBlock>{{2, {9, 9, 9, 9}, false}}));
+  EXPECT_EQ(h.PreProgrammed(),
+            (std::vector<bbmtest::PreProgBlock>{{2, {9, 9, 9, 9}, false, false}}));
 }
 
 TEST(HarnessDrivers, BlocksToMarkBadAreReportedAndWrittenOnTheFirstProgram) {

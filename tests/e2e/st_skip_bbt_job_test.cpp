@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "bbm/schemes/sg_bbt_v2_cases.h"
 #include "e2e/layout_check.h"
 #include "e2e/lp2048_device.h"
+#include "e2e/st_skip_bbt_tables.h"
 #include "tools/nandprog/dump.h"
 
 namespace {
@@ -31,19 +31,7 @@ TEST(StSkipBbtJob, TablesOfEverySocketAndTheirReadBack) {
     nandprog::Job first(first_cfg);
     const nandprog::JobResult r = first.Run();
     ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
-    for (const auto& [s, at] : tables) {
-      SCOPED_TRACE("socket " + std::to_string(s));
-      const sim::NandDevice& dev = first.board().dut(nandprog::Dut(s));
-      const std::vector<u32> list(bad.at(s).begin(), bad.at(s).end());
-      const sgv2cases::Bytes bitmap = sgv2cases::Coded(sgv2cases::Bitmap(list));
-      EXPECT_EQ(dev.page(at.first, 0), bitmap);
-      EXPECT_EQ(dev.page(at.second, 0), bitmap);
-      const sgv2cases::Bytes main = dev.page(at.first, 3), mirror = dev.page(at.second, 3);
-      EXPECT_EQ(sgv2cases::Bytes(main.begin(), main.begin() + 6),
-                (sgv2cases::Bytes{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF}));
-      EXPECT_EQ(sgv2cases::Bytes(mirror.begin(), mirror.begin() + 4),
-                (sgv2cases::Bytes{0x31, 0x74, 0x62, 0x42}));
-    }
+    e2e::ExpectStSkipBbtTables(first, tables, bad);
     ASSERT_EQ(nandprog::WriteDumps(first, dir.path), "");
   }
   e2e::ExpectJobLayout(first_cfg);

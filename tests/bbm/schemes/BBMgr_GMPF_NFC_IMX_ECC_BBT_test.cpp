@@ -102,7 +102,7 @@ TEST(GmpfNfcImxEccBbt, MapsWithTheTableBlockOnTop) {
   EXPECT_EQ(h.PreProgrammed().size(), 0u);
   h.Program();
   ASSERT_EQ(h.PreProgrammed().size(), 1u);
-  EXPECT_EQ(h.PreProgrammed()[0], (bbmtest::PreProgBlock{127, {125, 127, 127, 127}, true}));
+  EXPECT_EQ(h.PreProgrammed()[0], (bbmtest::PreProgBlock{127, {125, 127, 127, 127}, true, true}));
   EXPECT_TRUE(h.host().log_contains("GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # 127 "));
 }
 

@@ -33,7 +33,7 @@ const SchemeGroup& RowsGroup3_6() {
     const BadBlocks top = {{1, {7}}, {2, {}}, {3, {61, 127}}, {4, {3, 126}}};
     g.rows.push_back(SgBbtV2Row("SkipSGBBTMPFV22PBBT", 303, top));
     g.rows.push_back(SgBbtV2Row("SkipSGBBTMPFBCH4", 309, top));
-    g.uncovered[285] = "row not yet written";  // ST Skip Bad Blocks
+    g.rows.push_back(Row("STSkipBadBlocks", 285));
     g.rows.push_back(Row("SkipWithBlock0BBT", 307)
                          .Device([] { return e2e::LargePageDevice(128, 4, 16); })
                          .Image(100)

@@ -556,21 +556,22 @@ void SchemeHarness::PreProgram(Devices& dev) {
       continue;
     }
     const u64 start = u64{block} * block_bytes;
-    bool from_image = false;
-    if (start + block_bytes > image_size) {
-      std::fill(buf.begin(), buf.end(), u8{0xFF});
-    } else {
-      if (!host_.BlockSelected(1, block)) continue;
-      std::fill(buf.begin(), buf.end(), u8{0xFF});
+    // As the algorithm: a selected block gets the image bytes of its sector (those the image
+    // holds when the sector ends beyond it) and leaves the main pass; a block beyond the image
+    // that the host does not select is programmed from 0xFF all the same.
+    const bool from_image = start + block_bytes <= image_size;
+    const bool selected = host_.BlockSelected(1, block);
+    if (from_image && !selected) continue;
+    std::fill(buf.begin(), buf.end(), u8{0xFF});
+    if (selected) {
       const std::vector<u8>& img = image();
-      if (start < img.size())
-        std::copy_n(img.begin() + static_cast<std::ptrdiff_t>(start),
-                    std::min<u64>(block_bytes, img.size() - start), buf.begin());
+      const u64 end = std::min<u64>({start + block_bytes, image_size, img.size()});
+      if (start < end)
+        std::copy_n(img.begin() + static_cast<std::ptrdiff_t>(start), end - start, buf.begin());
       host_.BlockSelect(1, block, 0);
       deselected = true;
-      from_image = true;
     }
-    pre_programmed_.push_back({block, {phys[0], phys[1], phys[2], phys[3]}, from_image});
+    pre_programmed_.push_back({block, {phys[0], phys[1], phys[2], phys[3]}, from_image, selected});
     ImagePageInfo one;
     one.SetWindow(buf.data(), buf.size());
     one.blockCount = 1;
@@ -621,7 +622,7 @@ Devices SchemeHarness::Program(bool honour_selection) {
     const u32 block = scheme_->GetPreProgBlock(i, phys);
     const bool done =
         std::any_of(pre_programmed_.begin(), pre_programmed_.end(),
-                    [&](const PreProgBlock& p) { return p.block == block && p.from_image; });
+                    [&](const PreProgBlock& p) { return p.block == block && p.taken_out; });
     if (block >= geo_.img_blocks || !done) continue;
     host_.BlockSelect(1, block, 1);
     selected = true;

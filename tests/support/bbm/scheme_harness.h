@@ -101,7 +101,8 @@ struct MarkRead {
 struct PreProgBlock {
   u32 block;                // GetPreProgBlock's image block
   std::array<u32, 4> phys;  // its physical block per socket
-  bool from_image;          // false: beyond the image, programmed from a block of 0xFF
+  bool from_image;          // false: its sector ends beyond the image (0xFF past the image)
+  bool taken_out;           // selected at the host: deselected for the main pass
   bool operator==(const PreProgBlock&) const = default;
 };
 
