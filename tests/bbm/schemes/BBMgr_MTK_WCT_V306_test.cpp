@@ -18,15 +18,11 @@ using bbmtest::SocketLists;
 using wctcases::Part;
 constexpr u32 kId = 185;
 
-// The FMD5 fixture with partition 1 rotated (0x40), a U-image at 3 and a B-image last; the
-// ex-header ends exactly at the end of page 0's data.
-const std::vector<Part> kParts = {{2, 2, 0, 0},    {4, 3, 0x40, 0},  {7, 2, 0, 0},
-                                  {9, 2, 0x10, 0}, {11, 3, 0x21, 0}, {14, 2, 0x80, 0},
-                                  {20, 40, 4, 0}};
-
+// The FMD5 fixture with the V306 partitions; the ex-header ends exactly at the end of page 0's
+// data.
 void Fixture(SchemeHarness& h) {
   wctcases::Fmd5(h);
-  wctcases::SetParts(h, kParts);
+  wctcases::SetParts(h, wctcases::kV306Parts);
   h.host().set_param("Ex-Header Addr", 384);
 }
 

@@ -100,25 +100,44 @@ inline void PutRegion(u8* p, u32 h0, u32 groups, u32 phys, u32 data, u32 rvd, u3
   for (u32 j = 0; j < phys; ++j) store_le32(p + 48 + 4 * j, (first + j) << 8 | j % groups);
 }
 
-// FMD5 in feature mode 1: the ex-header from byte 500 of block 3, the block-data table (the
-// identity) from page data of block 16 on, the regions' headers and tables.
-inline void Fmd5(bbmtest::SchemeHarness& h) {
-  const bbmtest::Geometry& g = h.geometry();
-  SetParts(h, kFmd5Parts);
-  h.host().set_param("FMD Version", 0x500);
-  h.host().set_param("ECC Version", 1);
-  h.host().set_param("Feature set", 1);
-  h.host().set_param("Ex-Header Block", 3 | 3u << 16);
-  h.host().set_param("Ex-Header Addr", 500);
+// The V306 tests' partitions: those above with partition 1 rotated (0x40), a U-image at 3 and a
+// B-image last.
+inline const std::vector<Part> kV306Parts = {{2, 2, 0, 0},    {4, 3, 0x40, 0},  {7, 2, 0, 0},
+                                             {9, 2, 0x10, 0}, {11, 3, 0x21, 0}, {14, 2, 0x80, 0},
+                                             {20, 40, 4, 0}};
+
+// FMD5 in feature mode 1 with partitions `parts`: the ex-header from byte `ex_addr` of block 3,
+// the block-data table in page data of block 16 on.
+inline std::vector<std::pair<std::string, u32>> Fmd5Values(const bbmtest::Geometry& g,
+                                                           const std::vector<Part>& parts,
+                                                           u32 ex_addr) {
+  std::vector<std::pair<std::string, u32>> v = PartValues(parts);
+  v.insert(v.end(), {{"FMD Version", 0x500},
+                     {"ECC Version", 1},
+                     {"Feature set", 1},
+                     {"Ex-Header Block", 3 | 3u << 16},
+                     {"Ex-Header Addr", ex_addr},
+                     {"Map Table Offset", 16 * g.pages_per_block * g.main_words}});
+  return v;
+}
+
+// The block-data table (the identity) and the regions' headers and tables in `img`.
+inline void Fmd5Image(std::vector<u8>& img, const bbmtest::Geometry& g) {
   const u32 data_offset = 16 * g.pages_per_block * g.main_words;
-  h.host().set_param("Map Table Offset", data_offset);
-  std::vector<u8> img = h.image();
   for (u32 j = 0; j <= g.dev_blocks; ++j) {
     const u32 d = data_offset + 4 * j;  // word 0 is the map table's count, then entry j - 1
     store_le32(&img[d + d / g.main_words * (g.page_bytes() - g.main_words)], j == 0 ? 0 : j - 1);
   }
   for (const Region& r : kRegions)
     PutRegion(&img[Raw(g, r.start, 0, 0)], r.h0, r.groups, r.phys, r.data, r.rvd, r.size, r.first);
+}
+
+// FMD5 in feature mode 1 with the code partitions above, the ex-header from byte 500.
+inline void Fmd5(bbmtest::SchemeHarness& h) {
+  for (const auto& [name, v] : Fmd5Values(h.geometry(), kFmd5Parts, 500))
+    h.host().set_param(name, v);
+  std::vector<u8> img = h.image();
+  Fmd5Image(img, h.geometry());
   h.SetImage(img);
 }
 
