@@ -79,17 +79,85 @@ std::vector<nandprog::Param> PocketMoryParams() {
   return p;
 }
 
+// Where a Voicemate2 layout sends more than one image block to the same block: the last block
+// of each area (the blocks a socket's bad ones push past the area's room go there) and the one
+// block the chain space past the runs goes to; and the image blocks that carry address tables.
+struct Voicemate2Areas {
+  std::vector<u32> ends;
+  u32 chain_first = 0, chain_last = 0;
+  std::vector<u32> tables;
+};
+
+void AddGroups(Voicemate2Areas& a, u32 first, u32 groups) {
+  for (u32 g = 0; g < groups; ++g) {
+    const u32 start = first + 398 * g;
+    a.ends.insert(a.ends.end(), {start + 67, start + 397});
+    a.tables.insert(a.tables.end(), {start, start + 1, start + 68});
+  }
+}
+
+// Three groups from dev - 1524 and the tail of 330 blocks.
+Voicemate2Areas ThreeGroups(u32 dev) {
+  Voicemate2Areas a{{64, 448, 512, dev - 1525, dev - 1}, 82, 192, {79}};
+  AddGroups(a, dev - 1524, 3);
+  return a;
+}
+
+// `n` language groups ending at the device's end.
+Voicemate2Areas LanguageGroups(u32 dev, u32 n) {
+  Voicemate2Areas a{{64, 384, 448, dev - 398 * n - 1}, 88, 128, {80, 84}};
+  AddGroups(a, dev - 398 * n, n);
+  return a;
+}
+
+// The image as its user builds it: the last four blocks of each area are its reserve and stay
+// blank (no socket has more than three bad blocks in one area), and so does the unused chain
+// space, so the blocks programmed once per image block sent there only take 0xFF. Each address
+// table is blank but for one address (big-endian, in units of a block's main bytes), inside the
+// area after it, which the layout rewrites to the block each socket uses.
+void Voicemate2Image(nandprog::JobConfig& cfg, const Voicemate2Areas& a) {
+  const nandprog::Geometry& g = cfg.geometry;
+  const u32 unit = g.main_bytes() * g.pages_per_block;
+  for (const u32 end : a.ends) BlankBlocks(cfg, end - 3, end);
+  BlankBlocks(cfg, a.chain_first, a.chain_last);
+  for (const u32 t : a.tables) {
+    BlankBlocks(cfg, t, t);
+    store_be32(&cfg.image[t * g.block_bytes()], (t + 6) * unit + 0x10);
+  }
+}
+
+nandprog::Geometry Voicemate2Device() { return DeviceFile("sp512x8", 2048, 4, 16); }
+
+void Voicemate2Harness(bbmtest::SchemeHarness& h) {
+  h.AllowTwice("the clamped ends of the areas take every image block that does not fit");
+}
+
 }  // namespace
 
 const SchemeGroup& RowsGroup1_6() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.uncovered[51] =
-        "the layout sends the image blocks past an area's room to the area's last block "
-        "(programmed again); a job needs an image blank there, which no row builds yet";
-    g.uncovered[65] =
-        "the layout sends the image blocks past an area's room to the area's last block "
-        "(programmed again); a job needs an image blank there, which no row builds yet";
+    // Bad blocks in the chain's runs, the skip areas, the groups' pairs and walks and the tail;
+    // none at an area's last block, which takes the image blocks pushed out of the area.
+    g.rows.push_back(
+        Row("Voicemate2ThreeGroups", 51)
+            .Device(Voicemate2Device)
+            .Image(2048)
+            .Bad({{1, {}}, {2, {66, 200, 530}}, {3, {30, 1000, 1900}}, {4, {79, 450, 515, 524}}})
+            .Setup(Voicemate2Harness)
+            .Edit([](nandprog::JobConfig& cfg) {
+              Voicemate2Image(cfg, ThreeGroups(cfg.geometry.blocks));
+            }));
+    g.rows.push_back(
+        Row("Voicemate2LanguageGroups", 65)
+            .Device(Voicemate2Device)
+            .Image(2048)
+            .Params({{"Voicemate2 - language cnt", 4, ""}})
+            .Bad({{1, {}}, {2, {66, 200, 460}}, {3, {30, 400, 1900}}, {4, {65, 82, 456, 1300}}})
+            .Setup(Voicemate2Harness)
+            .Edit([](nandprog::JobConfig& cfg) {
+              Voicemate2Image(cfg, LanguageGroups(cfg.geometry.blocks, 4));
+            }));
     // Image blocks outside the partitions' data are blank: the host programs only the data. The
     // read passes over the blocks in no partition.
     g.rows.push_back(Row("MixedStyleMultiplePartition", 156)

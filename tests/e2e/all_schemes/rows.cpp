@@ -1,6 +1,7 @@
 // What the all-schemes rows share: the sockets' bad blocks and the join of the families' files.
 #include "e2e/all_schemes/rows.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace allschemes {
@@ -99,6 +100,12 @@ std::vector<nandprog::Param> SmpPartitions() {
   std::vector<nandprog::Param> p = {{"SMP Partition Number", 2, ""}};
   AddParts(p, "SMP Partition ", 1, 8);
   return p;
+}
+
+void BlankBlocks(nandprog::JobConfig& cfg, u32 first, u32 last) {
+  const u64 b = cfg.geometry.block_bytes();
+  std::fill(cfg.image.begin() + static_cast<std::ptrdiff_t>(first * b),
+            cfg.image.begin() + static_cast<std::ptrdiff_t>((u64{last} + 1) * b), u8{0xFF});
 }
 
 std::vector<const SchemeGroup*> AllGroups() {

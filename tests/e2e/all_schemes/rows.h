@@ -61,6 +61,9 @@ std::vector<nandprog::Param> MbbsPartitions(const std::vector<std::array<u32, 3>
 // "SMP Partition Number" 2 and "SMP Partition <n> ...", n = 1 .. 2, in pages of 8-page blocks.
 std::vector<nandprog::Param> SmpPartitions();
 
+// Image blocks `first` .. `last` of the job's image all 0xFF: blocks the host leaves blank.
+void BlankBlocks(nandprog::JobConfig& cfg, u32 first, u32 last);
+
 struct SchemeRow {
   std::string name;  // the case's name: letters and digits
   u32 id = 0;
