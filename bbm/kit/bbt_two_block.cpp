@@ -81,6 +81,7 @@ void BbtReadState::Begin() {
   m_bb_socket_mask.FillBytes(0);
   m_bbt0_seen = {};
   m_bbt1_seen = {};
+  m_info_stop = false;
 }
 
 void BbtReadState::Parse(u32 s, const u16* page, u32 mainBytes, u32 devBlocks, bool wide,
@@ -96,14 +97,14 @@ void BbtReadState::Parse(u32 s, const u16* page, u32 mainBytes, u32 devBlocks, b
   }
 }
 
-bool BbtReadState::Info(const BadBlockMgr& m, u8* table, u32 devBlocks) const {
+bool BbtReadState::Info(const BadBlockMgr& m, u8* table, u32 devBlocks) {
   if (!table || m_bbt_index == 0xFFFFFFFFu) return false;
   const u32 active = ::ActiveDUTMaskGet();
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (!((active >> s) & 1u) || m_bbt_found_blk[s] != 0) continue;
     m.m_api_p->LogWrite(
         hostif::Format("Fresh and Reprogram devices are mixed %x", m_bbt_index).c_str());
-    m.m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0x4242, 1);
+    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1)) m_info_stop = true;
   }
   const u32 n = devBlocks < m_bb_socket_mask.size() ? devBlocks : m_bb_socket_mask.size();
   std::memcpy(table, m_bb_socket_mask.get(), n);

@@ -66,8 +66,9 @@ struct BbtReadState {
   PerSocket<u8> m_bbt0_seen{};       // "Bbt0" seen in this search
   PerSocket<u8> m_bbt1_seen{};       // "1tbB" seen in this search
   u32 m_bbt_index = 0xFFFFFFFFu;     // search index of the last table taken; all ones none
+  bool m_info_stop = false;          // a socket failure of the last Info was answered "stop"
 
-  // A new search: no index, no marks, no signature seen.
+  // A new search: no index, no marks, no signature seen, no stop answer.
   void Begin();
   // Socket s's bitmap from `page`: bitmap byte j (j < mainBytes, 4j < devBlocks) at stored
   // byte j, or with `twoSector` at j for j < 1024 and j + 32 above (the second sector's data
@@ -75,9 +76,10 @@ struct BbtReadState {
   void Parse(u32 s, const u16* page, u32 mainBytes, u32 devBlocks, bool wide, bool twoSector,
              const std::function<void(u32 s, u32 j, u32 i, u8 mask)>& marked);
   // BB_GetBadBlockInfo: false with no table or no search index; otherwise each active socket
-  // without a table is failed ("Fresh and Reprogram devices are mixed %x", code 0x4242) and
-  // the masks go to `table` (devBlocks bytes).
-  bool Info(const BadBlockMgr& m, u8* table, u32 devBlocks) const;
+  // without a table is failed ("Fresh and Reprogram devices are mixed %x", code 0x4242; a
+  // "stop" answer sets m_info_stop, which the scheme's BadBlocksReadNotify returns) and the
+  // masks go to `table` (devBlocks bytes).
+  bool Info(const BadBlockMgr& m, u8* table, u32 devBlocks);
 };
 
 }  // namespace bbm::kit

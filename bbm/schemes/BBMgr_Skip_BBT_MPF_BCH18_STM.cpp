@@ -58,7 +58,8 @@ bool BBMgr_Skip_BBT_MPF_BCH18_STM::BadBlocksReadNotify() {
   PlaceTables();
   BuildTablePages();
   if (CheckTargets(false, false)) stop = true;
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_info_stop;
 }
 
 void BBMgr_Skip_BBT_MPF_BCH18_STM::BuildTablePages() {

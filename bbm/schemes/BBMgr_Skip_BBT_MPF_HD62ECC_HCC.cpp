@@ -110,7 +110,8 @@ bool BBMgr_Skip_BBT_MPF_HD62ECC_HCC::BadBlocksReadNotify() {
                 bbm::kit::kBbtMirrorSig, 4);
   }
   if (CheckTargets(true, true)) stop = true;
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_info_stop;
 }
 
 int BBMgr_Skip_BBT_MPF_HD62ECC_HCC::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,

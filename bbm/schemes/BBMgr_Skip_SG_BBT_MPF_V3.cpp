@@ -81,7 +81,8 @@ bool BBMgr_Skip_SG_BBT_MPF_V3::BadBlocksReadNotify() {
   }
   m_encoded = true;
   if (CheckTargets(false, false)) stop = true;
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_info_stop;
 }
 
 void BBMgr_Skip_SG_BBT_MPF_V3::LogPage(const char* format, u32 blk, u32 page,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bbt_two_block_cases.h"
+#include "fresh_device_cases.h"
 
 namespace {
 
@@ -265,6 +266,13 @@ TEST(SkipBbtMpfBch18Stm, SectorCodeVectors) {
   EXPECT_TRUE(page == bbtcases::TwoSector(Bytes(2176, 0xFF)));
   EXPECT_TRUE(std::equal(ff_parity.begin(), ff_parity.end(), page.begin() + 1024));
   EXPECT_TRUE(std::equal(ff_parity.begin(), ff_parity.end(), page.begin() + 2080));
+}
+
+TEST(SkipBbtMpfBch18Stm, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  SchemeHarness h(kGeo);
+  h.host().set_param("bad block detection", 2);
+  Create(h);
+  freshcases::ExpectStopAnswerFailsPowerUp(h, {{{}, {5, 31}, {63}, {2}}}, 1);
 }
 
 }  // namespace

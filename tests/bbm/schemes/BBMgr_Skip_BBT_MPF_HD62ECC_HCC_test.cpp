@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bbt_two_block_cases.h"
+#include "fresh_device_cases.h"
 
 namespace {
 
@@ -179,6 +180,13 @@ TEST(SkipBbtMpfHd62eccHcc, ReserveOfAPartitionWithoutData) {
     EXPECT_EQ(map[1][u], u) << u;
   }
   h.Program();  // the strict checks: nothing programmed twice
+}
+
+TEST(SkipBbtMpfHd62eccHcc, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  SchemeHarness h(kGeo);
+  h.host().set_param("bad block detection", 2);
+  Create(h);
+  freshcases::ExpectStopAnswerFailsPowerUp(h, {{{}, {7, 1023}, {300}, {2}}}, 0);
 }
 
 }  // namespace

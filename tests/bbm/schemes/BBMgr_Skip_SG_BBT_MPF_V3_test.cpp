@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bbt_two_block_cases.h"
+#include "fresh_device_cases.h"
 
 namespace {
 
@@ -178,6 +179,13 @@ TEST(SgBbtMpfV3, NoHeaderPageOnShortBlocks) {
   EXPECT_EQ(h.scheme().BB_TableQueryPage(1, block, page), 1);
   EXPECT_EQ(block, static_cast<int>(kD - 1));
   EXPECT_EQ(page, 0);
+}
+
+TEST(SgBbtMpfV3, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  SchemeHarness h(kGeo);
+  h.host().set_param("bad block detection", 2);
+  Create(h);
+  freshcases::ExpectStopAnswerFailsPowerUp(h, {{{}, {5, 17}, {29}, {2}}}, 2);
 }
 
 }  // namespace
