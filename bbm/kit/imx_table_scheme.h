@@ -65,6 +65,7 @@ class ImxTableScheme : public Base {
     m_foundIndex = -1;
     m_bbInfo.FillBytes(0);
     m_foundBlock.fill(0);
+    m_infoStop = false;
     return true;
   }
   int BB_TableQueryPage(int index, int& block, int& page) override {
@@ -75,14 +76,16 @@ class ImxTableScheme : public Base {
   }
   int BB_TableGetNumPages() override { return kTablePages; }
   // The scan's picture when some socket held a table; an active socket without one fails
-  // ("Fresh and Reprogram devices are mixed %x").
+  // ("Fresh and Reprogram devices are mixed %x"; a "stop" answer sets m_infoStop, which the
+  // scheme's BadBlocksReadNotify returns).
   bool BB_GetBadBlockInfo(u8* info) override {
     if (!info || m_foundIndex == -1 || m_bbInfo.empty()) return false;
     const u32 active = this->ActiveSockets();
     for (u32 s = 0; s < kMaxSockets; ++s) {
       if (!(active & (1u << s)) || m_foundBlock[s] != 0) continue;
       Log(hostif::Format("Fresh and Reprogram devices are mixed %x", m_foundIndex));
-      this->m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, 1u << s, 0x4242, 1);
+      if (SocketFailStops(this->m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1))
+        m_infoStop = true;
     }
     std::memcpy(info, m_bbInfo.get(), this->m_dev_blocks);
     return true;
@@ -100,6 +103,7 @@ class ImxTableScheme : public Base {
   s32 m_foundIndex = -1;   // the last table page index in which a table was found
   HostArray<u8> m_bbInfo;  // per block: bit s = the table of socket s marks it bad
   std::array<u32, kMaxSockets> m_foundBlock{};  // per socket: the block its table was found in
+  bool m_infoStop = false;  // a socket failure of the last BB_GetBadBlockInfo was answered "stop"
 
  protected:
   void Log(const std::string& text) { this->m_api_p->LogWrite(text.c_str()); }

@@ -105,7 +105,8 @@ bool BBMgr_GMPF_NFC_IMX35_BBT::BadBlocksReadNotify() {
   if (const bool failed = BadBlockMgr::BadBlocksReadNotify()) return failed;
   const bool stop = MapBlocks();
   LogMaps(true);
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_infoStop;
 }
 
 void BBMgr_GMPF_NFC_IMX35_BBT::LogCode(const char* format, u32 blk, const u8* c) {

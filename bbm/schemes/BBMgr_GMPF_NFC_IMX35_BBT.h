@@ -29,7 +29,7 @@ class BBMgr_GMPF_NFC_IMX35_BBT
   // (with "BBT Enabled" 0), else the image page.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The base checks, the maps, the partition tables and mapped blocks. True when either asked
-  // to stop.
+  // to stop, or a socket failure of the table read was answered "stop".
   bool BadBlocksReadNotify() override;
   bool BB_TableAnalyzeResult(int index, u16** pages) override;
   ~BBMgr_GMPF_NFC_IMX35_BBT() override;

@@ -84,7 +84,8 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
   const bool stop = MapBlocks();
   ReadDebug();
   if (m_algDebug != 0) LogMaps(false);
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_infoStop;
 }
 
 int BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,

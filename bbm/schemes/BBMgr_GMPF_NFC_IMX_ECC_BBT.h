@@ -29,7 +29,8 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT
   u32 Initialize() override;
   // The table page per socket for page 0 of image block D - 1, else the image page.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
-  // The base checks, the maps, the debug tables. True when either asked to stop.
+  // The base checks, the maps, the debug tables. True when either asked to stop, or a socket
+  // failure of the table read was answered "stop".
   bool BadBlocksReadNotify() override;
   bool BB_TableAnalyzeResult(int index, u16** pages) override;
   ~BBMgr_GMPF_NFC_IMX_ECC_BBT() override;

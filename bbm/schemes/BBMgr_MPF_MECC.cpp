@@ -131,7 +131,8 @@ bool BBMgr_MPF_MECC::BadBlocksReadNotify() {
   if (const bool failed = BadBlockMgr::BadBlocksReadNotify()) return failed;
   const bool stop = MapBlocks();
   LogMaps(false);
-  return stop;
+  // A stop answer to the table read's failures (a fresh device among programmed ones) too.
+  return stop || m_infoStop;
 }
 
 void BBMgr_MPF_MECC::ComputeECC_V1(u8* data, u8* code, int offset) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "fresh_device_cases.h"
 #include "imx_table_cases.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -244,6 +245,18 @@ TEST(GmpfNfcImx35Bbt, RefusedSettings) {
   SchemeHarness open(kGeo);
   Create(open, 1, {{0, kNone, 10}});
   open.ExpectError([&] { open.Scan({}); }, 32, "assert failed: endPart<m_dev_blocks");
+}
+
+TEST(GmpfNfcImx35Bbt, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  for (const u32 id : {kId, 0x15fu}) {  // and the scheme under its HLSWAP name
+    SCOPED_TRACE(id);
+    SchemeHarness h(kGeo);
+    h.host().set_param("bad block detection", 2);
+    imxcases::SetParts(h, kParts);
+    h.host().set_param("BBT Enabled", 0);
+    h.Create(id);
+    freshcases::ExpectStopAnswerFailsPowerUp(h, {{{}, {5, 40}, {126}, {3}}}, 3);
+  }
 }
 
 }  // namespace

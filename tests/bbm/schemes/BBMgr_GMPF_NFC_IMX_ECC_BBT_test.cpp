@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bbm/ecc/ecc_reference.h"
+#include "fresh_device_cases.h"
 #include "imx_table_cases.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -281,6 +282,13 @@ TEST(GmpfNfcImxEccBbt, RefusedSettings) {
   Create(h);
   u32 phys[4];
   h.ExpectError([&] { h.scheme().BlockNumTranslate(kD, phys); }, 552, "Wrong Block # Passed In");
+}
+
+TEST(GmpfNfcImxEccBbt, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  SchemeHarness h(kGeo);
+  h.host().set_param("bad block detection", 2);
+  Create(h);
+  freshcases::ExpectStopAnswerFailsPowerUp(h, {{{}, {5, 40}, {101}, {3}}}, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "fresh_device_cases.h"
 #include "imx_table_cases.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -198,6 +199,13 @@ TEST(MpfMecc, ShortPartitionsAndRefusedSettings) {
         past.scheme().BlockNumTranslate(kD, phys);
       },
       552, "Wrong Block # Passed In");
+}
+
+TEST(MpfMecc, StopAnswerToAFreshDeviceFailsThePowerUp) {
+  SchemeHarness h(kGeo);
+  With(h).host().set_param("bad block detection", 2);
+  h.Create(kId);
+  freshcases::ExpectStopAnswerFailsPowerUp(h, {{{126}, {}, {30}, {12}}}, 1);
 }
 
 }  // namespace mpf_mecc_test
