@@ -5,6 +5,7 @@
 
 #include "bbm/kit/imx_table.h"
 #include "bbm/kit/socket_fail.h"
+#include "bbm/kit/two_bit_scan.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
@@ -87,25 +88,20 @@ void BbtReadState::Begin() {
 void BbtReadState::Parse(u32 s, const u16* page, u32 mainBytes, u32 devBlocks, bool wide,
                          bool twoSector,
                          const std::function<void(u32 s, u32 j, u32 i, u8 mask)>& marked) {
-  for (u32 j = 0; j < mainBytes && u64{4} * j < devBlocks; ++j) {
-    const u8 v = StoredByte(page, twoSector && j >= 1024 ? j + 32 : j, wide);
-    TwoBitBadBlocks(j, v, [&](u32 b) {
-      if (b >= devBlocks || b >= m_bb_socket_mask.size()) return;
-      m_bb_socket_mask[b] = static_cast<u8>(m_bb_socket_mask[b] | (1u << s));
-      if (marked) marked(s, j, b % 4, m_bb_socket_mask[b]);
-    });
-  }
+  ForEachTableBad(
+      mainBytes, devBlocks,
+      [&](u32 j) { return int{StoredByte(page, twoSector && j >= 1024 ? j + 32 : j, wide)}; },
+      [&](u32 b, u32 j) {
+        if (FlagSocketBad(m_bb_socket_mask, s, b, devBlocks) && marked)
+          marked(s, j, b % 4, m_bb_socket_mask[b]);
+      });
 }
 
 bool BbtReadState::Info(const BadBlockMgr& m, u8* table, u32 devBlocks) {
   if (!table || m_bbt_index == 0xFFFFFFFFu) return false;
-  const u32 active = ::ActiveDUTMaskGet();
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!((active >> s) & 1u) || m_bbt_found_blk[s] != 0) continue;
-    m.m_api_p->LogWrite(
-        hostif::Format("Fresh and Reprogram devices are mixed %x", m_bbt_index).c_str());
-    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1)) m_info_stop = true;
-  }
+  if (FailSocketsWithoutTable(m.m_api_p, m_bbt_found_blk, m_bbt_index,
+                              "Fresh and Reprogram devices are mixed %x"))
+    m_info_stop = true;
   const u32 n = devBlocks < m_bb_socket_mask.size() ? devBlocks : m_bb_socket_mask.size();
   std::memcpy(table, m_bb_socket_mask.get(), n);
   return true;

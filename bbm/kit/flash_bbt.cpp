@@ -6,6 +6,7 @@
 #include "bbm/kit/imx_table.h"
 #include "bbm/kit/imx_table_read.h"
 #include "bbm/kit/socket_fail.h"
+#include "bbm/kit/two_bit_scan.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
@@ -80,29 +81,26 @@ u8* FlashBbtReader::CopyPage(BadBlockMgr& m, u8* buf, const u16* words, const ch
 void FlashBbtReader::Take(u32 devBlocks, u32 s, int index, u32 reading, const u8* page,
                           u32 pageBytes, const FlashBbtLayout& layout, u32 tableBytes,
                           const std::function<void(u32)>& own) {
-  for (u32 i = 0; i < tableBytes && u64{4} * i < devBlocks; ++i) {
-    const u64 at = layout.Offset(i);
-    if (at >= pageBytes) break;
-    TwoBitBadBlocks(i, page[at], [&](u32 b) {
-      if (b == reading) {
-        if (own) own(b);
-      } else if (b < devBlocks && b < m_bb_flags.size()) {
-        m_bb_flags[b] = static_cast<u8>(m_bb_flags[b] | (1u << s));
-      }
-    });
-  }
+  ForEachTableBad(
+      tableBytes, devBlocks,
+      [&](u32 i) {
+        const u64 at = layout.Offset(i);
+        return at < pageBytes ? int{page[at]} : -1;
+      },
+      [&](u32 b, u32) {
+        if (b != reading)
+          FlagSocketBad(m_bb_flags, s, b, devBlocks);
+        else if (own)
+          own(b);
+      });
   m_bbt_block[s] = reading;
   m_bbt_page_idx = index;
 }
 
 bool FlashBbtReader::Info(BadBlockMgr& m, u8* out, const char* text) {
   if (!out || m_bbt_page_idx == -1 || m_bb_flags.empty()) return false;
-  const u32 active = ::ActiveDUTMaskGet();
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!(active & (1u << s)) || m_bbt_block[s] != 0) continue;
-    m.m_api_p->LogWrite(hostif::Format(text, m_bbt_page_idx).c_str());
-    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1)) stop_ = true;
-  }
+  if (FailSocketsWithoutTable(m.m_api_p, m_bbt_block, static_cast<u32>(m_bbt_page_idx), text))
+    stop_ = true;
   std::memcpy(out, m_bb_flags.get(), m.m_dev_blocks);
   return true;
 }

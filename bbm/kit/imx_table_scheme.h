@@ -21,6 +21,7 @@
 #include "bbm/kit/page_buffers.h"
 #include "bbm/kit/partition.h"
 #include "bbm/kit/socket_fail.h"
+#include "bbm/kit/two_bit_scan.h"
 #include "hostif/format.h"
 
 namespace bbm::kit {
@@ -80,13 +81,9 @@ class ImxTableScheme : public Base {
   // scheme's BadBlocksReadNotify returns).
   bool BB_GetBadBlockInfo(u8* info) override {
     if (!info || m_foundIndex == -1 || m_bbInfo.empty()) return false;
-    const u32 active = this->ActiveSockets();
-    for (u32 s = 0; s < kMaxSockets; ++s) {
-      if (!(active & (1u << s)) || m_foundBlock[s] != 0) continue;
-      Log(hostif::Format("Fresh and Reprogram devices are mixed %x", m_foundIndex));
-      if (SocketFailStops(this->m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1))
-        m_infoStop = true;
-    }
+    if (FailSocketsWithoutTable(this->m_api_p, m_foundBlock, static_cast<u32>(m_foundIndex),
+                                "Fresh and Reprogram devices are mixed %x"))
+      m_infoStop = true;
     std::memcpy(info, m_bbInfo.get(), this->m_dev_blocks);
     return true;
   }
@@ -257,16 +254,18 @@ class ImxTableScheme : public Base {
     const u32 d = this->m_dev_blocks;
     const u32 reading = static_cast<u32>(index) + d - kTablePages;
     const u8* page = m_pageBuf[s].get();
-    for (u32 i = 0; i < this->m_mainarea_sz_bytes && u64{8} * i < u64{2} * d; ++i) {
-      const u32 at = offsetOf(i);
-      if (at >= this->m_page_sz_bytes) break;
-      TwoBitBadBlocks(i, page[at], [&](u32 b) {
-        if (b == reading)
-          ownBlock(b, at);
-        else if (b < d)
-          m_bbInfo[b] = static_cast<u8>(m_bbInfo[b] | (1u << s));
-      });
-    }
+    ForEachTableBad(
+        this->m_mainarea_sz_bytes, d,
+        [&](u32 i) {
+          const u32 at = offsetOf(i);
+          return at < this->m_page_sz_bytes ? int{page[at]} : -1;
+        },
+        [&](u32 b, u32 i) {
+          if (b == reading)
+            ownBlock(b, offsetOf(i));
+          else
+            FlagSocketBad(m_bbInfo, s, b, d);
+        });
     m_foundBlock[s] = reading;
     m_foundIndex = index;
   }
