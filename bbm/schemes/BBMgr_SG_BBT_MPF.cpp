@@ -4,6 +4,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/map_lookup.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -25,31 +26,24 @@ u32 BBMgr_SG_BBT_MPF::Initialize() {
   bbm::kit::CheckTableDevice(*this, kSchemeFile, "Skip_SG_BBT_MPF", m_hardwareEcc == 0,
                              m_pageDataSize, m_pageSpareSize);
   const u32 d = m_dev_blocks;
-  for (u32 i = 0; i < kParts; ++i) {
-    const auto read = [&](const char* format, u32* value) {
-      const std::string name = hostif::Format(format, static_cast<int>(i + 1));
-      SFValueGetPrivate(name.c_str(), value, __LINE__, kSchemeFile);
-    };
-    read("QMP Partition %d Start", &m_partStart[i]);
-    read("QMP Partition %d End", &m_partEnd[i]);
-    read("QMP Partition %d Length", &m_partLength[i]);
-    read("QMP Partition %d Attribute", &m_partAttribute[i]);
-    m_partSize[i] = m_partEnd[i] - m_partStart[i] + 1;
-    if (m_partEnd[i] > d && m_partEnd[i] != kUnused)
-      Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
-  }
+  m_parts.Read(*this, kParts, 1, kSchemeFile);
   if (!bbm::kit::AllocEmptyMaps(m_blockMap, m_api_p, d))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the block maps failed.");
   for (u32 b = 0; b < d; ++b) m_api_p->BlockSelect(1, b, 0);
   for (u32 i = 0; i < kParts; ++i) {
     if (!IsPartitionUsed(i)) continue;
-    const u32 start = m_partStart[i];
-    if (static_cast<s32>(start) < 0 || start > d)
+    const bbm::kit::Window& w = m_parts[i];
+    if (static_cast<s32>(w.start) < 0 || w.start > d)
       Raise(553, __LINE__, kSchemeFile, "Partition Start Address is invalid value.");
-    const u64 stop = u64{start} + m_partLength[i];
+    const u64 stop = u64{w.start} + w.length;
     if (static_cast<s32>(static_cast<u32>(stop)) < 0 || stop > d)
       Raise(553, __LINE__, kSchemeFile, "Partition Length is invalid value.");
-    for (u32 b = start; b < stop; ++b) m_api_p->BlockSelect(1, b, 1);
+    // Each walk stays in its own window only when the windows are disjoint and each holds its
+    // data; otherwise two data blocks of a socket would meet on one device block.
+    bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
+    bbm::kit::RefuseOverLength(*this, m_parts, i, 0, kSchemeFile);
+    bbm::kit::RefuseOverlap(*this, m_parts, i, kSchemeFile);
+    for (u32 b = w.start; b < stop; ++b) m_api_p->BlockSelect(1, b, 1);
   }
   m_api_p->BlockSelect(1, d - 1, 1);
   m_api_p->BlockSelect(1, d - 2, 1);
@@ -77,8 +71,9 @@ bool BBMgr_SG_BBT_MPF::BadBlocksReadNotify() {
     for (u32 i = 0; i < kParts; ++i) m_partBadCount[s][i] = 0;
     for (u32 i = 0; i < kParts; ++i) {
       if (!IsPartitionUsed(i)) continue;
-      m_partBadCount[s][i] = list.CountInRange(m_partStart[i], m_partEnd[i]);
-      if (m_partBadCount[s][i] > m_partSize[i] - m_partLength[i]) {
+      const bbm::kit::Window& w = m_parts[i];
+      m_partBadCount[s][i] = list.CountInRange(w.start, w.end);
+      if (m_partBadCount[s][i] > w.size() - w.length) {
         m_api_p->LogWrite(hostif::Format("Not enough blocks in partition %d on DUT%d \n",
                                          static_cast<int>(i),
                                          static_cast<int>(SocketNumChange(s + 1)))
@@ -86,13 +81,13 @@ bool BBMgr_SG_BBT_MPF::BadBlocksReadNotify() {
         if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
         continue;
       }
-      if (m_partEnd[i] >= d)
-        Raise(32, __LINE__, kSchemeFile, "assert failed: endPart<m_dev_blocks");
-      if (static_cast<s32>(m_partStart[i]) < 0)
+      if (w.end >= d) Raise(32, __LINE__, kSchemeFile, "assert failed: endPart<m_dev_blocks");
+      if (static_cast<s32>(w.start) < 0)
         Raise(32, __LINE__, kSchemeFile, "assert failed: logBlock>=0");
-      // The walk past the partition's end names blocks of the next area; past the device none.
-      for (u32 k = m_partStart[i]; k <= m_partEnd[i]; ++k) {
-        const u64 p = list.SkipUp(k, m_partStart[i]);
+      // The walk past the partition's end names blocks of the next area (not selected); past the
+      // device none.
+      for (u32 k = w.start; k <= w.end; ++k) {
+        const u64 p = list.SkipUp(k, w.start);
         m_blockMap[s][k] = p < d ? static_cast<u32>(p) : bbm::kit::kNoBlock;
       }
     }
@@ -104,7 +99,8 @@ bool BBMgr_SG_BBT_MPF::BadBlocksReadNotify() {
     s64 top = -1;
     for (u32 i = 0; i < kParts; ++i) {
       if (!IsPartitionUsed(i)) continue;
-      for (u32 k = m_partStart[i]; k < m_partStart[i] + m_partLength[i] && k < d - 2; ++k)
+      const bbm::kit::Window& w = m_parts[i];
+      for (u32 k = w.start; k < w.start + w.length && k < d - 2; ++k)
         if (m_blockMap[s][k] != bbm::kit::kNoBlock && m_blockMap[s][k] > top)
           top = m_blockMap[s][k];
     }

@@ -1,17 +1,19 @@
 // BBMgr_SG_BBT_MPF ("Skip_SG_BBT_MPF", 244): the two-copy top-block tables of Skip_SG_BBT with
 // the image in up to 16 partitions ("QMP Partition %d Start/End/Length/Attribute"): bad blocks
 // are skipped within each partition from its start, and only each partition's first Length
-// blocks and the two table blocks are selected.
+// blocks and the two table blocks are selected. Windows that overlap, end below their start or
+// hold less than their Length are refused (553): their walks would give two data blocks one
+// device block.
 #pragma once
 
 #include "bbm/kit/host_mem.h"
+#include "bbm/kit/sg_bbt_partitions.h"
 #include "bbm/kit/two_copy_bbt.h"
 #include "bbm/schemes/BBMgr_Skip.h"
 
 class BBMgr_SG_BBT_MPF : public BBMgr_Skip {
  public:
   static constexpr u32 kParts = 16;
-  static constexpr u32 kUnused = 0xFFFFFFFFu;
 
   BBMgr_SG_BBT_MPF(BBM_CTOR_PARAMS);
   BBM_SCHEME_MEMBERS;
@@ -30,17 +32,15 @@ class BBMgr_SG_BBT_MPF : public BBMgr_Skip {
   bool BadBlocksReadNotify() override;
   ~BBMgr_SG_BBT_MPF() override;
 
-  bool IsPartitionUsed(u32 i) const { return m_partStart[i] != kUnused; }
+  bool IsPartitionUsed(u32 i) const { return m_parts[i].used(); }
 
   u32 m_pageDataSize;
   u32 m_pageSpareSize;
   u32 m_pageSize;
   u32 m_blockSize;
-  u32 m_partStart[kParts] = {};
-  u32 m_partEnd[kParts] = {};
-  u32 m_partLength[kParts] = {};
-  u32 m_partSize[kParts] = {};
-  u32 m_partAttribute[kParts] = {};
+  // Start, End and Length of each partition (Window::size() its size), the attribute as
+  // extra(i).
+  bbm::kit::PartitionSet m_parts{bbm::kit::kSgBbtPartitions, kParts};
   u32 m_partBadCount[kMaxSockets][kParts] = {};
   bbm::kit::PerSocket<bbm::kit::BlockMap> m_blockMap;
   u32 m_hardwareEcc = 0;

@@ -129,6 +129,39 @@ TEST(SgBbtMpf, ShortPartitionsAndDataOnTheTables) {
   }
 }
 
+// Windows that overlap, end below their start or hold less than their Length let one
+// partition's walk give a data block the device block that another partition gives its own
+// data block (partitions 0-9 and 3-12 with block 1 bad sent image blocks 2 and 3 to block 3):
+// refused. Partitions in descending block order share no block and walk as they stand.
+TEST(SgBbtMpf, LayoutsThatShareABlock) {
+  struct Case {
+    std::vector<Part> parts;
+    const char* text;  // null: accepted
+  };
+  const std::vector<Case> cases = {
+      {{{0, 9, 8}, {3, 12, 8}},
+       "QMP Partition 2 Start to QMP Partition 2 End overlaps QMP Partition 1 Start to QMP "
+       "Partition 1 End"},
+      {{{0, 1, 3}, {2, 11, 8}}, "QMP Partition 1 Length exceeds the 2 blocks of its partition"},
+      {{{0, 9, 8}, {8, 7, 2}, {10, 19, 8}}, "QMP Partition 2 End lies below QMP Partition 2 Start"},
+      {{{20, 29, 8}, {0, 9, 8}, {10, 19, 8}}, nullptr},
+  };
+  const SocketLists bad = {{{1}, {0, 1}, {1, 21}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "descending windows");
+    SchemeHarness h(kGeo);
+    WithParts(h, c.parts);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    h.ExpectLayout(
+        {bad,
+         {Map(c.parts, bad[0]), Map(c.parts, bad[1]), Map(c.parts, bad[2]), Map(c.parts, bad[3])}});
+  }
+}
+
 TEST(SgBbtMpf, RefusedSettings) {
   SchemeHarness missing(kGeo);
   WithParts(missing, kParts, 0, false);
