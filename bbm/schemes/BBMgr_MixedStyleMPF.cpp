@@ -7,6 +7,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/bus_words.h"
 #include "bbm/kit/image_read.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -85,9 +86,9 @@ u32 BBMgr_MixedStyleMPF::Initialize() {
       if (present) *present = found;
       return found ? v : fallback;
     };
-    m_part_start[i] = get(m_start_names[i], kNone);
-    m_part_end[i] = get(m_end_names[i], kNone);
-    m_part_len[i] = get(m_len_names[i], 0);
+    m_part_start[i] = get(m_windows.StartName(i), kNone);
+    m_part_end[i] = get(m_windows.EndName(i), kNone);
+    m_part_len[i] = get(m_windows.LengthName(i), 0);
     m_part_file_start[i] = m_part_start[i];
     bool has_style = false, has_attr = false, has_max = false;
     const u32 style = get(m_style_names[i], 0, &has_style);
@@ -119,10 +120,23 @@ u32 BBMgr_MixedStyleMPF::Initialize() {
     for (u32 k = 0; k < kMaxParts; ++k)
       if (IsPartitionUsed(k) && m_part_start[j] < m_part_start[k]) m_part_file_start[k] -= gap;
   }
+  // Each partition's walk keeps to its window, which without an End runs to the device's last
+  // block. Windows sharing a block would let one partition's walk, pushed on by a bad block,
+  // program a block the other partition programs too: such a layout is refused.
+  for (u32 i = 0; i < kMaxParts; ++i) {
+    bbm::kit::Window& w = m_windows[i];
+    w = {};
+    if (!IsPartitionUsed(i)) continue;
+    w.start = m_part_start[i];
+    w.end = m_part_end[i] == kNone ? m_dev_blocks - 1 : m_part_end[i];
+    w.length = m_part_len[i];
+  }
+  m_windows.set_count(kMaxParts);
   for (u32 i = 0; i < kMaxParts; ++i) {
     if (!IsPartitionUsed(i)) continue;
     if (m_part_end[i] != kNone && m_part_end[i] > m_dev_blocks)
       Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
+    bbm::kit::RefuseOverlap(*this, m_windows, i, kSchemeFile);
     std::string line = hostif::Format("Partition#%d: ", AsInt(i));
     line +=
         hostif::Format("start = 0x%X, end = 0x%X, length = 0x%X, (datafile start = #%d) ",

@@ -23,6 +23,8 @@
 
 #include "bbm/ecc/bbt_rs.h"
 #include "bbm/kit/host_mem.h"
+#include "bbm/kit/partition.h"
+#include "bbm/kit/partition_formats.h"
 #include "bbm/kit/window.h"
 #include "bbm/scheme_registration.h"
 
@@ -100,9 +102,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   std::optional<bool> m_disturb;  // BBMDisturbBlankCheck, once decided
   // Per socket: the table pages (index within a table block) read whole in this scan.
   bbm::kit::PerSocket<std::vector<bool>> m_pages_read;
-  bbm::kit::NumberedNames m_start_names{"QMP Partition %d Start", 1, kMaxParts};
-  bbm::kit::NumberedNames m_end_names{"QMP Partition %d End", 1, kMaxParts};
-  bbm::kit::NumberedNames m_len_names{"QMP Partition %d Length", 1, kMaxParts};
+  // The Start, End and Length names, and each used partition's window for the overlap check.
+  bbm::kit::PartitionSet m_windows{bbm::kit::kQmpPartitions, kMaxParts};
   bbm::kit::NumberedNames m_style_names{"QMP Partition %d Style", 1, kMaxParts};
   bbm::kit::NumberedNames m_attr_names{"QMP Partition %d Attribute", 1, kMaxParts};
   bbm::kit::NumberedNames m_maxbb_names{"QMP Partition %d maxBB", 1, kMaxParts};

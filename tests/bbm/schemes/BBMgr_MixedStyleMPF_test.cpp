@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "mixed_style_cases.h"
@@ -27,7 +28,9 @@ const bbmtest::Geometry kGeo{.dev_blocks = 1024,
                              .spare_words = 64};
 
 struct Part {
-  u32 start, end, length;
+  u32 start;
+  std::optional<u32> end;  // not given when empty
+  u32 length;
   std::optional<u32> style = {}, attribute = {}, max_bb = {};
 };
 
@@ -35,7 +38,7 @@ void SetParts(SchemeHarness& h, const std::vector<Part>& parts) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
     h.host().set_param(n + "Start", parts[i].start);
-    h.host().set_param(n + "End", parts[i].end);
+    if (parts[i].end) h.host().set_param(n + "End", *parts[i].end);
     h.host().set_param(n + "Length", parts[i].length);
     if (parts[i].style) h.host().set_param(n + "Style", *parts[i].style);
     if (parts[i].attribute) h.host().set_param(n + "Attribute", *parts[i].attribute);
@@ -130,6 +133,47 @@ TEST(MixedStyle, EndAtTheDeviceSizePasses) {
   SchemeHarness h(kGeo);
   SetParts(h, {{1000, 1025, 10, {}, 0xFFFF0001u}});
   h.ExpectError([&] { h.Create(kId); }, 553, "Partition End Address exceeds device size.");
+}
+
+// A partition's walk keeps to its window, which without an End runs to the device's last
+// block. On an 8-block device, {0, no End, 5} and {5, no End, 68} let socket 0's bad block 2
+// push image block 4 onto block 5, which image block 5 programs again: windows that share a
+// block are refused before anything is selected.
+TEST(MixedStyle, WindowsSharingABlockAreRefused) {
+  const bbmtest::Geometry g{.dev_blocks = 8, .img_blocks = 8, .pages_per_block = 2, .max_bad = 4};
+  struct Case {
+    const char* what;
+    std::vector<Part> parts;
+    const char* text;
+  };
+  const char* k2over1 =
+      "QMP Partition 2 Start to QMP Partition 2 End overlaps QMP Partition 1 "
+      "Start to QMP Partition 1 End";
+  const std::vector<Case> cases = {
+      {"no End below a longer one", {{0, {}, 5}, {5, {}, 68}}, k2over1},
+      {"no End above a window", {{6, 7, 2}, {5, {}, 68}}, k2over1},
+      {"both Ends given", {{0, 7, 5}, {5, 7, 3}}, k2over1},
+      {"a later pair",
+       {{0, 1, 2}, {2, 3, 2}, {3, 3, 1, {}, 0xFFFF0003u}},
+       "QMP Partition 3 Start to QMP Partition 3 End overlaps QMP Partition 2 Start to QMP "
+       "Partition 2 End"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(g);
+    SetParts(h, c.parts);
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+    EXPECT_TRUE(h.BlockSelectLog().empty());
+  }
+  // Without an End the last partition still runs to the device end; a partition not used
+  // (Length 0) holds no window.
+  SchemeHarness h(g);
+  Create(h, {{0, 4, 4}, {5, {}, 2}, {1, {}, 0}});
+  ASSERT_FALSE(h.Scan({{{1}, {5}, {}, {}}}));
+  const auto t = h.Translation(7);
+  EXPECT_EQ(t[0], (std::vector<u32>{0, 2, 3, 4, ~0u, 5, 6}));
+  EXPECT_EQ(t[1], (std::vector<u32>{0, 1, 2, 3, ~0u, 6, 7}));
+  h.Program();  // the strict harness: no block programmed twice
 }
 
 TEST(MixedStyle, EachStylesTranslation) {
