@@ -56,11 +56,17 @@ void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const c
   for (u32 j = 0; j < i; ++j) {
     const Window& o = set[j];
     if (!o.used() || o.end < o.start) continue;
-    if (w.start <= o.end && o.start <= w.end)
+    if (w.start > o.end || o.start > w.end) continue;
+    // Sets whose partitions are given by Start and Size have no End parameter to name.
+    if (set.EndName(i) && set.EndName(j))
       RaiseFor(m, 553, __LINE__, file,
                hostif::Format("%s to %s overlaps %s to %s", set.StartName(i), set.EndName(i),
                               set.StartName(j), set.EndName(j))
                    .c_str());
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s (blocks %u to %u) overlaps %s (blocks %u to %u)", set.StartName(i),
+                            w.start, w.end, set.StartName(j), o.start, o.end)
+                 .c_str());
   }
 }
 

@@ -24,7 +24,8 @@ void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, co
 // previous End).
 void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file);
 // Used partition i whose window shares a block with the window of a used partition j < i
-// (windows with End below Start hold no block).
+// (windows with End below Start hold no block). The text names both partitions' Start and
+// End parameters, or their Start and blocks when the set has no End parameter.
 void RefuseOverlap(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);
 // For every partition read: RefuseInverted, RefuseOverLength (no extra blocks) and
 // RefuseNotAscending, in that order per partition: the windows of the used partitions lie in

@@ -5,6 +5,7 @@
 
 #include "bbm/ecc/bch52.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/socket_fail.h"
 #include "bbm/kit/two_copy_bbt.h"
 #include "hostif/format.h"
@@ -35,6 +36,11 @@ u32 BBMgr_MBBS_MPF_BCH4::Initialize() {
                          m_page_sz_bytes)
               .c_str());
   bbm::kit::ReadMbbsLayout(*this, m_layout, kSchemeFile, 1);
+  // The layout keeps partitions 1 .. 15 in ascending order, but not partition 0: a window
+  // sharing blocks with partition 0's would give one device block to two image blocks (the
+  // skipped partitions move their data onto the next good blocks).
+  for (u32 n = 1; n < kPartitions; ++n)
+    bbm::kit::RefuseOverlap(*this, m_layout.parts, n, kSchemeFile);
   for (u32 n = 0; n < kPartitions; ++n) {
     const bbm::kit::Window& w = m_layout.parts[n];
     if (w.used())

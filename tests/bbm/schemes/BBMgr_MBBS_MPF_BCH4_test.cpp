@@ -215,6 +215,18 @@ TEST(MbbsBch4, RefusedSettings) {
        kParts,
        {{"ALG_MBBS: BBS 0 partition", 16}},
        "ALG_MBBS: BBS 0 partition = 16 names no partition (0 to 15)"},
+      // Partition 1 (skipped) sharing block 4 with partition 0: with block 3 bad, image
+      // blocks 4 and 5 would both go to block 5.
+      {kGeo,
+       {{4, 3, 3}, {3, 1, 2}},
+       {},
+       "ALG_MBBS: Partition 1 Start (blocks 3 to 4) overlaps ALG_MBBS: Partition 0 Start "
+       "(blocks 4 to 6)"},
+      {kGeo,
+       {{0, 6, 12}, {6, 40, 50}},
+       {},
+       "ALG_MBBS: Partition 1 Start (blocks 6 to 55) overlaps ALG_MBBS: Partition 0 Start "
+       "(blocks 0 to 11)"},
       {kGeo, {{0, 4, 6}}, {}, "U-Boot Size must be multiple of Blocks Group."},
       {kGeo,
        {{0, 6, 7}},
@@ -243,6 +255,16 @@ TEST(MbbsBch4, RefusedSettings) {
     for (const auto& [name, v] : c.params) h.host().set_param(name, v);
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
   }
+  // Partition 1 below partition 0 without sharing a block is a layout the walks serve: its
+  // data skips block 3, its padding block 4 is deselected, partition 0 keeps its blocks.
+  SchemeHarness below(kGeo);
+  With(below, {{10, 3, 3}, {3, 1, 2}}).Create(kId);
+  std::vector<u32> map(kD, kNone);
+  map[3] = 4, map[4] = 5;
+  for (u32 k = 10; k < 13; ++k) map[k] = k;
+  map[63] = 63, map[62] = 62;
+  below.ExpectLayout({bbmtest::Same({3}), {map, map, map, map}});
+  EXPECT_TRUE(below.host().socket_fails().empty());
   // A reserve below the top: the tables stand there and a selected top block draws a warning.
   SchemeHarness w(kGeo);
   With(w, {{0, 6, 6}, {6, 58, 58}});
