@@ -187,9 +187,7 @@ bool PartitionMaps::Alloc(FlashProgAPI* api, u32 entries) {
   return true;
 }
 
-namespace {
-
-bool Short(Shortage rule, const Window& w, u32 bad) {
+bool IsShort(Shortage rule, const Window& w, u32 bad) {
   const u32 spare = w.size() - w.length;
   switch (rule) {
     case Shortage::kOverSpare:
@@ -203,6 +201,8 @@ bool Short(Shortage rule, const Window& w, u32 bad) {
   }
   return false;
 }
+
+namespace {
 
 // The walk of a partition that keeps every block on its own number: the list position passes
 // over the bad blocks the cursor meets, the cursor does not move.
@@ -283,7 +283,7 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
       if (rules.partitionCheck && rules.partitionCheck(s, i)) stop = true;
       const bool kept = i < rules.keepEntries;
       if ((!rules.shortageFor || rules.shortageFor(i)) &&
-          Short(kept ? rules.keepShortage : rules.shortage, w, bad) && hook) {
+          IsShort(kept ? rules.keepShortage : rules.shortage, w, bad) && hook) {
         reported = true;
         if (hook(s, i, bad)) stop = true;
       }

@@ -121,6 +121,9 @@ enum class Shortage : u8 {
   kAllBad,             // bad >= Size: no good block left in the window
 };
 
+// Whether `bad` listed bad blocks in window w leave too few good blocks by `rule`.
+bool IsShort(Shortage rule, const Window& w, u32 bad);
+
 struct MapRules {
   Shortage shortage = Shortage::kOverSpare;
   bool presetIdentity = false;  // entries outside the walks hold L instead of 0xFFFFFFFF

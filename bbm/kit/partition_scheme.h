@@ -51,6 +51,37 @@ class PartitionMapLayout : public Base {
     return m_block_map_p.Build(*this, parts, rules, NotEnoughBlocks(this->m_api_p, text),
                                Self::kSchemeFile);
   }
+  // Rules for layouts whose Length may lie above its window, with `shortage` as the family's
+  // test: a socket holding bad blocks in such a window is reported short with `text` also when
+  // that test misses it because its spare count wraps (a Length far above the window: the walk
+  // would push data past End, past the device, with the socket passing); after each socket's
+  // walks, DropPastDevice. `parts` must outlive the rules.
+  MapRules FitRules(const PartitionSet& parts, const char* text,
+                    Shortage shortage = Shortage::kOverSpare) {
+    MapRules r;
+    r.shortage = shortage;
+    r.partitionCheck = [this, &parts, text, shortage](u32 s, u32 i) {
+      const Window& w = parts[i];
+      const u32 bad = m_block_map_p.bad(s, i);
+      if (w.start > w.end || w.length <= w.size() || bad == 0 || IsShort(shortage, w, bad))
+        return false;
+      return NotEnoughBlocks(this->m_api_p, text)(s, i, bad);
+    };
+    r.socketDone = [this](u32, BlockMap& map) {
+      DropPastDevice(map);
+      return false;
+    };
+    return r;
+  }
+  // Blocks selected for programming that a walk over overlapping or oversized windows put at or
+  // past the device end name no block: 0xFFFFFFFF (nothing is programmed there). Blocks out of
+  // the selection keep the walk's value.
+  void DropPastDevice(BlockMap& map) const {
+    for (u32 l = 0; l < map.size(); ++l)
+      if (map[l] >= this->m_dev_blocks && map[l] != 0xFFFFFFFFu &&
+          this->m_api_p->BlockSelected(1, l))
+        map[l] = 0xFFFFFFFFu;
+  }
   // After a page has been fetched for image block `blk`: the sockets whose map gives it no
   // physical block get no page (mode per_socket, their entry null), so nothing is programmed or
   // verified for them; the others keep theirs.

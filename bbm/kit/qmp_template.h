@@ -43,33 +43,10 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   static constexpr const char* kShortText = "Not enough blocks in partition %d on SKT %d \n";
 
  protected:
-  // The template's rules, for every scheme on it: a socket whose window cannot hold a
-  // partition's data when the family's unsigned spare count wraps (a Length above the window's
-  // size with bad blocks in the window: its walk would push data past End, past the device,
-  // with the socket passing) is reported short; after each socket's walks, DropPastDevice.
-  MapRules FitRules() {
-    MapRules r;
-    r.partitionCheck = [this](u32 s, u32 i) {
-      const Window& w = m_parts[i];
-      const u32 bad = this->m_block_map_p.bad(s, i);
-      if (w.start > w.end || w.length <= w.size() || bad == 0) return false;
-      return NotEnoughBlocks(this->m_api_p, kShortText)(s, i, bad);
-    };
-    r.socketDone = [this](u32, BlockMap& map) {
-      DropPastDevice(map);
-      return false;
-    };
-    return r;
-  }
-  // Blocks selected for programming that a walk over overlapping or oversized windows put at or
-  // past the device end name no block: 0xFFFFFFFF (nothing is programmed there). Blocks out of
-  // the selection keep the walk's value.
-  void DropPastDevice(BlockMap& map) const {
-    for (u32 l = 0; l < map.size(); ++l)
-      if (map[l] >= this->m_dev_blocks && map[l] != 0xFFFFFFFFu &&
-          this->m_api_p->BlockSelected(1, l))
-        map[l] = 0xFFFFFFFFu;
-  }
+  // The template's rules, for every scheme on it: PartitionMapLayout::FitRules over m_parts
+  // with the family's text and unsigned spare count (a Length above the window's size with bad
+  // blocks in the window is reported short; nothing selected is left past the device).
+  MapRules FitRules() { return PartitionMapLayout<Self, Base>::FitRules(m_parts, kShortText); }
   // BadBlockMgr::Initialize, the keys of every entry with the End check, the gap deselection,
   // the maps (error 553 "Malloc is not successful." when the host has no memory for them).
   void InitializePartitions() {
