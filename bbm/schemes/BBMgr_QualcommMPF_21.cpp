@@ -72,10 +72,12 @@ void BBMgr_QualcommMPF_21::BuildMarkRecord() {
 
 bool BBMgr_QualcommMPF_21::MapBlocks() {
   if (!m_parts) return false;
-  bbm::kit::MapRules rules;
-  rules.shortage = bbm::kit::Shortage::kSignedOverSpare;
+  // The signed spare count wraps for a Length far above its window: FitRules reports those
+  // sockets short too, so no walk pushes selected data past the device with the socket passing.
+  constexpr const char* kShortText = "Not enough blocks in partition %d on DUT%d \n";
+  bbm::kit::MapRules rules = FitRules(*m_parts, kShortText, bbm::kit::Shortage::kSignedOverSpare);
   rules.cursorBack = m_offset_blocks;
-  return BuildMaps(*m_parts, rules, "Not enough blocks in partition %d on DUT%d \n");
+  return BuildMaps(*m_parts, rules, kShortText);
 }
 
 BBM_SCHEME(BBMgr_QualcommMPF_21, "Qualcomm Multiple Partition v2.1", 115, "BBMgr_QualcommMPF_21");
