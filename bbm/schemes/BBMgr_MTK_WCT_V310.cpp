@@ -322,6 +322,11 @@ u16 BBMgr_MTK_WCT_V310::BB_MarkAnalyzePageResult(int query, int block, u16* resu
   return v;
 }
 
+bool BBMgr_MTK_WCT_V310::BB_InitialHandleBBMark() {
+  m_infoStop = false;
+  return true;
+}
+
 bool BBMgr_MTK_WCT_V310::BB_GetBadBlockInfo(u8* info) {
   bool error = false;
   u32 state[kMaxSockets] = {};
@@ -364,7 +369,7 @@ bool BBMgr_MTK_WCT_V310::BB_GetBadBlockInfo(u8* info) {
   if (blank && remarked) {
     m_api_p->LogWrite(
         hostif::Format("BYTE %d will to disable re-program ones\n", AsInt(remarked)).c_str());
-    m_api_p->SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, remarked, 0, 1);
+    if (!m_api_p->SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, remarked, 0, 1)) m_infoStop = true;
   }
   return !error;
 }
@@ -395,7 +400,7 @@ bool BBMgr_MTK_WCT_V310::BadBlocksReadNotify() {
       continue;
     if (Fail(s, "Not enough blocks on SKT %d \n") == 0) stop = true;
   }
-  return stop;
+  return stop || m_infoStop;
 }
 
 int BBMgr_MTK_WCT_V310::MakeLastGoodBlockTable(u32 s) {

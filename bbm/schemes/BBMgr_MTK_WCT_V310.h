@@ -43,8 +43,11 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   int BB_MarkQueryPage(int query, int block, int& page, u16* expected, u16* mask) override;
   u16 BB_MarkAnalyzePageResult(int query, int block, u16* results) override;
   int BB_MarkGetNumPages(int block) override;
+  // Clears the stop answer of the last scan.
+  bool BB_InitialHandleBBMark() override;
   // True for devices every socket of which carries the remark on its highest good block: the
-  // indicator map of query 0 is the bad blocks.
+  // indicator map of query 0 is the bad blocks. Remarked devices among blank ones are failed for
+  // programming; a "stop" answer sets m_infoStop, which BadBlocksReadNotify returns.
   bool BB_GetBadBlockInfo(u8* info) override;
   ~BBMgr_MTK_WCT_V310() override;
 
@@ -88,6 +91,7 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
 
  private:
   bool m_block0Selected = false;
+  bool m_infoStop = false;  // the failure of remarked devices in the last scan was answered "stop"
   bool GetImageData(u64 offset, u8* buf, u32 size, bool dataOnly);
   u32 Word(const u8* p) const;
   void PutWord(u8* p, u32 v) const;  // device order

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bbm/ecc/ecc_reference.h"
+#include "fresh_device_cases.h"
 #include "support/bbm/scheme_harness.h"
 #include "wct_cases.h"
 
@@ -171,13 +172,19 @@ TEST(MtkWctV310Scheme, PagesInTheSectorLayout) {
   }
 }
 
+// Page 0 of a remarked block: the remark text, the remark value 0x1234 at byte 512.
+std::vector<u8> RemarkPage() {
+  std::vector<u8> p(kPage, 0xFF);
+  std::memcpy(p.data(), "REMARKED BLOCK", 14);
+  p[512] = 0x34;
+  p[513] = 0x12;
+  return p;
+}
+
 // The scan reads byte 512 of page 0 against 0xFFFF (query 0) and the remark value (query 1);
 // the highest block that is not bad tells whether a socket's device carries the remark.
 TEST(MtkWctV310Scheme, TableAnswerForRemarkedBlankAndMixedDevices) {
-  std::vector<u8> remark(kPage, 0xFF);
-  std::memcpy(remark.data(), "REMARKED BLOCK", 14);
-  remark[512] = 0x34;
-  remark[513] = 0x12;
+  const std::vector<u8> remark = RemarkPage();
   std::vector<u8> bad(kPage, 0xFF);
   bad[512] = bad[513] = 0x00;
   const auto scan = [&](const bbmtest::Devices& devices) {
@@ -213,6 +220,22 @@ TEST(MtkWctV310Scheme, TableAnswerForRemarkedBlankAndMixedDevices) {
   EXPECT_FALSE(none.has_value());
   EXPECT_EQ(mixedFails,
             (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_PROGRAM, 0x3, 0, 1}}));
+}
+
+// Remarked devices among blank ones: the remarked sockets are failed for programming, and the
+// host's answer decides the power-up. "Stop" fails it (and is not kept for the next power-up);
+// "go on" lets the others be programmed from their factory marks.
+TEST(MtkWctV310Scheme, StopAnswerForMixedDevicesFailsPowerUp) {
+  const std::vector<u8> remark = RemarkPage();
+  bbmtest::Devices mixed, remarked;
+  mixed[0][{79, 0}] = mixed[1][{79, 0}] = remark;
+  for (u32 s = 0; s < 4; ++s) remarked[s][{79, 0}] = remark;
+  SchemeHarness h(kGeo);
+  h.SetImage(Image(h));
+  h.host().set_param("bad block detection", 2);
+  h.Create(kId);
+  freshcases::ExpectStopAnswerDecidesPowerUp(h, mixed, remarked,
+                                             {{AlgorithmTypes::DEV_OP_PROGRAM, 0x3, 0, 1}});
 }
 
 TEST(MtkWctV310Scheme, ImageChecks) {
