@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_MBBS_MPF.h"
 
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/qmp_marks.h"
 
 BBM_SCHEME_DTOR(BBMgr_MBBS_MPF)
@@ -7,6 +8,12 @@ BBM_SCHEME_DTOR(BBMgr_MBBS_MPF)
 u32 BBMgr_MBBS_MPF::Initialize() {
   BadBlockMgr::Initialize();
   bbm::kit::ReadMbbsLayout(*this, m_layout, kSchemeFile);
+  // The layout keeps partitions 1 .. 15 in ascending order, but not partition 0, whose blocks
+  // stay in place. A skipped partition sharing blocks with it would move its data onto them
+  // and give one device block to two image blocks. Kept blocks and pairs sharing blocks with
+  // partition 0 still give each block to itself, so they stay allowed.
+  for (u32 n = m_layout.last[1] + 1; n < kPartitions; ++n)
+    bbm::kit::RefuseOverlap(*this, m_layout.parts, n, kSchemeFile);
   m_layout.gaps = m_layout.parts.DeselectGaps(m_api_p, m_dev_blocks);
   AllocMaps();
   for (auto& flags : m_badFlags)

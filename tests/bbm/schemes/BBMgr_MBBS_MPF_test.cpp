@@ -165,6 +165,18 @@ TEST(MbbsMpfScheme, RefusedLayouts) {
        kThree,
        {{"ALG_MBBS: BBS 1 partition", 16}},
        "ALG_MBBS: BBS 1 partition = 16 names no partition (0 to 15)"},
+      // A skipped partition sharing blocks with partition 0 (kept in place): with partition 1
+      // skipped and block 3 bad, image blocks 4 and 5 would both go to block 5.
+      {"skipped partition 1 over partition 0",
+       {{0, 4, 3, 3}, {1, 3, 1, 2}},
+       {{"ALG_MBBS: BBS 1 partition", 0}},
+       "ALG_MBBS: Partition 1 Start (blocks 3 to 4) overlaps ALG_MBBS: Partition 0 Start "
+       "(blocks 4 to 6)"},
+      {"partition 2 (skipped by default) over partition 0",
+       {{0, 10, 6, 6}, {1, 0, 2, 2}, {2, 2, 8, 10}},
+       {},
+       "ALG_MBBS: Partition 2 Start (blocks 2 to 11) overlaps ALG_MBBS: Partition 0 Start "
+       "(blocks 10 to 15)"},
       {"odd pair partition",
        {{0, 0, 10, 10}, {1, 10, 7, 7}},
        {},
@@ -176,6 +188,20 @@ TEST(MbbsMpfScheme, RefusedLayouts) {
     SetParts(h, c.parts);
     for (const auto& [name, v] : c.params) h.host().set_param(name, v);
     h.ExpectError([&] { h.Create(kMbbs); }, 553, c.text);
+  }
+  {
+    // Partitions 0 and 1 both kept in place may share blocks: each good block still goes to
+    // itself once, and the blocks of either partition's data stay selected.
+    SCOPED_TRACE("in-place partitions 0 and 1 sharing blocks");
+    SchemeHarness h(kGeo);
+    SetParts(h, {{0, 4, 3, 3}, {1, 2, 4, 4}, {2, 20, 2, 4}});
+    h.Create(kMbbs);
+    EXPECT_FALSE(h.Scan({{{3}, {}, {}, {}}}));
+    std::vector<u32> want(128, kNo);
+    for (u32 b : {4u, 5u, 6u, 20u, 21u, 22u, 23u}) want[b] = b;
+    EXPECT_EQ(h.Translation()[0], want);  // pair 2-3 left out for bad block 3
+    EXPECT_EQ(partcases::Selected(h, 128), (std::vector<u32>{2, 3, 4, 5, 6, 20, 21}));
+    EXPECT_TRUE(h.host().socket_fails().empty());
   }
   {
     SCOPED_TRACE("mark list of another page size");
