@@ -142,7 +142,8 @@ bool BBMgr_ST_SKIP_BBT::BadBlocksReadNotify() {
   }
   if (result) return result;
   LM_Phapi::fc_printf("BBMgr_ST_SKIP_BBT: BadBlocksReadNotify::MapBlocks\n");
-  return MapBlocks();
+  const bool stop = MapBlocks();
+  return stop || m_infoStop;
 }
 
 bool BBMgr_ST_SKIP_BBT::MapBlocks() {
@@ -224,6 +225,7 @@ u32 BBMgr_ST_SKIP_BBT::GetPreProgBlock(u32 index, u32* phys) {
 }
 
 bool BBMgr_ST_SKIP_BBT::BB_InitialHandleBBMark() {
+  m_infoStop = false;
   std::fill(std::begin(m_FoundTableInDevice), std::end(m_FoundTableInDevice), false);
   m_bb_flags.FillBytes(0);
   return true;
@@ -302,8 +304,10 @@ bool BBMgr_ST_SKIP_BBT::BB_GetBadBlockInfo(u8* out) {
     m_api_p->LogWrite(
         hostif::Format("BYTE %d will to disable re-program ones\n", static_cast<int>(again))
             .c_str());
-    if (!m_api_p->SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, again, 0, 1))
+    if (!m_api_p->SocketFail(AlgorithmTypes::DEV_OP_PROGRAM, again, 0, 1)) {
       LM_Phapi::fc_printf("Exception\n ");
+      m_infoStop = true;
+    }
   }
   return false;
 }

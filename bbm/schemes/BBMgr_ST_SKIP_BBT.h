@@ -27,10 +27,14 @@ class BBMgr_ST_SKIP_BBT : public BBMgr_Skip {
   u32 GetNumBlocksPreProg() override { return 1; }
   u32 GetPreProgBlock(u32 index, u32* phys) override;
   int BB_QueryStyle() override { return BBMARK_TABLE; }
+  // Clears the tables found and the stop answer of the last scan.
   bool BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   bool BB_TableAnalyzeResult(int index, u16** pages) override;
   int BB_TableGetNumPages() override { return 8; }
+  // The bad blocks when every active socket has its main table. Sockets with one among sockets
+  // without are failed for programming; a "stop" answer sets m_infoStop, which
+  // BadBlocksReadNotify returns.
   bool BB_GetBadBlockInfo(u8* out) override;
   ~BBMgr_ST_SKIP_BBT() override;
   // The table blocks on their places; every other block by the skip walk from block 0, not
@@ -49,6 +53,8 @@ class BBMgr_ST_SKIP_BBT : public BBMgr_Skip {
   u32 m_location_main[kMaxSockets] = {};
   u32 m_mirror_block = 0;
   u32 m_main_block = 0;
+  // The failure of re-programmed devices in the last scan was answered "stop".
+  bool m_infoStop = false;
 
  private:
   // Each socket's bitmap page and the places of its two tables; true when the host asked to

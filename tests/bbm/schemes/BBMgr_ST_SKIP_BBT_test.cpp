@@ -1,13 +1,15 @@
 // The ST skip scheme: the skip walk with the mirror and main tables on each socket's two
 // highest good blocks, the bitmap page (parity by long division) and the signature pages
 // against the product's bytes, the last-four check, a socket whose data reaches its tables,
-// the read-back of the main table (also on a 16-bit bus) and the refused devices.
+// the read-back of the main table (also on a 16-bit bus), the host's answer for mixed devices
+// and the refused devices.
 #include "bbm/schemes/BBMgr_ST_SKIP_BBT.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "fresh_device_cases.h"
 #include "sg_bbt_v2_cases.h"
 #include "support/bbm/scheme_harness.h"
 
@@ -212,6 +214,20 @@ TEST(StSkipBbt, MainTableReadBack) {
   big.scheme().BB_InitialHandleBBMark();
   big.TableScan(tables);
   EXPECT_EQ(big.BadBlockInfo(), far);
+}
+
+// A device without its main table among devices with one: the re-programmed sockets are failed
+// for programming and the power-up goes on from the factory marks unless the host asks to stop.
+TEST(StSkipBbt, StopAnswerForMixedDevicesFailsPowerUp) {
+  SchemeHarness h(Geo(64));
+  h.host().set_param("bad block detection", 2);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{5}, {6, 63}, {9}, {20}}}));
+  const bbmtest::Devices dev = h.Program();
+  bbmtest::Devices mixed = dev;
+  mixed[2].clear();
+  freshcases::ExpectStopAnswerDecidesPowerUp(h, mixed, dev,
+                                             {{AlgorithmTypes::DEV_OP_PROGRAM, 0xB, 0, 1}});
 }
 
 TEST(StSkipBbt, SixteenBitBusPairsExchangedAndReadBack) {
