@@ -61,17 +61,19 @@ class PartitionMapLayout : public Base {
     MapRules r;
     r.shortage = shortage;
     r.partitionCheck = [this, &parts, text, shortage](u32 s, u32 i) {
-      const Window& w = parts[i];
       const u32 bad = m_block_map_p.bad(s, i);
-      if (w.start > w.end || w.length <= w.size() || bad == 0 || IsShort(shortage, w, bad))
-        return false;
-      return NotEnoughBlocks(this->m_api_p, text)(s, i, bad);
+      return Overrun(parts[i], bad, shortage) && NotEnoughBlocks(this->m_api_p, text)(s, i, bad);
     };
     r.socketDone = [this](u32, BlockMap& map) {
       DropPastDevice(map);
       return false;
     };
     return r;
+  }
+  // Whether window w with `bad` bad blocks in it has a Length above its size that `shortage`
+  // does not report short (its spare count wraps): the walk would push data past End.
+  static bool Overrun(const Window& w, u32 bad, Shortage shortage) {
+    return w.start <= w.end && w.length > w.size() && bad != 0 && !IsShort(shortage, w, bad);
   }
   // Blocks selected for programming that a walk over overlapping or oversized windows put at or
   // past the device end name no block: 0xFFFFFFFF (nothing is programmed there). Blocks out of

@@ -12,6 +12,7 @@
 // The maps walk each partition with the cursor moved down by the header (MapRules::cursorBack).
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "bbm/kit/partition_scheme.h"
@@ -84,13 +85,31 @@ class QmpOffsetLayout : public PartitionMapLayout<Self, Base> {
       BuildPositionMarks(*this, this->m_special_mark_p, 64, "BB Mark position",
                          "device data width specified niether 16 nor 8!?", Self::kSchemeFile);
   }
-  // The walk of every used partition with `rules` besides the family's. True when the host asked
-  // to stop.
+  // The walk of every used partition with `rules` besides the family's. The family's signed
+  // spare count wraps for a Length far above its window: the fit rules report those sockets
+  // short too (after the scheme's own check) and leave no selected block past the device. True
+  // when the host asked to stop.
   bool MapPartitions(MapRules rules) {
     if (!m_parts) return false;
-    rules.shortage = Shortage::kSignedOverSpare;
+    constexpr const char* kText = "Not enough blocks in partition %d on DUT%d \n";
+    const MapRules fit = this->FitRules(*m_parts, kText, Shortage::kSignedOverSpare);
+    rules.shortage = fit.shortage;
     rules.cursorBack = m_data_offset_blocks;
-    return this->BuildMaps(*m_parts, rules, "Not enough blocks in partition %d on DUT%d \n");
+    rules.partitionCheck = Both(rules.partitionCheck, fit.partitionCheck);
+    rules.socketDone = Both(rules.socketDone, fit.socketDone);
+    return this->BuildMaps(*m_parts, rules, kText);
+  }
+
+ private:
+  // Calls `first` (when set), then `second`; true when either asked to stop.
+  template <class... Args>
+  static std::function<bool(Args...)> Both(std::function<bool(Args...)> first,
+                                           std::function<bool(Args...)> second) {
+    if (!first) return second;
+    return [first, second](Args... args) {
+      const bool stop = first(args...);
+      return second(args...) || stop;
+    };
   }
 };
 
