@@ -88,6 +88,31 @@ TEST(QmpV21MaxBb, LimitsAndShortageFailTheActiveSockets) {
   EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on Skt1 \n");
 }
 
+// A Length so far above its window that the signed spare count wraps still fails each active
+// socket with bad blocks in the window (their walk would push the last blocks past the device),
+// with one report; an inactive one is not reported and keeps its map.
+TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
+  for (const u32 length : {2163802880u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(length);
+    SchemeHarness h(kGeo);
+    SetParts21(h, {{0, 31, 20}, {32, 63, length}}, {kNone, kNone}, 0);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({}));
+    const bbmtest::SocketLists before = h.Translation();
+    h.SetActiveSockets(0x7);
+    EXPECT_FALSE(h.Scan({{{40}, {}, {33, 34}, {35}}}));
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                   {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on Skt2 \n");
+    const auto map = h.Translation();
+    EXPECT_EQ(map[1][63], 63u);
+    EXPECT_EQ(map[3], before[3]);
+    for (u32 s = 0; s < 4; ++s) EXPECT_TRUE(map[s][63] < 64 || map[s][63] == kNone) << s;
+    h.Program();  // the strict checks: nothing beyond the device
+  }
+}
+
 TEST(QmpV21MaxBb, AnInactiveSocketKeepsItsMap) {
   SchemeHarness h(kGeo);
   const std::vector<Part> parts = {{0, 31, 20}, {32, 63, 20}};
