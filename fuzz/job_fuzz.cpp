@@ -98,10 +98,11 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
                          const nandprog::JobResult& r, const ParamAnswers& answers, u32 id,
                          bool& checked) {
   const Geometry& g = cfg.geometry;
-  // A number the module reads: the job's parameters come first, then the input's answers.
+  // A number the module reads: the job's parameters come first (a later name wins), then the
+  // input's answers.
   auto setting = [&](const std::string& name) -> std::optional<u32> {
-    for (const nandprog::Param& p : cfg.params)
-      if (p.name == name) return p.number;
+    for (auto p = cfg.params.rbegin(); p != cfg.params.rend(); ++p)
+      if (p->name == name) return p->number;
     const auto it = answers.given().find(name);
     return it != answers.given().end() ? it->second.number : std::nullopt;
   };
@@ -132,7 +133,8 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   bbmtest::SocketLists bad;
   std::array<std::set<u32>, 4> unseen;  // factory-bad blocks the scan takes for good, per DUT
   bbmtest::Devices written;
-  e2e::FactoryScan scan;  // how the module's scan reads the factory marks
+  bbmtest::SocketLists map;  // each socket's device block for each image block
+  e2e::FactoryScan scan;     // how the module's scan reads the factory marks
   scan.pages = sim::nand_mark_pages(setting("SFSPCFY: reserved4").value_or(0), g.pages_per_block);
   scan.fill00 = setting("Fill00 to Initial BB").value_or(0) != 0;
   try {
@@ -149,7 +151,9 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     if (scan.fill00 && setting("bad block detection").value_or(0) &&
         (style == BadBlockMgr::BBMARK_TABLE || style == BadBlockMgr::BBMARK_PAGECHECK))
       return {};
-    if (const u32 offset = h.scheme().GetBadBlockMarkOffset() & 0xFF) scan.column = offset;
+    // The scan reads the mark where the scheme put it before its Initialize, as the algorithm
+    // asks then.
+    if (const u32 offset = h.MarkOffsetBeforeInitialize() & 0xFF) scan.column = offset;
     for (u32 s : cfg.sockets) {
       const std::set<u32>& f = job.factory_bad(s);
       const std::set<u32> seen = e2e::MarksTheScanSees(h, g, f, scan);
@@ -179,7 +183,7 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     written = h.Program();
     // The host hands over its image blocks only: what the scheme lays out past them (a table
     // block after the image, say) is never asked for, so it is not looked for either.
-    const bbmtest::SocketLists map = h.Translation();
+    map = h.Translation();
     for (u32 s = 0; s < 4; ++s)
       for (u32 b = g.image_blocks; b < map[s].size(); ++b)
         std::erase_if(written[s], [&](const auto& page) { return page.first.first == map[s][b]; });
@@ -188,14 +192,23 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     return {};  // the scheme raises where the job did not: no model to compare with
   }
   checked = true;
+  // With handling type 0 the erase leaves no bad block alone: the erase over the whole device
+  // erases every one, the erase through the scheme every block it maps. Their factory marks are
+  // gone before the program.
+  const bool erases_bad = setting("Bad block handling type").value_or(1) == 0;
   for (u32 s : cfg.sockets) {
     const nandprog::SocketResult& sr = r.sockets[s - 1];
     if (!sr.used || sr.failed) continue;
     const int dut = nandprog::Dut(s);
-    const std::string diff =
-        e2e::DeviceMismatch(g, job.factory_bad(s), h.ErasedBadBlocks()[dut], written[dut],
-                            e2e::DevicePages(job.board().dut(dut)), unseen[dut],
-                            scan.fill00 ? scan.pages : std::vector<u32>{});
+    std::set<u32> erased = h.ErasedBadBlocks()[dut];
+    if (erases_bad)
+      for (u32 b : job.factory_bad(s))
+        if (!job.erase_by_scheme() ||
+            std::find(map[dut].begin(), map[dut].end(), b) != map[dut].end())
+          erased.insert(b);
+    const std::string diff = e2e::DeviceMismatch(
+        g, job.factory_bad(s), erased, written[dut], e2e::DevicePages(job.board().dut(dut)),
+        unseen[dut], scan.fill00 ? scan.pages : std::vector<u32>{});
     if (!diff.empty())
       return "socket " + std::to_string(s) + " passed, but its " + diff + " (scheme ID " +
              std::to_string(id) + ")";

@@ -223,6 +223,8 @@ class Job {
   host::SimHost& host() { return host_; }
   // The factory bad blocks of each host socket, as the job placed them (with those of a dump).
   const std::set<u32>& factory_bad(u32 host_socket) const { return factory_[host_socket - 1]; }
+  // Whether the erase went through the scheme's blocks rather than over the whole device.
+  bool erase_by_scheme() const { return erase_by_scheme_; }
 
  private:
   struct FailNote {

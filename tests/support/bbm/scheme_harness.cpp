@@ -169,7 +169,7 @@ BadBlockMgr& SchemeHarness::Create(u32 id) {
 }
 
 void SchemeHarness::RunInitialize() {
-  scheme_->GetBadBlockMarkOffset();
+  offset_before_init_ = scheme_->GetBadBlockMarkOffset();
   scheme_->Initialize();
   scheme_->NewImageDataNotify();
   u32 v = 0;

@@ -167,6 +167,9 @@ class SchemeHarness {
     return static_cast<T&>(*scheme_);
   }
   BadBlockMgr& scheme() { return *scheme_; }
+  // What GetBadBlockMarkOffset answered before Initialize: the offset the algorithm's factory
+  // scan takes (a scheme may change its own offset in Initialize, after the algorithm asked).
+  u32 MarkOffsetBeforeInitialize() const { return offset_before_init_; }
   bool has_scheme() const { return scheme_ != nullptr; }
   template <class T>
   T& as() {
@@ -307,6 +310,7 @@ class SchemeHarness {
   static std::vector<SchemeHarness*>& Live();
   int style_ = BadBlockMgr::BBMARK_DEFAULT;
   u32 detection_ = 0;
+  u32 offset_before_init_ = 0;
   Opt twice_, bad_target_, beyond_;
   int failures_[3] = {};  // strict-check failures reported so far, per kind
   bool scanned_ = false;
