@@ -122,7 +122,10 @@ int RirEdur::Initialize() {
     }
   }
   m_BBMarkCompMask = m_DefaultMarkMask;
-  if (Param(host, "BB: mark mask", v) && v != 0xFFFF && m_DataWidth > 8 &&
+  // The mask is one bus word. 0xFFFF would leave no bit of the mark compared, and so would a
+  // larger value cut to 16 bits: the scan would take every factory-bad block for good. Both are
+  // ignored.
+  if (Param(host, "BB: mark mask", v) && v < 0xFFFF && m_DataWidth > 8 &&
       !m_bUse8BitBadBlockMarking) {
     m_BBMarkCompMask = static_cast<u16>(v);
     if (table16) {

@@ -108,8 +108,9 @@ TEST(RirEdurScan, MarkSenseAndInformationBytes) {
   }
 }
 
-// On a x16 device the mark is a bus word compared in the bits "BB: mark mask" leaves open; with
-// 8-bit marking it is one byte of the word, the host's byte-lane setting choosing which.
+// On a x16 device the mark is a bus word compared in the bits "BB: mark mask" leaves open (a
+// mask past 16 bits is ignored); with 8-bit marking it is one byte of the word, the host's
+// byte-lane setting choosing which.
 TEST(RirEdurScan, X16MarkWordsAndByteLanes) {
   const struct {
     const char* name;
@@ -120,6 +121,10 @@ TEST(RirEdurScan, X16MarkWordsAndByteLanes) {
   } cases[] = {
       {"word 0x00FF", false, false, std::nullopt, true},
       {"word 0x00FF, high byte not compared", false, false, 0xFF00, false},
+      // A mask past 16 bits is no bus word: ignored, or its low half would leave no bit of
+      // the word compared (0xFFFF) and the scan would take every block for good.
+      {"word 0x00FF, mask 0x7FFFFFFF", false, false, 0x7FFFFFFF, true},
+      {"word 0x00FF, mask 0x1FF00", false, false, 0x1FF00, true},
       {"8-bit, high lane, word 0x00FF", true, false, std::nullopt, true},
       {"8-bit, low lane, word 0x00FF", true, true, std::nullopt, false},
   };
