@@ -126,8 +126,20 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   host.job_op = 10;  // as the job answers JobOpGet when it programs and verifies
   host.socket_fail_answer = cfg.socket_fail_answer;
   host.fail_alloc_at_least(kHostMemoryLimit);
+  // A socket that failed its power-up before the scan (stuck busy at the reset, a wrong or no
+  // ID) leaves the module's active sockets there: the scan never reads it, so its factory-bad
+  // blocks are on no list and withhold nothing from the sockets that go on.
+  std::vector<u32> scanned;
+  for (u32 s : cfg.sockets) {
+    const std::optional<nandprog::SocketFailure>& f = r.sockets[s - 1].first_failure;
+    const bool before_scan =
+        f && f->step == "power-up" &&
+        (f->op == AlgorithmTypes::DEV_OP_ID_CHECK ||
+         (f->op == AlgorithmTypes::DEV_OP_MISC && !(f->address == 0 && f->data == 1)));
+    if (!before_scan) scanned.push_back(s);
+  }
   u32 in_use = 0;
-  for (u32 s : cfg.sockets) in_use |= 1u << nandprog::Dut(s);
+  for (u32 s : scanned) in_use |= 1u << nandprog::Dut(s);
   h.SetActiveSockets(in_use);
   h.SetImage(cfg.image);
   bbmtest::SocketLists bad;
@@ -154,7 +166,7 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     // The scan reads the mark where the scheme put it before its Initialize, as the algorithm
     // asks then.
     if (const u32 offset = h.MarkOffsetBeforeInitialize() & 0xFF) scan.column = offset;
-    for (u32 s : cfg.sockets) {
+    for (u32 s : scanned) {
       const std::set<u32>& f = job.factory_bad(s);
       const std::set<u32> seen = e2e::MarksTheScanSees(h, g, f, scan);
       const int dut = nandprog::Dut(s);
@@ -319,6 +331,11 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
         if (checked) Reach(out, kChecked);
       }
     }
+    if (Verbose())
+      for (u32 s : cfg.sockets)
+        if (const auto& f = r.sockets[s - 1].first_failure)
+          std::fprintf(stderr, "  socket %u failed in %s: %s\n", s, f->step.c_str(),
+                       nandprog::DescribeFailure(*f).c_str());
     if (Verbose())
       std::fprintf(stderr, "fuzz_job: scheme ID %u, exit status %d%s%s%s\n", out.id,
                    out.exit_status, r.stop_reason.empty() ? "" : ": ", r.stop_reason.c_str(),
