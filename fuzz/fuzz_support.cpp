@@ -179,10 +179,15 @@ const ParamAnswers::Entry* ParamAnswers::Find(const std::string& name) {
 }
 
 std::optional<u32> ParamAnswers::Value(const std::string& name) {
-  const Entry* e = Find(name);
-  std::optional<u32> v;
+  // A name asked again gets the answer it got first: an entry that follows the previous answer
+  // would otherwise change with what was asked in between, and the module's readers of one
+  // setting (the algorithm and the scheme, say) would see two values of it.
+  const auto known = numbers_.find(name);
+  const Entry* e = known == numbers_.end() ? Find(name) : nullptr;
+  std::optional<u32> v = known != numbers_.end() ? known->second : std::nullopt;
   if (e) v = Number(*e);
   if (v) last_ = *v;
+  numbers_.emplace(name, v);
   given_[name].number = v;
   if (Verbose())
     std::fprintf(stderr, "  parameter \"%s\": %s\n", name.c_str(),
@@ -191,14 +196,16 @@ std::optional<u32> ParamAnswers::Value(const std::string& name) {
 }
 
 std::optional<std::string> ParamAnswers::Text(const std::string& name) {
-  const Entry* e = Find(name);
-  std::optional<std::string> t;
+  const auto known = texts_.find(name);
+  const Entry* e = known == texts_.end() ? Find(name) : nullptr;
+  std::optional<std::string> t = known != texts_.end() ? known->second : std::nullopt;
   if (e) {
     char buf[16];
     std::snprintf(buf, sizeof buf, (e->tag & 0x80) ? "0x%X" : "%u", Number(*e));
     t = (e->tag & 0x40) ? std::string(e->value % 600, static_cast<char>('0' + e->tag % 10))
                         : std::string(buf);
   }
+  texts_.emplace(name, t);
   given_[name].text = t;
   if (Verbose())
     std::fprintf(stderr, "  text parameter \"%s\": %s\n", name.c_str(),

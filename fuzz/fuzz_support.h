@@ -89,7 +89,9 @@ class ParamAnswers {
   std::vector<Entry> entries_;
   std::map<std::string, std::size_t> order_;
   std::map<std::string, Given> given_;
-  u32 last_ = 0;  // the last number answered
+  std::map<std::string, std::optional<u32>> numbers_;        // each name's first number answer
+  std::map<std::string, std::optional<std::string>> texts_;  // and first text answer
+  u32 last_ = 0;                                             // the last number answered
 };
 
 // An image area laid out from the input: some bytes at its start, at every page's or every
