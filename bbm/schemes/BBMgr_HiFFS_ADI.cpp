@@ -62,6 +62,13 @@ u32 BBMgr_ADI_HiFFS::Initialize() {
   if (m_img_blocks > d) Raise(553, __LINE__, kSchemeFile, "Image blks exceed device blks");
   if (u64{m_blk_bad_max} + k > d)
     Raise(553, __LINE__, kSchemeFile, "RBA area exceeds device size.");
+  // The RBA (spare blocks and map copies) must begin past the boot blocks: one that begins
+  // inside them gives a boot block and a map copy the same physical block.
+  if (u64{m_blk_bad_max} + k + kBootBlocks > d)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("HiFFS Version = %u puts the RBA start inside the %u boot blocks", k,
+                         kBootBlocks)
+              .c_str());
   // The map copies are counted from the image's end and placed from the RBA's start: the two
   // agree only for an image of the device's size.
   if (m_img_blocks != d)

@@ -192,6 +192,7 @@ TEST(HiffsScheme, SettingsAndDevicesItRefuses) {
   const Case cases[] = {
       {kGeo, 0, 8, "BootCode SizeBlock = 8 exceeds the 7 boot blocks"},
       {kGeo, 2009, 4, "RBA area exceeds device size."},
+      {kGeo, 2001, 4, "HiFFS Version = 2001 puts the RBA start inside the 8 boot blocks"},
       {small_image, 0, 4, "Image blks 2000 differ from device blks 2048"},
       {big_image, 0, 4, "Image blks exceed device blks"},
       {tiny_page, 0, 4, "Page Size is not supported"},
@@ -203,7 +204,7 @@ TEST(HiffsScheme, SettingsAndDevicesItRefuses) {
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
   }
   SchemeHarness fits(kGeo);
-  Settings(fits, 2008, 7);
+  Settings(fits, 2000, 7);
   EXPECT_EQ(fits.Create(kId).NumBlocksProgGet(), 2008u);
   SchemeHarness missing(kGeo);
   missing.host().set_param("HiFFS Version", 0);
