@@ -12,6 +12,9 @@
 namespace {
 
 using bbmtest::SchemeHarness;
+using partcases::ExpectNothingPastTheDevice;
+using partcases::FailMasks;
+using partcases::kFarAboveLengths;
 using partcases::kNone;
 using partcases::Part;
 
@@ -125,20 +128,15 @@ TEST(QmpV21LimitationScheme, SpecialAreaLimits) {
 // A Length so far above its window that the signed spare count wraps still fails each socket
 // with bad blocks in the window: their walk would push the last blocks past the device.
 TEST(QmpV21LimitationScheme, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
-  for (const u32 length : {2163802880u, 0xFFFFFFFFu}) {
+  for (const u32 length : kFarAboveLengths) {
     SCOPED_TRACE(length);
     SchemeHarness h(kGeo);
     SetUp21(h, {{0, 31, 20}, {32, 63, length}}, 0);
     h.Create(kId);
     EXPECT_FALSE(h.Scan({{{40}, {}, {33, 34}, {}}}));
-    std::vector<u32> masks;
-    for (const auto& f : h.host().socket_fails()) masks.push_back(f.mask);
-    EXPECT_EQ(masks, (std::vector<u32>{1, 4}));
+    EXPECT_EQ(FailMasks(h), (std::vector<u32>{1, 4}));
     EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on DUT2 \n");
-    const auto map = h.Translation();
-    EXPECT_EQ(map[1][63], 63u);
-    for (u32 s = 0; s < 4; ++s) EXPECT_TRUE(map[s][63] < 64 || map[s][63] == kNone) << s;
-    h.Program();  // the strict checks: nothing beyond the device
+    ExpectNothingPastTheDevice(h);
   }
 }
 

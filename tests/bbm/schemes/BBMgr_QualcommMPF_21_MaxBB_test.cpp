@@ -12,6 +12,8 @@
 namespace {
 
 using bbmtest::SchemeHarness;
+using partcases::ExpectNothingPastTheDevice;
+using partcases::kFarAboveLengths;
 using partcases::kNone;
 using partcases::Part;
 
@@ -92,7 +94,7 @@ TEST(QmpV21MaxBb, LimitsAndShortageFailTheActiveSockets) {
 // socket with bad blocks in the window (their walk would push the last blocks past the device),
 // with one report; an inactive one is not reported and keeps its map.
 TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
-  for (const u32 length : {2163802880u, 0xFFFFFFFFu}) {
+  for (const u32 length : kFarAboveLengths) {
     SCOPED_TRACE(length);
     SchemeHarness h(kGeo);
     SetParts21(h, {{0, 31, 20}, {32, 63, length}}, {kNone, kNone}, 0);
@@ -105,11 +107,8 @@ TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
               (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
                                                    {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
     EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on Skt2 \n");
-    const auto map = h.Translation();
-    EXPECT_EQ(map[1][63], 63u);
-    EXPECT_EQ(map[3], before[3]);
-    for (u32 s = 0; s < 4; ++s) EXPECT_TRUE(map[s][63] < 64 || map[s][63] == kNone) << s;
-    h.Program();  // the strict checks: nothing beyond the device
+    EXPECT_EQ(h.Translation()[3], before[3]);
+    ExpectNothingPastTheDevice(h);
   }
 }
 

@@ -3,6 +3,9 @@
 // windows and the bad blocks alone.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -115,6 +118,26 @@ inline std::vector<std::string> DeselectedDown(u32 hi, u32 lo) {
   std::vector<std::string> v;
   for (u32 b = hi + 1; b-- > lo;) v.push_back("1:" + std::to_string(b) + ":0");
   return v;
+}
+
+// Lengths so far above a window that a signed count of its spare blocks wraps.
+inline constexpr std::array<u32, 2> kFarAboveLengths{2163802880u, 0xFFFFFFFFu};
+
+// The masks of the sockets the host was told failed, in order.
+inline std::vector<u32> FailMasks(bbmtest::SchemeHarness& h) {
+  std::vector<u32> masks;
+  for (const auto& f : h.host().socket_fails()) masks.push_back(f.mask);
+  return masks;
+}
+
+// After such a Length failed the sockets with bad blocks in the window ending at block 63 of a
+// 64-block device: socket 1 (none bad there) keeps block 63 in place, no socket sends it past the
+// device, and programming every page passes the harness's strict checks.
+inline void ExpectNothingPastTheDevice(bbmtest::SchemeHarness& h) {
+  const auto map = h.Translation();
+  EXPECT_EQ(map[1][63], 63u);
+  for (u32 s = 0; s < 4; ++s) EXPECT_TRUE(map[s][63] < 64 || map[s][63] == kNone) << s;
+  h.Program();
 }
 
 }  // namespace partcases
