@@ -204,20 +204,20 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     return {};  // the scheme raises where the job did not: no model to compare with
   }
   checked = true;
-  // With handling type 0 the erase leaves no bad block alone: the erase over the whole device
-  // erases every one, the erase through the scheme every block it maps. Their factory marks are
-  // gone before the program.
+  // The erase through the scheme erases every block the scheme maps, bad or not (a scheme that
+  // programs a bad block on purpose, block 0 say, has it erased first). The erase over the whole
+  // device passes over the bad blocks the scan found, unless the handling type is 0: then it
+  // erases every one. The factory marks of the erased blocks are gone before the program.
   const bool erases_bad = setting("Bad block handling type").value_or(1) == 0;
   for (u32 s : cfg.sockets) {
     const nandprog::SocketResult& sr = r.sockets[s - 1];
     if (!sr.used || sr.failed) continue;
     const int dut = nandprog::Dut(s);
     std::set<u32> erased = h.ErasedBadBlocks()[dut];
-    if (erases_bad)
-      for (u32 b : job.factory_bad(s))
-        if (!job.erase_by_scheme() ||
-            std::find(map[dut].begin(), map[dut].end(), b) != map[dut].end())
-          erased.insert(b);
+    for (u32 b : job.factory_bad(s))
+      if (job.erase_by_scheme() ? std::find(map[dut].begin(), map[dut].end(), b) != map[dut].end()
+                                : erases_bad)
+        erased.insert(b);
     const std::string diff = e2e::DeviceMismatch(
         g, job.factory_bad(s), erased, written[dut], e2e::DevicePages(job.board().dut(dut)),
         unseen[dut], scan.fill00 ? scan.pages : std::vector<u32>{});
