@@ -197,12 +197,16 @@ void CheckMtkPage(const BadBlockMgr& m, bool v2, const char* file) {
 }
 
 s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
-                const std::function<bool(u32 logical)>& programmed) {
+                const std::function<bool(u32 logical)>& programmed, u32 sink, bool sinkTaken) {
   std::vector<u8> used(devBlocks, 0);
+  if (sink < devBlocks && sinkTaken) used[sink] = 1;
   for (u32 l = 0; l < blocks; ++l) {
     if (!programmed(l)) continue;
-    const u32 p = map[l];
-    if (p >= devBlocks) continue;  // unmapped or past the device: the translation decides
+    u32 p = map[l];
+    if (p >= devBlocks) {
+      if (sink >= devBlocks) continue;  // unmapped or past the device: the translation decides
+      p = sink;
+    }
     if (used[p]) return l;
     used[p] = 1;
   }
@@ -237,8 +241,10 @@ bool MtkMaps::FailClashes(const BadBlockMgr& m, u32 blocks,
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (map_[s].empty()) continue;
-    if (MtkMapClash(map_[s].get(), std::min(blocks, map_[s].size()), m.m_dev_blocks, programmed) <
-        0)
+    if (m.m_dev_blocks == 0) continue;
+    const u32 last = m.m_dev_blocks - 1;
+    if (MtkMapClash(map_[s].get(), std::min(blocks, map_[s].size()), m.m_dev_blocks, programmed,
+                    last, BadList::Of(m, s).Contains(last)) < 0)
       continue;
     m.m_api_p->LogWrite(hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
                                        AsInt(BadBlockMgr::SocketNumChange(s + 1)))

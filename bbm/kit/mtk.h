@@ -80,9 +80,13 @@ void MtkSpareV2(const BadBlockMgr& m, u8* page, bool header);
 void CheckMtkPage(const BadBlockMgr& m, bool v2, const char* file);
 
 // Socket s's map sends two of the programmed image blocks (those that `programmed` answers
-// true for, below `blocks`) to one physical block: the first such image block, or -1.
+// true for, below `blocks`) to one physical block: the first such image block, or -1. An
+// unmapped entry (at or past devBlocks) is passed over, unless `sink` (below devBlocks) names
+// the block the translation sends it to: then it counts as that block, and with `sinkTaken`
+// (the block is bad) already as a clash.
 s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
-                const std::function<bool(u32 logical)>& programmed);
+                const std::function<bool(u32 logical)>& programmed, u32 sink = 0xFFFFFFFFu,
+                bool sinkTaken = false);
 
 // The per-socket maps and page buffers of the MTK schemes, and what they do with them.
 class MtkMaps {
@@ -99,7 +103,9 @@ class MtkMaps {
   // "unused %d blk in %d has called\n" on the debug console.
   void Translate(const BadBlockMgr& m, u32 logical, u32* phys) const;
   // Fails every socket whose map sends two programmed image blocks to one block ("Not enough
-  // good blocks for the MTK layout on DUT%d \n", code 6); true when the host asked to stop.
+  // good blocks for the MTK layout on DUT%d \n", code 6), counting the unmapped ones at the
+  // device's last block as Translate sends them (a clash there also when the socket reported
+  // that block bad); true when the host asked to stop.
   bool FailClashes(const BadBlockMgr& m, u32 blocks,
                    const std::function<bool(u32 logical)>& programmed);
   // The page built per socket: the image page data[s] copied into the socket's buffer, then

@@ -37,6 +37,14 @@ u32 BBMgr_MTK_FDM45::GapStart() const {
   return static_cast<u32>(std::min<u64>(end, m_dev_blocks));
 }
 
+BBMgr_MTK_FDM45::Walked BBMgr_MTK_FDM45::WalkedPartitions() const {
+  u32 e = 2;
+  while (e < kParts && m_part_code[e] == 1) ++e;
+  u32 i = 2;
+  while (i < e && m_part_max_blocks[i] == 0) ++i;
+  return {i, e};
+}
+
 bool BBMgr_MTK_FDM45::Programmed(u32 logical) const {
   if (!m_fdm_valid) return true;
   const u64 fs_end = u64{m_fdm_start} + m_fdm_max_blocks + m_fdm_units;
@@ -77,6 +85,23 @@ u32 BBMgr_MTK_FDM45::Initialize() {
     bbm::kit::CheckMtkFsArea(*this, Area(), fs.c_str(), kSchemeFile);
   }
   bbm::kit::CheckMtkPage(*this, m_fdm_version == 2, kSchemeFile);
+  // Each walked partition starts where the one before it ends on the device, from that one's
+  // mapped blocks: those must lie below it (the plain skip or the previous walk placed them),
+  // else its blocks get none and all go to the last block.
+  if (!(m_feature_set & 1)) {
+    const Walked w = WalkedPartitions();
+    for (u32 k = w.first; k < w.end; ++k) {
+      const u32 prev = k - 1;
+      if (!IsPartitionUsed(k) || !IsPartitionUsed(prev)) continue;
+      if (m_part_start[k] >= u64{m_part_start[prev]} + m_part_blocks[prev]) continue;
+      Raise(
+          553, __LINE__, kSchemeFile,
+          hostif::Format("%s (block %u) lies inside or below MTK Partition %d (Start %u, Size %u)",
+                         m_start_names[k], m_part_start[k], AsInt(prev + 1), m_part_start[prev],
+                         m_part_blocks[prev])
+              .c_str());
+    }
+  }
 
   m_maps.Alloc(*this, "MTK FDM 4.5: no memory for the block maps", kSchemeFile);
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -128,10 +153,7 @@ bool BBMgr_MTK_FDM45::MapBlocks() {
         map[static_cast<u32>(logical)] = phys < m_dev_blocks ? static_cast<u32>(phys) : kNone;
     };
     // The plain skip up to the first partition that reserves room for itself.
-    u32 e = 2;
-    while (e < kParts && m_part_code[e] == 1) ++e;
-    u32 i = 2;
-    while (i < e && m_part_max_blocks[i] == 0) ++i;
+    const auto [i, e] = WalkedPartitions();
     const bool plain = (m_feature_set & 1) != 0;
     const u32 z = plain || i == e ? m_fdm_start : m_part_start[i];
     for (u32 l = 0; l < z && l < map.size(); ++l) set(l, list.SkipUp(l, 0));

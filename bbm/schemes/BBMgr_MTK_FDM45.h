@@ -59,6 +59,12 @@ class BBMgr_MTK_FDM45 : public BBMgr_Qualcomm {
  private:
   bbm::kit::MtkFsArea Area() const { return {m_fdm_start, m_fdm_units, m_fdm_max_blocks}; }
   u32 GapStart() const;
+  // The partitions the map walks one after another: [first, end) (first == end: none; the plain
+  // skip reaches up to the first one's Start).
+  struct Walked {
+    u32 first, end;
+  };
+  Walked WalkedPartitions() const;
   bool Programmed(u32 logical) const;
   // The spare values of a rewritten page (the header flag with its value).
   void SpareValues(u8* page, bool header, u32 value) const;

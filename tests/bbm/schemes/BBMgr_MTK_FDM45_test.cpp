@@ -188,6 +188,26 @@ TEST(MtkFdm45, AllowanceAndChecks) {
        {{0, 4, 1, 0, 0}, {100, 0x300, 0, 0, 733}},
        "MTK Partition 2: 733 file-system blocks exceed the 732 usable blocks of 3 units"},
       {"start past the device", {{641, 4, 1, 0, 0}}, "Partition Address exceeds device size."},
+      // A reserving partition continues from the blocks of the one before it, which the walk
+      // has not placed when that one lies at or above it: its blocks would get none.
+      {"reserving partition inside the one before it",
+       {{0, 4, 1, 0, 0}, {4, 4, 1, 0, 0}, {6, 20, 1, 0, 10}, {100, 512, 0, 0, 300}},
+       "MTK Partition 3 Start (block 6) lies inside or below MTK Partition 2 (Start 4, Size 4)"},
+      {"partitions on one block, no file system",
+       {{1, 1, 1, 0, 1}, {1, 1, 1, 0, 1}, {1, 1, 1, 0, 1}, {2, 16, 16, 0, 1}},
+       "MTK Partition 3 Start (block 1) lies inside or below MTK Partition 2 (Start 1, Size 1)"},
+      {"size near 2^32 before a reserving partition",
+       {{0, 4, 1, 0, 0}, {4, 0xFFFFFFFE, 1, 0, 0}, {30, 20, 1, 0, 10}, {100, 512, 0, 0, 300}},
+       "MTK Partition 3 Start (block 30) lies inside or below MTK Partition 2 (Start 4, Size "
+       "4294967294)"},
+      {"descending reserving partitions",
+       {{0, 4, 1, 0, 0},
+        {4, 4, 1, 0, 0},
+        {40, 20, 1, 0, 30},
+        {10, 10, 1, 0, 0},
+        {100, 512, 0, 0, 300}},
+       "MTK Partition 4 Start (block 10) lies inside or below MTK Partition 3 (Start 40, Size "
+       "20)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +229,45 @@ TEST(MtkFdm45, AllowanceAndChecks) {
   Create(none, 0, 1, code);
   ASSERT_FALSE(none.Scan({}));
   EXPECT_EQ(none.Translation(101)[0][100], 100u);
+  // With feature set 1 the partitions play no part in the maps: one on another is taken.
+  SchemeHarness plain(kGeo);
+  Create(plain, 1, 1, {{0, 4, 1, 0, 0}, {4, 4, 1, 0, 0}, {6, 20, 1, 0, 10}, {100, 512, 0, 0, 300}});
+  ASSERT_FALSE(plain.Scan({}));
+  plain.Program();
+}
+
+// An image block the layout gives no block to (here those between partition 4's blocks and
+// partition 5's Start) goes to the device's last block. One such block is written there; a
+// second, or a last block reported bad, would be written twice or into a bad block, so the
+// socket fails instead.
+TEST(MtkFdm45, UnplacedBlocksGoToTheLastBlockOnce) {
+  struct Case {
+    const char* what;
+    u32 start5;  // partition 5 Start: 58 leaves no block out
+    SocketLists bad;
+    u32 failed;  // the sockets that fail, as bits
+  };
+  const std::vector<Case> cases = {
+      {"one block out", 59, {}, 0},
+      {"one block out, the last block bad on socket 2", 59, {{{}, {}, {639}, {}}}, 1u << 2},
+      {"two blocks out", 60, {}, 0xF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    std::vector<Part> parts = Parts();
+    parts[4].start = c.start5;
+    parts[4].size = 68 - c.start5;
+    Create(h, 0, 1, parts);
+    ASSERT_FALSE(h.Scan(c.bad));
+    u32 failed = 0;
+    for (const auto& f : h.host().socket_fails()) failed |= f.mask;
+    EXPECT_EQ(failed, c.failed);
+    if (!c.failed) {
+      EXPECT_EQ(h.Translation(59)[0][58], 639u);
+    }
+    h.Program();  // the strict checks on the sockets that pass
+  }
 }
 
 }  // namespace
