@@ -213,6 +213,14 @@ s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
   return -1;
 }
 
+s64 MtkSinkClash(const BadBlockMgr& m, u32 s, const u32* map, u32 blocks,
+                 const std::function<bool(u32 logical)>& programmed) {
+  if (m.m_dev_blocks == 0) return -1;
+  const u32 last = m.m_dev_blocks - 1;
+  return MtkMapClash(map, blocks, m.m_dev_blocks, programmed, last,
+                     BadList::Of(m, s).Contains(last));
+}
+
 void MtkMaps::Alloc(const BadBlockMgr& m, const char* text, const char* file) {
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (map_[s].empty()) {
@@ -241,10 +249,7 @@ bool MtkMaps::FailClashes(const BadBlockMgr& m, u32 blocks,
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (map_[s].empty()) continue;
-    if (m.m_dev_blocks == 0) continue;
-    const u32 last = m.m_dev_blocks - 1;
-    if (MtkMapClash(map_[s].get(), std::min(blocks, map_[s].size()), m.m_dev_blocks, programmed,
-                    last, BadList::Of(m, s).Contains(last)) < 0)
+    if (MtkSinkClash(m, s, map_[s].get(), std::min(blocks, map_[s].size()), programmed) < 0)
       continue;
     m.m_api_p->LogWrite(hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
                                        AsInt(BadBlockMgr::SocketNumChange(s + 1)))

@@ -87,6 +87,10 @@ void CheckMtkPage(const BadBlockMgr& m, bool v2, const char* file);
 s64 MtkMapClash(const u32* map, u32 blocks, u32 devBlocks,
                 const std::function<bool(u32 logical)>& programmed, u32 sink = 0xFFFFFFFFu,
                 bool sinkTaken = false);
+// MtkMapClash for socket s's map as the MTK translations send it: the unmapped entries count
+// at the device's last block, taken already when the socket reported that block bad.
+s64 MtkSinkClash(const BadBlockMgr& m, u32 s, const u32* map, u32 blocks,
+                 const std::function<bool(u32 logical)>& programmed);
 
 // The per-socket maps and page buffers of the MTK schemes, and what they do with them.
 class MtkMaps {

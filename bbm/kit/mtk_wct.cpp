@@ -296,10 +296,8 @@ void WctLayout::MakeFSData() {
   m_region_num = 0;
   m_regions.clear();
   m_logical_remap_blk.clear();
-  struct Disk {
-    u32 start, blocks;
-  };
-  std::vector<Disk> disks;
+  std::vector<Disk>& disks = m_disks;
+  disks.clear();
   if (FeatureMode() == 1) {
     for (u32 d = 0; d < m_num_fs_partitions; ++d) {
       const u32 i = m_num_code_partitions + d;
@@ -363,6 +361,7 @@ void WctLayout::ReadBlockData() {
 // ---- maps ------------------------------------------------------------------------------------
 
 bool WctLayout::FailSocket(u32 s, const std::string& text) const {
+  failed_ |= 1u << s;
   m_.m_api_p->LogWrite(text.c_str());
   return SocketFailStops(m_.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
 }
@@ -373,16 +372,30 @@ u32 WctLayout::M(u32 s, u32 x) const {
 }
 
 void WctLayout::Translate(u32 blk, u32* phys) const {
+  const bool past = PastFileSystem(blk);
   for (u32 s = 0; s < kMaxSockets; ++s) {
     const u32 p = blk < m_dwBlockMap[s].size() ? m_dwBlockMap[s][blk] : kNone;
-    phys[s] = p == kNone ? m_.m_dev_blocks - 1 : p;
+    phys[s] = p != kNone ? p : past ? kNone : m_.m_dev_blocks - 1;
   }
 }
 
-bool WctLayout::Programmed(u32 logical) const { return m_.m_api_p->BlockSelected(1, logical); }
+bool WctLayout::Programmed(u32 logical) const {
+  return m_.m_api_p->BlockSelected(1, logical) && !PastFileSystem(logical);
+}
+
+// FMD5 leaves the image blocks from the file-system start on that no disk holds selected, and
+// unmapped: all of them would go to the device's last block, one over the other. They hold no
+// part of the layout, so they get no block (nothing is programmed, verified or read there).
+bool WctLayout::PastFileSystem(u32 logical) const {
+  if (!Fmd5() || !m_HasFS || logical < m_FS_Start_L) return false;
+  return std::none_of(m_disks.begin(), m_disks.end(), [logical](const Disk& d) {
+    return logical >= d.start && logical - d.start < d.blocks;
+  });
+}
 
 bool WctLayout::BadBlocksReadNotify() {
   if (m_.BadBlockMgr::BadBlocksReadNotify()) return true;
+  failed_ = 0;
   bool stop = false;
   if (m_HasFS && FeatureMode() != 1) {
     for (u32 s = 0; s < kMaxSockets; ++s) {
@@ -400,13 +413,14 @@ bool WctLayout::BadBlocksReadNotify() {
   }
   if (stop) return true;
   stop = Fmd5() ? FMD5MapBlocks() : FMD4MapBlocks();
-  // A map that sends two programmed image blocks to one block fails its socket.
+  // A map that sends two programmed image blocks to one block fails its socket; the unmapped
+  // ones count at the last block, where the translation sends them.
   if (!stop) {
     for (u32 s = 0; s < kMaxSockets; ++s) {
       const auto& map = m_dwBlockMap[s];
-      if (map.empty()) continue;
-      if (MtkMapClash(map.get(), std::min(m_.NumBlocksProgGet(), map.size()), m_.m_dev_blocks,
-                      [this](u32 l) { return Programmed(l); }) < 0)
+      if (map.empty() || (failed_ >> s & 1u)) continue;  // failed already: nothing goes there
+      if (MtkSinkClash(m_, s, map.get(), std::min(m_.NumBlocksProgGet(), map.size()),
+                       [this](u32 l) { return Programmed(l); }) < 0)
         continue;
       if (FailSocket(
               s, hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n", Dut(s))))

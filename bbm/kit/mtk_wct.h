@@ -115,9 +115,13 @@ class WctLayout {
   u32 m_records[kMaxSockets] = {};  // records made per socket
   std::vector<RemapBlk> m_logical_remap_blk;
   std::vector<Region> m_regions;  // FMD5: every region of every disk, in order
-  std::vector<u32> m_blkData;     // FMD5: the image's block-data table
-  std::vector<u32> m_mapTable;    // FMD4: map-table words 1 .. m_logical_blk_num
-  s32 m_UImageIndex = -1;         // V306
+  struct Disk {
+    u32 start, blocks;
+  };
+  std::vector<Disk> m_disks;    // FMD5: the file systems the regions fill
+  std::vector<u32> m_blkData;   // FMD5: the image's block-data table
+  std::vector<u32> m_mapTable;  // FMD4: map-table words 1 .. m_logical_blk_num
+  s32 m_UImageIndex = -1;       // V306
 
  private:
   u32 Word(const u8* p) const;
@@ -137,6 +141,7 @@ class WctLayout {
   void GetExtBlkData(u8* dest) const;
   void PatchExHeader(u8* buf, u32 s) const;
   bool Programmed(u32 logical) const;
+  bool PastFileSystem(u32 logical) const;
   // Pages.
   void BootPage(u32 s, u8* buf) const;
   bool ExHeaderPage(u32 s, u32 page, u8* buf) const;
@@ -153,6 +158,7 @@ class WctLayout {
   const char* file_;
   bool v306_;
   u32 region_stop_[kMaxSockets] = {};
+  mutable u32 failed_ = 0;  // the sockets failed since the bad-block scan, as bits
 };
 
 // The scheme operations of the WCT layout over the scheme's stated base (BBMgr_Qualcomm): no

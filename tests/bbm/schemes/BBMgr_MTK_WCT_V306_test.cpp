@@ -41,7 +41,6 @@ TEST(MtkWctV306Scheme, UImageBeforeTheBImageAndRotatedPartition) {
             (std::vector<u32>{4, 5, 2}));
   EXPECT_EQ(w.m_dwBlockRemapIdx[0][6], 2u);
 
-  h.AllowTwice("image blocks past the file system have no place and all go to the last block");
   const bbmtest::Devices dev = h.Program();
   for (u32 s : {0u, 3u}) {
     SCOPED_TRACE(s);

@@ -335,7 +335,6 @@ TEST(MtkWctScheme, Fmd5FeatureModeOnePages) {
   h.Create(kId);
   const SocketLists bad = {{{}, {61}, {}, {}}};
   ASSERT_FALSE(h.Scan(bad));
-  h.AllowTwice("image blocks past the file system have no place and all go to the last block");
   const bbmtest::Devices dev = h.Program();
   auto& w = h.as<BBMgr_MTK_WCT>().m_wct;
   for (u32 s : {0u, 1u}) {
@@ -423,6 +422,64 @@ TEST(MtkWctScheme, Fmd5FeatureModeOnePages) {
     EXPECT_TRUE(at(21, 0) == m0);
     EXPECT_TRUE(at(21, 1) == m1);
     EXPECT_TRUE(at(21, 2) == h.ImagePage(21, 2));
+  }
+}
+
+// ---- image blocks the maps leave out -----------------------------------------------------------
+//
+// A programmed image block the map gives no block goes to the device's last block. One such block
+// is written there; a second one, or a last block the socket reported bad, would be written twice
+// or into a bad block, so the socket fails instead. Blocks past the FMD5 file system belong to no
+// part of the layout: they get no block at all.
+TEST(MtkWctScheme, UnplacedBlocksGoToTheLastBlockOnce) {
+  // FMD4 with an empty map table: region 0's pattern block (image block 40) gets no place.
+  const auto noFsBlocks = [](SchemeHarness& h) {
+    Fmd4(h);
+    std::vector<u8> img = h.image();
+    store_le32(&img[wctcases::Raw(h.geometry(), 60, 1, 0)], 0);
+    h.SetImage(img);
+  };
+  // Without a file system, partition 3 running into partition 4: the walk of partition 4 starts
+  // from a block of its own, not placed yet, so partitions 4 and 5 (blocks 20-27) get none.
+  const auto overlap = [](SchemeHarness& h) {
+    Fmd4(h);
+    h.host().set_param("FielSystem Start Block", kNone);
+    h.host().set_param("MTK Partition 3 Size", 9);
+  };
+  struct Case {
+    const char* what;
+    bbmtest::Geometry geo;
+    std::function<void(SchemeHarness&)> setup;
+    SocketLists bad;
+    u32 failed;  // the sockets that fail, as bits
+    u32 block;   // an image block and its translation on socket 0 when no socket fails
+    u32 phys;
+  };
+  const std::vector<Case> cases = {
+      {"region 0's pattern block unplaced", wctcases::kSmall, noFsBlocks, {}, 0, 40, 319},
+      {"the same with the last block bad on socket 2",
+       wctcases::kSmall,
+       noFsBlocks,
+       {{{}, {}, {319}, {}}},
+       1u << 2,
+       0,
+       0},
+      {"eight blocks unplaced", wctcases::kSmall, overlap, {}, 0xF, 0, 0},
+      {"FMD5, blocks past the file system", wctcases::kSmall5, wctcases::Fmd5, {}, 0, 60, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(c.geo);
+    c.setup(h);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan(c.bad));
+    u32 failed = 0;
+    for (const auto& f : h.host().socket_fails()) failed |= f.mask;
+    EXPECT_EQ(failed, c.failed);
+    if (!c.failed) {
+      EXPECT_EQ(h.Translation(c.block + 1)[0][c.block], c.phys);
+    }
+    h.Program();  // the strict checks on the sockets that pass
   }
 }
 

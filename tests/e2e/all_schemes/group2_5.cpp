@@ -70,20 +70,14 @@ const SchemeGroup& RowsGroup2_5() {
                          .Params(WctFmd4())
                          .Edit([](nandprog::JobConfig& c) { WctMapTable(c.image, c.geometry); })
                          .Bad({{1, {}}, {2, {3}}, {3, {21, 48}}, {4, {6, 30, 49, 50}}}));
-    // The V306 test's layout on 128 blocks: the image ends with the file system, and the
-    // blocks past it up to the allowance, which the layout sends to the device's last block,
-    // are blank as the host leaves them. Bad blocks in a rotated partition, a code partition
-    // and the regions; none in the last block.
+    // The V306 test's layout on 128 blocks: the image ends with the file system; the blocks
+    // past it up to the allowance get no block. Bad blocks in a rotated partition, a code
+    // partition and the regions; none in the last block.
     g.rows.push_back(
         Row("MTKWCTSE2CS5StyleV306", 185)
             .Device([] { return DeviceFile("sp512x8", 128, 4, 8); })
             .Image(60)
             .Params(Values(wctcases::Fmd5Values(wctcases::kSmall5, wctcases::kV306Parts, 384)))
-            .Setup([](bbmtest::SchemeHarness& h) {
-              h.AllowTwice(
-                  "image blocks past the file system have no place and all go to "
-                  "the last block");
-            })
             .Edit([](nandprog::JobConfig& c) { wctcases::Fmd5Image(c.image, wctcases::kSmall5); })
             .Bad({{1, {}}, {2, {61}}, {3, {3, 8}}, {4, {5, 66, 90, 100}}}));
     // The IM tables in the image: boot entries, code images (CBR, rotated, with a block table,
