@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -799,6 +800,70 @@ TEST(RirEdurMarking, SetBadBlockMarksRescansReportsAndErases) {
   EXPECT_TRUE(rig.dut(0).page_is_erased(10, 0));
   EXPECT_EQ(rig.dut(3).page(70, 0)[0], 0x00);
   EXPECT_EQ(rig.host.outstanding_allocations(), allocations);
+}
+
+// What the first program writes into bad blocks (the scheme's mark of a new bad block, the zero
+// fill, the marks of handling type 88) checks no program status: the block is bad already. A
+// page the block refuses keeps what it held and fails no socket; the block's other pages are
+// written and the image goes on.
+TEST(RirEdurMarking, APageABadBlockRefusesFailsNoSocket) {
+  struct Case {
+    const char* what;
+    u32 main;  // page main bytes (the spare is main / 32)
+    std::function<void(RirRig&)> setup;
+    int socket;
+    u32 block;
+    u32 refused;
+    u32 written;  // another page of the block, whose byte `at` the write clears
+    u32 at;
+  };
+  const Case cases[] = {
+      {"new bad block", kMain,
+       [](RirRig& rig) {
+         UseProbeScheme(rig.host);
+         Probe().blocksToMarkBad = [](int* count, u32** list, u8* pageBuf, int* pageCount) {
+           static u32 blocks[] = {50};
+           count[0] = 1;
+           list[0] = blocks;
+           pageBuf[kMain] = 0x00;
+           *pageCount = 2;
+           return 0;
+         };
+       },
+       0, 50, 1, 0, kMain},
+      {"zero fill", kMain,
+       [](RirRig& rig) {
+         UseProbeScheme(rig.host);
+         rig.host.set_param("Fill bad block with zero", 1);
+         rig.AddBadBlocks(1, {9});
+       },
+       1, 9, 0, 1, 5},
+      {"handling type 88", 2048,
+       [](RirRig& rig) {
+         rig.host.set_param("Bad block handling type", 88);
+         rig.AddBadBlocks(3, {12});
+       },
+       3, 12, 1, 2, 2053},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::NandConfig cfg = BuiltInNandConfig();
+    cfg.main_words = c.main;
+    cfg.spare_words = c.main / 32;
+    RirRig rig(cfg);
+    c.setup(rig);
+    rig.StartJob();
+    rig.dut(c.socket).fail_program(c.block, c.refused);
+    const std::vector<u8> held = rig.dut(c.socket).page(c.block, c.refused);
+
+    std::vector<u8> image(std::size_t{kPages} * (c.main + c.main / 32), 0xFF);
+    ImagePageInfo info = RirRig::Window(image, 0, 0, 1);
+    const auto r = rig.Run([&] { return rig.alg().Program(info); });
+    ASSERT_TRUE(r.ok()) << r.code << " " << r.error_text();
+    EXPECT_TRUE(rig.host.socket_fails().empty());
+    EXPECT_EQ(rig.dut(c.socket).page(c.block, c.refused), held);
+    EXPECT_EQ(rig.dut(c.socket).page(c.block, c.written)[c.at], 0x00);
+  }
 }
 
 TEST(RirEdurMarking, MarkBadBlockNeedsATwoKilobytePage) {
