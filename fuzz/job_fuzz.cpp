@@ -192,6 +192,14 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
             if (std::find((*found)[dut].begin(), (*found)[dut].end(), b) == (*found)[dut].end())
               unseen[dut].insert(b);
         }
+    // A page or block whose every program or erase the device refuses (an injected fault): the
+    // writes into bad blocks check no status and leave it as it was.
+    for (const nandprog::Fault& f : cfg.faults) {
+      const int dut = nandprog::Dut(f.socket);
+      if (f.kind == nandprog::Fault::Kind::Program)
+        h.refused_programs[dut].insert({f.block, f.page});
+      if (f.kind == nandprog::Fault::Kind::Erase) h.refused_erases[dut].insert(f.block);
+    }
     written = h.Program();
     // The host hands over its image blocks only: what the scheme lays out past them (a table
     // block after the image, say) is never asked for, so it is not looked for either.

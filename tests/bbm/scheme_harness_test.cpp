@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ProbeSetup {
   u32 pre_prog = 0;         // GetNumBlocksPreProg: image block 2 into block 9 of every socket
   bool table_info = false;  // BB_GetBadBlockInfo answers: block 6 bad in socket 3
   bool mark_bad = false;    // GetBlocksToMarkBad: blocks 5, 7 in socket 1, a page of 0x00 first
+  bool erase_fill = false;  // bad blocks are erased and filled with zeros
   std::vector<std::string> calls;
   std::vector<std::vector<u8>> table_pages;    // socket 0's page bytes as BB_TableAnalyzeResult saw
   std::vector<std::vector<u16>> mark_results;  // the first words of each mark result
@@ -78,6 +80,8 @@ class Probe : public BBMgr_Skip {
     return 0;
   }
   void CleanUpGetBlocksToMarkBad(int*, u32**) override { Log("CleanUpGetBlocksToMarkBad"); }
+  bool FillBadBlocksWithZeros() override { return g.erase_fill; }
+  bool EraseBadBlockBeforeFillWithZeros() override { return g.erase_fill; }
   void NewDevicesNotify() override {
     Log("NewDevicesNotify");
     BBMgr_Skip::NewDevicesNotify();
@@ -361,6 +365,37 @@ TEST(HarnessDrivers, BlocksToMarkBadAreReportedAndWrittenOnTheFirstProgram) {
   EXPECT_EQ(dev[1].at({5, 0}), page);
   EXPECT_EQ(dev[1].count({5, 1}), 0u);
   EXPECT_EQ(dev[1].count({7, 0}), 0u);  // an initial bad block is not marked again
+}
+
+// A page or block the device refuses keeps what it held where the first program writes into
+// bad blocks (their status is not checked): the new bad block's mark, the zero fill and its
+// erase. An image page is written all the same.
+TEST(HarnessDrivers, RefusedWritesIntoBadBlocksLeaveThemAsTheyWere) {
+  const std::vector<u8> zeros(528, 0x00);
+  {
+    g = {};
+    g.mark_bad = true;
+    SchemeHarness h({.dev_blocks = 16, .img_blocks = 8, .max_bad = 2});
+    h.CreateLocal<Probe>();
+    ASSERT_FALSE(h.Scan({{{}, {7}, {}, {}}}));
+    h.refused_programs[1] = {{5, 0}, {0, 0}};
+    const Devices dev = h.Program();
+    EXPECT_EQ(dev[1].count({5, 0}), 0u);
+    EXPECT_EQ(dev[1].at({0, 0}), h.ImagePage(0, 0));
+  }
+  g = {};
+  g.erase_fill = true;
+  SchemeHarness h({.dev_blocks = 16, .img_blocks = 8, .max_bad = 2});
+  h.CreateLocal<Probe>();
+  ASSERT_FALSE(h.Scan({{{}, {7, 9}, {}, {}}}));
+  h.refused_programs[1] = {{7, 1}};
+  h.refused_erases[1] = {9};
+  const Devices dev = h.Program();
+  EXPECT_EQ(dev[1].at({7, 0}), zeros);
+  EXPECT_EQ(dev[1].count({7, 1}), 0u);
+  EXPECT_EQ(dev[1].at({9, 1}), zeros);
+  EXPECT_EQ(h.ErasedBadBlocks()[1], (std::set<u32>{7}));
+  EXPECT_EQ(h.ErasedBadBlocks()[0], (std::set<u32>{7, 9}));
 }
 
 TEST(HarnessDrivers, SpecialMarkListsAsTheScanComparesThem) {

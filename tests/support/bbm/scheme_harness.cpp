@@ -487,6 +487,10 @@ void SchemeHarness::ProgramBlock(Devices& dev, u32 block, const u32* phys, Image
 void SchemeHarness::BadBlockWrites(Devices& dev) {
   const u32 active = ActiveMask();
   const u32 page_bytes = geo_.page_bytes();
+  // A page the device refuses keeps what it held: nothing checks the status of these writes.
+  auto put = [&](u32 s, u32 b, u32 p, const u8* data) {
+    if (!refused_programs[s].count({b, p})) Write(dev, s, b, p, data, page_bytes, false, 0);
+  };
   if (mark_bad_.result == 0) {
     const u32 pages =
         std::min<u32>(static_cast<u32>(std::max(mark_bad_.pages, 0)), geo_.pages_per_block);
@@ -495,8 +499,7 @@ void SchemeHarness::BadBlockWrites(Devices& dev) {
       for (int k = 0; k < mark_bad_.count[s]; ++k) {
         const u32 b = mark_bad_.list[s][k];
         if (b >= geo_.dev_blocks || ((initial_bad_[b] >> s) & 1u)) continue;
-        for (u32 p = 0; p < pages; ++p)
-          Write(dev, s, b, p, mark_bad_.page.data(), page_bytes, false, 0);
+        for (u32 p = 0; p < pages; ++p) put(s, b, p, mark_bad_.page.data());
       }
     }
   }
@@ -511,15 +514,14 @@ void SchemeHarness::BadBlockWrites(Devices& dev) {
       if (scheme_->EraseBadBlockBeforeFillWithZeros()) {
         // The erase goes to the block in every active socket.
         for (u32 s = 0; s < 4; ++s) {
-          if (!((active >> s) & 1u)) continue;
+          if (!((active >> s) & 1u) || refused_erases[s].count(b)) continue;
           erased_[s].insert(b);
           for (u32 p = 0; p < geo_.pages_per_block; ++p) dev[s].erase({b, p});
         }
       }
       for (u32 s = 0; s < 4; ++s)
         if ((bad & active) >> s & 1u)
-          for (u32 p = 0; p < 2 && p < geo_.pages_per_block; ++p)
-            Write(dev, s, b, p, zeros.data(), page_bytes, false, 0);
+          for (u32 p = 0; p < 2 && p < geo_.pages_per_block; ++p) put(s, b, p, zeros.data());
     }
   }
   u32 handling = 0;
@@ -533,8 +535,7 @@ void SchemeHarness::BadBlockWrites(Devices& dev) {
     for (u32 b = 0; b < info_.size(); ++b)
       for (u32 s = 0; s < 4; ++s)
         if ((info_[b] & active) >> s & 1u)
-          for (u32 p = 0; p < geo_.pages_per_block; ++p)
-            Write(dev, s, b, p, marked.data(), page_bytes, false, 0);
+          for (u32 p = 0; p < geo_.pages_per_block; ++p) put(s, b, p, marked.data());
   }
 }
 

@@ -140,6 +140,13 @@ class SchemeHarness {
   };
   // Told about every such page before it is used; a fuzzer checks where the pointers lie.
   std::function<void(const PagePointer&)> page_observer;
+  // Per socket: pages whose every program, and blocks whose every erase, the device refuses
+  // (an injected fault). The writes into bad blocks on the first program (marks, zero fills and
+  // the fill's erase) check no status, so such a page or block keeps what it held; an image or
+  // pre-program page is written all the same, since the algorithm's status check fails that
+  // socket.
+  std::array<std::set<std::pair<u32, u32>>, 4> refused_programs;
+  std::array<std::set<u32>, 4> refused_erases;
 
   // ---- the strict checks' opt-outs (each with the reason the layout does it) ---------------
   void AllowTwice(const std::string& reason);
