@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "alg/rir_edur.h"
 #include "e2e/e2e_support.h"
 #include "e2e/layout_check.h"
 #include "fuzz/byte_reader.h"
@@ -149,13 +150,19 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
   e2e::FactoryScan scan;     // how the module's scan reads the factory marks
   scan.pages = sim::nand_mark_pages(setting("SFSPCFY: reserved4").value_or(0), g.pages_per_block);
   scan.fill00 = setting("Fill00 to Initial BB").value_or(0) != 0;
+  scan.zero_is_bad = (setting("SFSPCFY: reserved4").value_or(0) & rir_opt::kW4ZeroMarkIsBad) != 0;
   try {
     h.Create(id);
     // A scheme's special mark list decides what the scan finds; with a flag value for it
     // ("Bad Block Flag Type") the scan compares with that value, which the model does not
     // follow: no compare then.
     const auto flag = answers.given().find("Bad Block Flag Type");
-    if (h.SpecialMarks() && flag != answers.given().end() && flag->second.number.value_or(0))
+    const std::optional<std::vector<u16>> codes = h.SpecialMarks();
+    if (codes && flag != answers.given().end() && flag->second.number.value_or(0)) return {};
+    // A list that, compared with 0, finds an erased page bad (one that compares no word) makes
+    // every block bad, good ones too: not followed.
+    if (codes && scan.zero_is_bad &&
+        h.SpecialMarkFindsBad(*codes, std::vector<u8>(g.page_bytes(), 0xFF), true))
       return {};
     // With "bad block detection" and a scheme's own scan style the factory scan, and so its
     // zero fill, runs only when the scheme's scan finds no table: not followed either.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -419,6 +420,39 @@ TEST(HarnessDrivers, SpecialMarkListsAsTheScanComparesThem) {
   EXPECT_TRUE(h.SpecialMarkFindsBad(all, both));
   // Codes 5 and 6 compare the upper byte, which an 8-bit bus reads as 0xFF.
   EXPECT_FALSE(h.SpecialMarkFindsBad({6, 15}, with(0, 0x00)));
+}
+
+// Compared with 0 (option word 4 bit 7), the bad sockets are the ones the list's compare leaves
+// out: odd codes find a block bad by any one compared word of 0, even codes only when every
+// compared word is 0, and a list that compares no word finds every page bad.
+TEST(HarnessDrivers, SpecialMarkListsComparedWithZero) {
+  SchemeHarness h({.main_words = 4, .spare_words = 4});
+  struct Case {
+    std::vector<u16> codes;
+    std::array<u8, 4> spare;
+    bool bad;       // compared with 0xFFFF
+    bool bad_zero;  // compared with 0
+  };
+  const std::vector<u16> all = {3, 3, 0, 3, 15};  // words 0, 1 and 3, low byte, all must differ
+  const std::vector<u16> any = {4, 4, 15};        // words 0 and 1, low byte, either may differ
+  const std::vector<Case> cases = {
+      {all, {0xFF, 0xFF, 0xFF, 0xFF}, false, false},
+      {all, {0xFF, 0xFF, 0xFF, 0x00}, false, true},
+      {all, {0xFF, 0xFF, 0x00, 0xFF}, false, false},  // word 2 is not compared
+      {all, {0x00, 0x00, 0xFF, 0x00}, true, true},
+      {any, {0x00, 0xFF, 0xFF, 0xFF}, true, false},
+      {any, {0x00, 0x00, 0xFF, 0xFF}, true, true},
+      {{0, 0, 15}, {0xFF, 0xFF, 0xFF, 0xFF}, false, true},
+      {{6, 15}, {0x00, 0xFF, 0xFF, 0xFF}, false, false},  // the upper byte floats at 0xFF
+      {{1, 15}, {0x00, 0xFF, 0xFF, 0xFF}, true, false},   // the whole word: never 0 on 8 bits
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::array<u8, 4>& w = cases[i].spare;
+    const std::vector<u8> page = {1, 2, 3, 4, w[0], w[1], w[2], w[3]};
+    EXPECT_EQ(h.SpecialMarkFindsBad(cases[i].codes, page), cases[i].bad);
+    EXPECT_EQ(h.SpecialMarkFindsBad(cases[i].codes, page, true), cases[i].bad_zero);
+  }
 }
 
 }  // namespace

@@ -82,4 +82,32 @@ TEST(FactoryScanJob, AScanOfAnotherSpareWordSeesNoMark) {
   EXPECT_EQ(e2e::MarksTheScanSees(h, g, bad, Scan({0, 1}, false, 3)), bad);
 }
 
+// With option word 4 bit 7 the scan compares with 0 and takes the sockets that match for bad.
+// The "EMP File System for SDKR2A" list asks for spare words 0, 1 and 5 all to differ from
+// 0xFFFF, which a factory mark in one word never does; compared with 0, that one word of 0
+// makes the block bad. The job then passes over the marked blocks, whether it erases the whole
+// device or through the scheme (bit 0).
+TEST(FactoryScanJob, AMarkListComparedWithZeroSeesAMarkInOneWord) {
+  const nandprog::Geometry g = e2e::ShrinkDevice(32, 8, 4);
+  const std::map<u32, std::set<u32>> bad = {{1, {3, 6}}, {2, {}}, {3, {2}}, {4, {4, 5, 9}}};
+  {
+    bbmtest::SchemeHarness h;
+    h.Create(146);
+    EXPECT_EQ(e2e::MarksTheScanSees(h, g, bad.at(1)), std::set<u32>{});
+  }
+  for (const u32 word4 : {0x80u, 0x81u}) {
+    SCOPED_TRACE(word4);
+    nandprog::JobConfig cfg = e2e::SchemeJob(146, g, 16, bad, {{"SFSPCFY: reserved4", word4, ""}});
+    cfg.ops = {nandprog::Op::Id, nandprog::Op::Erase, nandprog::Op::Program, nandprog::Op::Verify};
+    nandprog::Job job(cfg);
+    const nandprog::JobResult r = job.Run();
+    ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
+    EXPECT_EQ(job.erase_by_scheme(), (word4 & 1) != 0);
+    e2e::FactoryScan scan;
+    scan.zero_is_bad = true;
+    const std::array<std::set<u32>, 4> seen = e2e::ExpectScannedLayout(cfg, job, scan);
+    for (u32 s = 1; s <= 4; ++s) EXPECT_EQ(seen[s - 1], job.factory_bad(s)) << "socket " << s;
+  }
+}
+
 }  // namespace

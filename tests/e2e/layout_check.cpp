@@ -78,8 +78,10 @@ std::set<u32> MarksTheScanSees(bbmtest::SchemeHarness& h, const nandprog::Geomet
   if (factory_bad.empty() || !reads_a_mark_page) return {};
   // Every mark page of a factory-bad block holds the same bytes.
   if (const std::optional<std::vector<u16>> codes = h.SpecialMarks())
-    return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g)) ? factory_bad : std::set<u32>{};
-  // The module's own list for x16 pages below 1024 words tests the device's mark word.
+    return h.SpecialMarkFindsBad(*codes, FactoryMarkPage(g), scan.zero_is_bad) ? factory_bad
+                                                                               : std::set<u32>{};
+  // The module's own list for x16 pages below 1024 words tests the device's mark word. The
+  // mark word is 0 in every bit the scan compares, so comparing with 0 finds the same blocks.
   const bool own_list = g.bus_width == 16 && g.main_words < 1024;
   const u32 column = scan.column.value_or(g.mark_offset);
   if (own_list || column == g.mark_offset || (g.mark_whole_spare && column < g.spare_words))

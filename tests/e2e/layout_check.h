@@ -48,11 +48,14 @@ std::vector<u8> FactoryMarkPage(const nandprog::Geometry& g);
 // word 4, "SFSPCFY: reserved4": pages 0 and 1 unless its mark-page bits name others), the spare
 // word it compares where no mark list is given (the scheme's mark offset, else the device's),
 // and whether it programs 0x00 over those pages of the blocks it found bad ("Fill00 to Initial
-// BB").
+// BB"). With option word 4 bit 7 it compares with 0, not 0xFFFF, and takes the sockets that do
+// not mismatch for bad: a mark word of 0x00 is bad all the same, but a mark list that asks for
+// every listed word to differ from 0xFFFF finds a block bad by any one word of 0.
 struct FactoryScan {
   std::vector<u32> pages = {0, 1};
   std::optional<u32> column;  // unset: the device's mark offset
   bool fill00 = false;
+  bool zero_is_bad = false;  // option word 4 bit 7
 };
 
 // The blocks of `factory_bad` that the module's power-up scan finds bad with the scheme of `h`

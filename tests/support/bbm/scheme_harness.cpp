@@ -293,29 +293,35 @@ std::optional<std::vector<u16>> SchemeHarness::SpecialMarks() {
   return out;
 }
 
-bool SchemeHarness::SpecialMarkFindsBad(const std::vector<u16>& codes,
-                                        const std::vector<u8>& page) const {
+bool SchemeHarness::SpecialMarkFindsBad(const std::vector<u16>& codes, const std::vector<u8>& page,
+                                        bool zero_is_bad) const {
   const std::size_t spare = std::size_t{geo_.main_words} * geo_.word_bytes();
+  const u16 expected = zero_is_bad ? 0x0000 : 0xFFFF;
   auto byte = [&](std::size_t i) -> u8 { return i < page.size() ? page[i] : 0xFF; };
   auto word = [&](std::size_t i) -> u16 {
     if (geo_.bus_width == 16)
       return static_cast<u16>(byte(spare + 2 * i) << 8 | byte(spare + 2 * i + 1));
     return static_cast<u16>(0xFF00 | byte(spare + i));
   };
-  auto differs = [&](std::size_t i) { return ((word(i) ^ 0xFFFF) & ~Code(codes[i]).mask) != 0; };
-  const std::size_t limit = std::min<std::size_t>(geo_.spare_words, codes.size());
-  std::size_t i = 0;
-  while (i < limit && codes[i] != kCodeEnd && !Code(codes[i]).compares) ++i;
-  if (i >= limit || codes[i] == kCodeEnd) return false;
-  bool bad = differs(i);
-  if (Code(codes[i]).all && !bad) return false;
-  for (++i; i < limit && codes[i] != kCodeEnd; ++i) {
-    const MarkCode c = Code(codes[i]);
-    if (!c.compares) continue;
-    bad = c.all ? bad && differs(i) : bad || differs(i);
-    if (c.all && !bad) break;
-  }
-  return bad;
+  auto differs = [&](std::size_t i) { return ((word(i) ^ expected) & ~Code(codes[i]).mask) != 0; };
+  // Whether the socket is in the list's compare result (the sockets whose words mismatch).
+  auto mismatches = [&] {
+    const std::size_t limit = std::min<std::size_t>(geo_.spare_words, codes.size());
+    std::size_t i = 0;
+    while (i < limit && codes[i] != kCodeEnd && !Code(codes[i]).compares) ++i;
+    if (i >= limit || codes[i] == kCodeEnd) return false;
+    bool hit = differs(i);
+    if (Code(codes[i]).all && !hit) return false;
+    for (++i; i < limit && codes[i] != kCodeEnd; ++i) {
+      const MarkCode c = Code(codes[i]);
+      if (!c.compares) continue;
+      hit = c.all ? hit && differs(i) : hit || differs(i);
+      if (c.all && !hit) break;
+    }
+    return hit;
+  };
+  // Compared with 0, the bad sockets are the active ones the compare leaves out.
+  return zero_is_bad ? !mismatches() : mismatches();
 }
 
 bool SchemeHarness::ReportFrom(const Devices* pages, const SocketLists& bad) {

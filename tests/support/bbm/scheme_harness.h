@@ -222,7 +222,12 @@ class SchemeHarness {
   std::optional<std::vector<u16>> SpecialMarks();
   // Whether the scan finds a block bad whose mark page is `page` (main then spare bytes), by
   // the code list `codes`: the spare words are compared with 0xFFFF under each code's mask.
-  bool SpecialMarkFindsBad(const std::vector<u16>& codes, const std::vector<u8>& page) const;
+  // With `zero_is_bad` (option word 4 bit 7) they are compared with 0 and the block is bad
+  // where the list's compare does not hold: with odd codes, any compared word of 0 makes it
+  // bad. The page is judged alone: with `zero_is_bad` an erased page in another socket keeps
+  // the scan from ending the list early, which this does not follow.
+  bool SpecialMarkFindsBad(const std::vector<u16>& codes, const std::vector<u8>& page,
+                           bool zero_is_bad = false) const;
 
   // ---- the layout ----------------------------------------------------------------------------
 
