@@ -157,7 +157,6 @@ class WctLayout {
   BadBlockMgr& m_;
   const char* file_;
   bool v306_;
-  u32 region_stop_[kMaxSockets] = {};
   mutable u32 failed_ = 0;  // the sockets failed since the bad-block scan, as bits
 };
 
