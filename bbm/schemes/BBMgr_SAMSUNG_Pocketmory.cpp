@@ -162,8 +162,11 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
       store_le32(r + kSelectorAt, 3);
       u32 count = 0;
       u8* list = r + kListAt;
-      // The reserve: 0xFFFF for a bad reserve block, 0 for a free one.
-      for (u64 u = Start(5); u < Start(6); ++u) {
+      // The reserve: 0xFFFF for a bad reserve block, 0 for a free one. Past the device and past
+      // the list there is nothing to mark (a data partition not given starts at all ones).
+      const u64 reserve_end =
+          std::min<u64>(Start(6), std::max<u64>(m_dev_blocks, u64{Start(5)} + kListEntries));
+      for (u64 u = Start(5); u < reserve_end; ++u) {
         const bool bad = Bad(s, u + bs);
         if (bad) ++count;
         const u64 e = u - Start(5);
@@ -223,7 +226,10 @@ bool BBMgr_SAMSUNG_Pocketmory::MapPairs(u32 s, u32 b) {
 }
 
 void BBMgr_SAMSUNG_Pocketmory::Redirect(u32 s, u32 i) {
-  for (u64 x = Start(i); x < u64{Start(i)} + Length(i); x += 2) {
+  // Blocks past the device have no map entry: a partition not given (Start all ones) with a
+  // Length of billions is not walked.
+  const u64 end = std::min<u64>(u64{Start(i)} + Length(i), m_dev_blocks);
+  for (u64 x = Start(i); x < end; x += 2) {
     for (u32 b = 0; b < m_dwTotBankNum; ++b) {
       const u64 bs = m_bank_start[b], bl = m_bank_logical[b];
       for (u64 u : {x, x + 1}) {

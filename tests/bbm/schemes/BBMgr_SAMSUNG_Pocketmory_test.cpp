@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -275,6 +276,25 @@ TEST(PocketMory, NoImageBlockGoesIntoABadBlock) {
   const auto dev = h.Program();  // the harness fails a page programmed into a reported bad block
   EXPECT_EQ(dev[0].count({1, 0}), 0u);
   EXPECT_EQ(dev[1].at({1, 0}), h.ImagePage(1, 0));
+}
+
+// A data partition not given starts at all ones; with it the reserve runs to all ones, and a
+// Length of billions (unchecked for a partition not given) would have the redirection walk
+// billions of blocks past the device. Neither walk goes past the device: the map is made at
+// once and the image programs cleanly.
+TEST(PocketMory, APartitionNotGivenIsNotWalkedPastTheDevice) {
+  for (const u32 length : {0u, 2717908992u}) {
+    SCOPED_TRACE(length);
+    SchemeHarness h(kGeo);
+    std::vector<Part> parts = kParts;
+    parts[6] = {0xFFFFFFFFu, 0, length};
+    Create(h, 0x01000000u, parts);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_FALSE(h.Scan({{{12}, {}, {}, {}}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+    EXPECT_EQ(h.Translation(64)[0][12], 20u);  // the bad data block still goes into the reserve
+    h.Program();
+  }
 }
 
 TEST(PocketMory, SocketFailures) {
