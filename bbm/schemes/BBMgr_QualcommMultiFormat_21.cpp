@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_QualcommMultiFormat_21.h"
 
+#include "bbm/kit/partition_checks.h"
 #include "hostif/format.h"
 
 u32 BBMgr_QualcommMultiFormat_21::Initialize() {
@@ -18,6 +19,9 @@ u32 BBMgr_QualcommMultiFormat_21::Initialize() {
         hostif::Format("QMP Partition %d Length = 0x%x\n", static_cast<int>(j), w.length).c_str());
     if (w.end != 0xFFFFFFFFu && w.end > m_dev_blocks)
       Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
+    // Each window is walked on its own from its Start: two windows sharing a block, neighbours
+    // or not, would give one device block to two image blocks.
+    bbm::kit::RefuseOverlap(*this, *m_parts, j, kSchemeFile);
   });
   FinishPartitions();
   return 0;

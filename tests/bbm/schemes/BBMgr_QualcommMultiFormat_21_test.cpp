@@ -77,4 +77,33 @@ TEST(QualcommMultiFormat21Scheme, SettingErrors) {
   EXPECT_TRUE(h.host().log_contains("QMP Partition 0 Length = 0xa\n"));
 }
 
+TEST(QualcommMultiFormat21Scheme, WindowsSharingABlockAreRefused) {
+  // Partition 2 inside partition 0 (not its neighbour), and neighbours sharing block 20: the
+  // later walk hands out blocks the earlier one already gave to other image blocks.
+  const struct {
+    std::vector<Part> parts;
+    std::string text;
+  } refused[] = {
+      {{{4, 40, 30}, {41, 60, 8}, {8, 20, 3}},
+       "QMP Partition 2 Start to QMP Partition 2 End overlaps QMP Partition 0 Start to QMP "
+       "Partition 0 End"},
+      {{{4, 20, 5}, {20, 30, 5}},
+       "QMP Partition 1 Start to QMP Partition 1 End overlaps QMP Partition 0 Start to QMP "
+       "Partition 0 End"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    SchemeHarness h(kGeo);
+    SetUp21(h, c.parts, 1);
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
+  // Windows in descending order that share no block are walked as given.
+  const std::vector<Part> parts = {{30, 40, 5}, {4, 19, 10}};
+  const bbmtest::SocketLists bad = {{{}, {5, 6}, {31}, {}}};
+  SchemeHarness h(kGeo);
+  SetUp21(h, parts, 1);
+  h.Create(kId);
+  h.ExpectLayout({bad, partcases::ExpectedMaps(64, parts, bad, 0)});
+}
+
 }  // namespace
