@@ -210,10 +210,17 @@ std::string CheckDevices(const nandprog::JobConfig& cfg, nandprog::Job& job,
     written = h.Program();
     // The host hands over its image blocks only: what the scheme lays out past them (a table
     // block after the image, say) is never asked for, so it is not looked for either.
+    // A block past the image that the scheme translates onto an image block's place (a map
+    // that gives 0 for a block it skips, say) leaves that image block's pages as they are.
     map = h.Translation();
-    for (u32 s = 0; s < 4; ++s)
+    for (u32 s = 0; s < 4; ++s) {
+      const auto image_end = map[s].begin() + std::min<std::size_t>(g.image_blocks, map[s].size());
+      const std::set<u32> image(map[s].begin(), image_end);
       for (u32 b = g.image_blocks; b < map[s].size(); ++b)
-        std::erase_if(written[s], [&](const auto& page) { return page.first.first == map[s][b]; });
+        if (!image.count(map[s][b]))
+          std::erase_if(written[s],
+                        [&](const auto& page) { return page.first.first == map[s][b]; });
+    }
     h.Destroy();
   } catch (const host::HostError&) {
     return {};  // the scheme raises where the job did not: no model to compare with
