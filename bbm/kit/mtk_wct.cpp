@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "bbm/ecc/mtk_ecc.h"
@@ -372,10 +373,16 @@ u32 WctLayout::M(u32 s, u32 x) const {
 }
 
 void WctLayout::Translate(u32 blk, u32* phys) const {
-  const bool past = PastFileSystem(blk);
+  // Only an unmapped block asks whether it lies past the file system (a walk over the disks).
+  std::optional<bool> past;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     const u32 p = blk < m_dwBlockMap[s].size() ? m_dwBlockMap[s][blk] : kNone;
-    phys[s] = p != kNone ? p : past ? kNone : m_.m_dev_blocks - 1;
+    if (p != kNone) {
+      phys[s] = p;
+      continue;
+    }
+    if (!past) past = PastFileSystem(blk);
+    phys[s] = *past ? kNone : m_.m_dev_blocks - 1;
   }
 }
 
