@@ -93,7 +93,9 @@ bool BBMgr_Skip_BBT_MPF_HD62ECC_HCC::BadBlocksReadNotify() {
     bbm::kit::BlockMap& map = m_dwBlockMap[s];
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     for (const u32 u : {d - 3, d - 4}) {
-      if (u >= map.size()) continue;
+      // A block with image data keeps its place: where a table went there too, the target
+      // check below fails the socket instead of dropping the data.
+      if (u >= map.size() || m_blk_prog_flag[u]) continue;
       const bool table = map[d - 1] == u || map[d - 2] == u;
       map[u] = table || list.Contains(u) ? 0 : u;
     }

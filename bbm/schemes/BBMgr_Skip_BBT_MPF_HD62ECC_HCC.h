@@ -10,7 +10,8 @@
 //
 // Map value 0 names no block (for any image block but 0): the reserve blocks that fall on
 // listed bad blocks or past their partition, bad blocks behind the last partition, the blocks
-// D - 3 and D - 4 where a table went. No page of such a block is programmed on that socket.
+// D - 3 and D - 4 where a table went and no image data lies. A socket fails where a table meets
+// a block with image data. No page of such a block is programmed on that socket.
 #pragma once
 
 #include "bbm/kit/bbt_two_block_scheme.h"

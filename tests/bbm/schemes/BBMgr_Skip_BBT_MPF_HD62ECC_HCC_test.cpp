@@ -182,6 +182,29 @@ TEST(SkipBbtMpfHd62eccHcc, ReserveOfAPartitionWithoutData) {
   h.Program();  // the strict checks: nothing programmed twice
 }
 
+// A partition whose data reaches D - 3 and D - 4: where a table goes onto one of those blocks
+// the socket fails; the data is never dropped or sent to block 0.
+TEST(SkipBbtMpfHd62eccHcc, ATableOnABlockWithImageDataFailsTheSocket) {
+  SchemeHarness h(kGeo);
+  bbtcases::SetParts(h, {{0, kD - 3, kD - 2}});
+  h.host().set_param("Spare area size in data file", 12);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{}, {kD - 1}, {kD - 2, kD - 1}, {}}}));
+  EXPECT_TRUE(
+      bbtcases::Logged(h.host().log(), "Blocks 1021 and 1022 of DUT3 both go to block 1021"));
+  EXPECT_TRUE(
+      bbtcases::Logged(h.host().log(), "Blocks 1020 and 1022 of DUT2 both go to block 1020"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 2, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 4, 0, 1}}));
+  const auto map = h.Translation();
+  for (const u32 s : {0u, 3u}) {
+    EXPECT_EQ(map[s][kD - 3], kD - 3) << s;
+    EXPECT_EQ(map[s][kD - 4], kD - 4) << s;
+  }
+  h.Program();  // the strict checks on the sockets that pass: nothing programmed twice
+}
+
 TEST(SkipBbtMpfHd62eccHcc, StopAnswerToAFreshDeviceFailsThePowerUp) {
   SchemeHarness h(kGeo);
   h.host().set_param("bad block detection", 2);
