@@ -386,8 +386,11 @@ void WctLayout::Translate(u32 blk, u32* phys) const {
   }
 }
 
-bool WctLayout::Programmed(u32 logical) const {
-  return m_.m_api_p->BlockSelected(1, logical) && !PastFileSystem(logical);
+bool WctLayout::Programmed(u32 s, u32 logical) const {
+  if (!m_.m_api_p->BlockSelected(1, logical)) return false;
+  // As Translate sends it: a mapped block to its place, wherever it lies.
+  const auto& map = m_dwBlockMap[s];
+  return (logical < map.size() && map[logical] != kNone) || !PastFileSystem(logical);
 }
 
 // FMD5 leaves the image blocks from the file-system start on that no disk holds selected, and
@@ -427,7 +430,7 @@ bool WctLayout::BadBlocksReadNotify() {
       const auto& map = m_dwBlockMap[s];
       if (map.empty() || (failed_ >> s & 1u)) continue;  // failed already: nothing goes there
       if (MtkSinkClash(m_, s, map.get(), std::min(m_.NumBlocksProgGet(), map.size()),
-                       [this](u32 l) { return Programmed(l); }) < 0)
+                       [this, s](u32 l) { return Programmed(s, l); }) < 0)
         continue;
       if (FailSocket(
               s, hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n", Dut(s))))

@@ -140,7 +140,9 @@ class WctLayout {
   void MakeExHeaderPage();
   void GetExtBlkData(u8* dest) const;
   void PatchExHeader(u8* buf, u32 s) const;
-  bool Programmed(u32 logical) const;
+  // Whether image block `logical` is programmed on socket s: selected, and given a block by
+  // Translate.
+  bool Programmed(u32 s, u32 logical) const;
   bool PastFileSystem(u32 logical) const;
   // Pages.
   void BootPage(u32 s, u8* buf) const;

@@ -446,6 +446,20 @@ TEST(MtkWctScheme, UnplacedBlocksGoToTheLastBlockOnce) {
     h.host().set_param("FielSystem Start Block", kNone);
     h.host().set_param("MTK Partition 3 Size", 9);
   };
+  // FMD5 with the file system starting where code partition 1 lies and holding no block, and a
+  // block-data table that gives block 0 twice: code partition 1's block is past the file system
+  // yet mapped, onto block 0, where partition 0 went.
+  const auto codeAtFsStart = [](SchemeHarness& h) {
+    const bbmtest::Geometry& g = h.geometry();
+    for (const auto& [name, v] :
+         wctcases::Fmd5Values(g, {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 0, 4, 0}}, 500))
+      h.host().set_param(name, v);
+    std::vector<u8> img = h.image();
+    wctcases::Fmd5Image(img, g);
+    const u32 entry1 = 16 * g.pages_per_block * g.main_words + 4 * 2;
+    store_le32(&img[entry1 + entry1 / g.main_words * (g.page_bytes() - g.main_words)], 0);
+    h.SetImage(img);
+  };
   struct Case {
     const char* what;
     bbmtest::Geometry geo;
@@ -466,6 +480,13 @@ TEST(MtkWctScheme, UnplacedBlocksGoToTheLastBlockOnce) {
        0},
       {"eight blocks unplaced", wctcases::kSmall, overlap, {}, 0xF, 0, 0},
       {"FMD5, blocks past the file system", wctcases::kSmall5, wctcases::Fmd5, {}, 0, 60, kNone},
+      {"FMD5, a mapped block past the file system",
+       wctcases::kSmall5,
+       codeAtFsStart,
+       {},
+       0xF,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
