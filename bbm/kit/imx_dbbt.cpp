@@ -307,10 +307,12 @@ void ImxDbbt::LastPartitionPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& 
     for (u32 s = 0; s < kMaxSockets; ++s) data[s] = nullptr;
     return;
   }
+  // Nothing goes where a socket has no block, nor into a block it reported bad (partition 0
+  // kept in place can be the last partition too).
   u32 phys[kMaxSockets];
   m_block_map.Translate(block, phys);
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (phys[s] != kNone) continue;
+    if (phys[s] != kNone && !BadList::Of(m_, s).Contains(phys[s])) continue;
     mode = BadBlockMgr::per_socket;
     data[s] = nullptr;
   }

@@ -140,6 +140,20 @@ TEST(SkipDbbtMpfImx6D3, TheLastPartitionRunsAsFarAsTheDevice) {
   EXPECT_EQ(dev[2].at({63, 0}), h.ImagePage(63, 0));
 }
 
+// The first partition is kept in place; when it is the last one too, its erased-tail pages
+// still go nowhere near a block the socket reported bad.
+TEST(SkipDbbtMpfImx6D3, ALastPartitionKeptInPlaceGetsNothingInItsBadBlocks) {
+  SchemeHarness h(kGeo);
+  BadBlockMgr& x = Made(h, {{32, 63, 24}}, 0);
+  ASSERT_FALSE(h.Scan({{{}, {40}, {}, {}}}));
+  u32 phys[4];
+  x.BlockNumTranslate(40, phys);
+  EXPECT_EQ(phys[1], 40u);
+  const bbmtest::Devices dev = h.Program();  // the strict checks: nothing into a bad block
+  for (u32 p = 0; p < 8; ++p) EXPECT_EQ(dev[1].count({40, p}), 0u) << p;
+  EXPECT_EQ(dev[0].at({40, 0}), h.ImagePage(40, 0));
+}
+
 TEST(SkipDbbtMpfImx6D3, ReadsItsOwnTablesBack) {
   SchemeHarness h(kGeo);
   h.AllowBadTarget(kKeptInPlace);
