@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "bbm/ecc/mtk_ecc.h"
@@ -372,25 +371,18 @@ u32 WctLayout::M(u32 s, u32 x) const {
   return x < map.size() ? map[x] : kNone;
 }
 
+u32 WctLayout::Target(u32 s, u32 blk) const {
+  const u32 p = blk < m_dwBlockMap[s].size() ? m_dwBlockMap[s][blk] : kNone;
+  if (p != kNone) return p;
+  return PastFileSystem(blk) ? kNone : m_.m_dev_blocks - 1;
+}
+
 void WctLayout::Translate(u32 blk, u32* phys) const {
-  // Only an unmapped block asks whether it lies past the file system (a walk over the disks).
-  std::optional<bool> past;
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    const u32 p = blk < m_dwBlockMap[s].size() ? m_dwBlockMap[s][blk] : kNone;
-    if (p != kNone) {
-      phys[s] = p;
-      continue;
-    }
-    if (!past) past = PastFileSystem(blk);
-    phys[s] = *past ? kNone : m_.m_dev_blocks - 1;
-  }
+  for (u32 s = 0; s < kMaxSockets; ++s) phys[s] = Target(s, blk);
 }
 
 bool WctLayout::Programmed(u32 s, u32 logical) const {
-  if (!m_.m_api_p->BlockSelected(1, logical)) return false;
-  // As Translate sends it: a mapped block to its place, wherever it lies.
-  const auto& map = m_dwBlockMap[s];
-  return (logical < map.size() && map[logical] != kNone) || !PastFileSystem(logical);
+  return m_.m_api_p->BlockSelected(1, logical) && Target(s, logical) != kNone;
 }
 
 // FMD5 leaves the image blocks from the file-system start on that no disk holds selected, and

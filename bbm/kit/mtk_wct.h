@@ -140,8 +140,10 @@ class WctLayout {
   void MakeExHeaderPage();
   void GetExtBlkData(u8* dest) const;
   void PatchExHeader(u8* buf, u32 s) const;
-  // Whether image block `logical` is programmed on socket s: selected, and given a block by
-  // Translate.
+  // Socket s's block for image block `blk`: its map entry; unmapped, the device's last block,
+  // or none past the file system. Translate and the clash check both go by it.
+  u32 Target(u32 s, u32 blk) const;
+  // Whether image block `logical` is programmed on socket s: selected, and given a block.
   bool Programmed(u32 s, u32 logical) const;
   bool PastFileSystem(u32 logical) const;
   // Pages.
