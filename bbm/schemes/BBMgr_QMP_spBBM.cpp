@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_QMP_spBBM.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -70,14 +71,13 @@ u32 BBMgr_QMP_spBBM::CheckedWords() const {
 int BBMgr_QMP_spBBM::BB_MarkQueryPage(int query, int block, int& page, u16* expected, u16* mask) {
   (void)block;
   page = query + m_bbmStartPage;
-  for (u32 i = 0; i < m_page_size; ++i) {
-    expected[i] = 0xFFFF;
-    mask[i] = 0xFFFF;
-  }
+  // Expect erased everywhere; compare only the mark's bytes.
+  std::memset(expected, 0xFF, std::size_t{m_page_size} * sizeof(u16));
+  std::memset(mask, 0xFF, std::size_t{m_page_size} * sizeof(u16));
   if (m_dev_word_size == 1) {
-    for (u32 i = 0; i < m_bbmBytes; ++i) mask[m_bbmOffset + i] = 0xFF00;
+    std::fill_n(mask + m_bbmOffset, m_bbmBytes, u16{0xFF00});
   } else if (m_dev_word_size == 2) {
-    for (u32 i = 0; i < m_bbmBytes; i += 2) mask[m_bbmOffset + i / 2] = 0;
+    std::fill_n(mask + m_bbmOffset, m_bbmBytes / 2, u16{0});
     if (m_bbmBytes % 2 != 0) mask[m_bbmOffset + m_bbmBytes / 2] = 0xFF00;
   } else {
     Raise(553, __LINE__, kSchemeFile, "DEVICE WIDTH not supported!\n");
@@ -90,7 +90,8 @@ u16 BBMgr_QMP_spBBM::BB_MarkAnalyzePageResult(int query, int block, u16* results
   if (m_dev_word_size != 1 && m_dev_word_size != 2)
     Raise(553, __LINE__, kSchemeFile, "DEVICE WIDTH not supported!\n");
   u16 v = 0;
-  for (u32 i = 0; i < CheckedWords(); ++i) v |= results[m_bbmOffset + i];
+  const u32 words = CheckedWords();
+  for (u32 i = 0; i < words; ++i) v |= results[m_bbmOffset + i];
   v &= 0xF;
   if (m_BBTable && block >= 0 && static_cast<u32>(block) < m_dev_blocks)
     m_BBTable[static_cast<u32>(block)] |= static_cast<u8>(v);

@@ -197,4 +197,32 @@ TEST(QmpSpBbmScheme, TheBasesErrorsCarryItsFile) {
                            "Missing parameter: QMP Partition 3 Start", "..\\BBMgr_QualcommMPF");
 }
 
+// Every page of every block checked, on a large page, with the mark's bytes across word 128:
+// a written byte anywhere in the mark makes the block bad in that socket alone, and a byte just
+// past the mark or a socket left erased does not.
+TEST(QmpSpBbmScheme, AMarkOverEveryPageAndAcrossTheWordsIsReadWhole) {
+  const Geometry g{.dev_blocks = 64,
+                   .img_blocks = 64,
+                   .pages_per_block = 64,
+                   .main_words = 4096,
+                   .spare_words = 224};
+  SchemeHarness h(g);
+  partcases::SetParts(h, {{0, 31, 20}, {32, 63, 20}}, 16);
+  h.host().set_param("BBM location Pages", 64);
+  h.host().set_param("BBM location in Main Area", 126);
+  h.host().set_param("BBM bytes in Main Area", 4);
+  BadBlockMgr& x = h.Create(kSpBbm);
+  Devices dev;
+  dev[0][{3, 40}] = PageWith(g, 126, {0xF0});
+  dev[1][{2, 63}] = PageWith(g, 129, {0x00});
+  dev[2][{4, 10}] = PageWith(g, 130, {0x00});
+  dev[2][{60, 0}] = PageWith(g, 125, {0x00});
+  dev[1][{61, 5}] = PageWith(g, 0, std::vector<u8>(4320, 0x00));
+  for (u32 p = 0; p < 64; ++p) dev[1][{62, p}] = PageWith(g, 126, {0xFF, 0xFF, 0xFF, 0xFF});
+  x.BB_InitialHandleBBMark();
+  const auto reads = h.MarkScan(dev);
+  EXPECT_EQ(reads.size(), 64u * 64u);
+  EXPECT_EQ(h.BadBlockInfo(), (bbmtest::SocketLists{{{3}, {2, 61}, {}, {}}}));
+}
+
 }  // namespace

@@ -197,14 +197,21 @@ void SchemeHarness::Destroy() {
 
 // ---- the power-up scan -----------------------------------------------------------------------
 
-u16 SchemeHarness::BusWord(const Devices& pages, u32 socket, u32 block, u32 page, u32 word) const {
-  if (!((ActiveMask() >> socket) & 1u)) return 0xFFFF;  // nothing latched: floating
+const std::vector<u8>* SchemeHarness::PageBytes(const Devices& pages, u32 socket, u32 block,
+                                                u32 page) const {
   const auto it = pages[socket].find({block, page});
-  const std::vector<u8>* bytes = it == pages[socket].end() ? nullptr : &it->second;
-  auto byte = [&](std::size_t i) -> u8 { return bytes && i < bytes->size() ? (*bytes)[i] : 0xFF; };
-  if (geo_.bus_width == 16)
-    return static_cast<u16>(byte(2 * std::size_t{word}) << 8 | byte(2 * std::size_t{word} + 1));
-  return static_cast<u16>(0xFF00 | byte(word));
+  return it == pages[socket].end() ? nullptr : &it->second;
+}
+
+u16 SchemeHarness::BusWord(const std::vector<u8>* bytes, bool active, u32 word) const {
+  if (!active) return 0xFFFF;  // nothing latched: floating
+  const std::size_t size = bytes ? bytes->size() : 0;
+  const u8* d = bytes ? bytes->data() : nullptr;
+  if (geo_.bus_width == 16) {
+    const std::size_t i = 2 * std::size_t{word};
+    return static_cast<u16>((i < size ? d[i] : 0xFF) << 8 | (i + 1 < size ? d[i + 1] : 0xFF));
+  }
+  return static_cast<u16>(0xFF00 | (word < size ? d[word] : 0xFF));
 }
 
 std::vector<TableRead> SchemeHarness::TableScan(const Devices& pages) {
@@ -226,10 +233,13 @@ std::vector<TableRead> SchemeHarness::TableScan(const Devices& pages) {
         static_cast<u32>(page) >= geo_.pages_per_block)
       break;
     reads.push_back({p, block, page});
-    for (u32 s = 0; s < 4; ++s)
+    const u32 active = ActiveMask();
+    for (u32 s = 0; s < 4; ++s) {
+      const std::vector<u8>* bytes =
+          PageBytes(pages, s, static_cast<u32>(block), static_cast<u32>(page));
       for (u32 w = 0; w < words; ++w)
-        store_be16(bufs[s].data() + 2 * std::size_t{w},
-                   BusWord(pages, s, static_cast<u32>(block), static_cast<u32>(page), w));
+        store_be16(bufs[s].data() + 2 * std::size_t{w}, BusWord(bytes, (active >> s) & 1u, w));
+    }
     if (!scheme_->BB_TableAnalyzeResult(p, ptrs)) break;
   }
   return reads;
@@ -239,26 +249,52 @@ std::vector<MarkRead> SchemeHarness::MarkScan(const Devices& pages) {
   std::vector<MarkRead> reads;
   const u32 words = geo_.page_words();
   std::vector<u16> expected(words), mask(words), result(words);
+  // A mark usually compares a few bytes of a page: a chunk whose mask compares nothing is
+  // passed over whole (its results stay 0), so a scan of many pages a block stays fast.
+  constexpr u32 kChunk = 128;
+  static const std::array<u16, kChunk> kMaskedChunk = [] {
+    std::array<u16, kChunk> a{};
+    a.fill(0xFFFF);
+    return a;
+  }();
+  std::vector<u32> live;  // the chunks of this query's mask that compare something
   const u32 active = ActiveMask();
   for (u32 b = 0; b < geo_.dev_blocks; ++b) {
     const int n = scheme_->BB_MarkGetNumPages(static_cast<int>(b));
     for (int j = 0; j < n && static_cast<u32>(j) < geo_.pages_per_block; ++j) {
       int page = 0;
-      std::fill(expected.begin(), expected.end(), u16{0xFFFF});
-      std::fill(mask.begin(), mask.end(), u16{0});
+      std::memset(expected.data(), 0xFF, sizeof(u16) * std::size_t{words});
+      std::memset(mask.data(), 0, sizeof(u16) * std::size_t{words});
       if (scheme_->BB_MarkQueryPage(j, static_cast<int>(b), page, expected.data(), mask.data()) ==
           0)
         break;
       if (page < 0 || static_cast<u32>(page) >= geo_.pages_per_block) break;
-      for (u32 k = 0; k < words; ++k) {
-        u16 differ = 0;
-        for (u32 s = 0; s < 4; ++s) {
-          if (!((active >> s) & 1u)) continue;
-          const u16 w = BusWord(pages, s, b, static_cast<u32>(page), k);
-          if ((w ^ expected[k]) & ~mask[k]) differ = static_cast<u16>(differ | (1u << s));
+      live.clear();
+      for (u32 k0 = 0; k0 < words; k0 += kChunk)
+        if (std::memcmp(mask.data() + k0, kMaskedChunk.data(),
+                        sizeof(u16) * (std::min(words, k0 + kChunk) - k0)) != 0)
+          live.push_back(k0);
+      std::memset(result.data(), 0, sizeof(u16) * std::size_t{words});
+      // Sockets whose page was never written read erased: they share one compare.
+      u16 erased = 0;
+      for (u32 s = 0; s < 4; ++s) {
+        if (!((active >> s) & 1u)) continue;
+        const std::vector<u8>* bytes = PageBytes(pages, s, b, static_cast<u32>(page));
+        const u16 bit = static_cast<u16>(1u << s);
+        if (!bytes) {
+          erased = static_cast<u16>(erased | bit);
+          continue;
         }
-        result[k] = differ;
+        for (const u32 k0 : live)
+          for (u32 k = k0, end = std::min(words, k0 + kChunk); k < end; ++k)
+            if ((BusWord(bytes, true, k) ^ expected[k]) & ~mask[k])
+              result[k] = static_cast<u16>(result[k] | bit);
       }
+      if (erased)
+        for (const u32 k0 : live)
+          for (u32 k = k0, end = std::min(words, k0 + kChunk); k < end; ++k)
+            if ((0xFFFFu ^ expected[k]) & ~mask[k] & 0xFFFFu)
+              result[k] = static_cast<u16>(result[k] | erased);
       const u16 answer = scheme_->BB_MarkAnalyzePageResult(j, static_cast<int>(b), result.data());
       reads.push_back({static_cast<int>(b), j, page, answer});
       if ((answer >> 8) & active) return reads;

@@ -303,7 +303,11 @@ class SchemeHarness {
   bool ReportFrom(const Devices* pages, const SocketLists& bad);
   bool FinishScan();
   void EndPowerCycle();
-  u16 BusWord(const Devices& pages, u32 socket, u32 block, u32 page, u32 word) const;
+  // One socket's written page, or null where the page is erased.
+  const std::vector<u8>* PageBytes(const Devices& pages, u32 socket, u32 block, u32 page) const;
+  // The bus word `word` of a page as the controller reads it (erased bytes read 0xFF; an
+  // inactive socket floats high).
+  u16 BusWord(const std::vector<u8>* bytes, bool active, u32 word) const;
   void ProgramBlock(Devices& dev, u32 block, const u32* phys, ImagePageInfo& info);
   void PreProgram(Devices& dev);
   void BadBlockWrites(Devices& dev);
