@@ -32,6 +32,10 @@ inline constexpr u32 kSchemePagesPerBlock[5] = {16, 32, 64, 128, 256};
 inline constexpr u64 kSchemeDeviceBudget = 8u << 20;
 inline constexpr u64 kSchemeImageBudget = 256u << 10;
 inline constexpr u64 kSchemeImagePages = 256;
+// A mark scan reads every mark page of every block, and one scheme lets a parameter ask for
+// every page of the block: an input whose scan would read more page words than this ends after
+// Initialize (a scan that large only repeats the same compare).
+inline constexpr u64 kSchemeScanBudget = 256u << 20;
 // Schemes that keep their tables in the device's top blocks program them only when the image
 // area reaches there: an input may ask for an image area as large as a device of at most this
 // size (top bit of the image-blocks field).

@@ -355,6 +355,7 @@ class SchemeRun {
   void Steps(SchemeHarness& h) {
     h.Create(id_);
     Reach(kInitialized);
+    if (h.MarkScanWords() > kSchemeScanBudget) return;
     Devices pages = Planted(Devices{});
     if (h.PowerUp(pages, bad_)) return;
     Reach(kPoweredUp);

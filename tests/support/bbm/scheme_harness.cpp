@@ -303,6 +303,15 @@ std::vector<MarkRead> SchemeHarness::MarkScan(const Devices& pages) {
   return reads;
 }
 
+u64 SchemeHarness::MarkScanWords() {
+  if (!detection_ || style_ != BadBlockMgr::BBMARK_PAGECHECK) return 0;
+  u64 pages = 0;
+  for (u32 b = 0; b < geo_.dev_blocks; ++b)
+    pages += std::clamp<int>(scheme_->BB_MarkGetNumPages(static_cast<int>(b)), 0,
+                             static_cast<int>(geo_.pages_per_block));
+  return pages * geo_.page_words();
+}
+
 std::optional<SocketLists> SchemeHarness::BadBlockInfo() {
   std::vector<u8> info(geo_.dev_blocks, 0);
   if (!scheme_->BB_GetBadBlockInfo(info.data())) return std::nullopt;

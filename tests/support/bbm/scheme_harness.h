@@ -213,6 +213,9 @@ class SchemeHarness {
   // 0xFFFF and the masks to 0, and BB_MarkAnalyzePageResult with each word's mask of the active
   // sockets that differ; an answer naming an active socket in its high byte ends the scan.
   std::vector<MarkRead> MarkScan(const Devices& pages);
+  // The page words the power-up's mark scan reads at most (every block's mark pages, each a
+  // whole page); 0 when the power-up reads no marks page by page.
+  u64 MarkScanWords();
   // BB_GetBadBlockInfo on a zeroed block array: the bad blocks per socket, or nothing when it
   // answered false.
   std::optional<SocketLists> BadBlockInfo();
