@@ -186,6 +186,8 @@ std::optional<u32> ParamAnswers::Value(const std::string& name) {
   const Entry* e = known == numbers_.end() ? Find(name) : nullptr;
   std::optional<u32> v = known != numbers_.end() ? known->second : std::nullopt;
   if (e) v = Number(*e);
+  if (const auto cap = caps_.find(name); e && v && cap != caps_.end())
+    v = std::min(*v, cap->second);
   if (v) last_ = *v;
   numbers_.emplace(name, v);
   given_[name].number = v;

@@ -67,6 +67,9 @@ class ParamAnswers {
 
   std::optional<u32> Value(const std::string& name);
   std::optional<std::string> Text(const std::string& name);
+  // A number answered for `name` is at most `most` (the job's bound on a setting that sizes
+  // the work of one run).
+  void Cap(const std::string& name, u32 most) { caps_[name] = most; }
 
   // Every answer given so far, by name: a number, a text or missing.
   struct Given {
@@ -92,6 +95,7 @@ class ParamAnswers {
   std::map<std::string, std::optional<u32>> numbers_;        // each name's first number answer
   std::map<std::string, std::optional<std::string>> texts_;  // and first text answer
   u32 last_ = 0;                                             // the last number answered
+  std::map<std::string, u32> caps_;
 };
 
 // An image area laid out from the input: some bytes at its start, at every page's or every

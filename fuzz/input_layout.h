@@ -79,6 +79,13 @@ inline constexpr u32 kJobMinBlocks = 16;
 inline constexpr u32 kJobBlockChoices = 113;  // 16 to 128 blocks
 // The image stays small so that one job runs in milliseconds.
 inline constexpr u64 kJobImageBudget = 64u << 10;
+// The power-up's mark scan reads every word of a block's mark pages through the simulated
+// registers (some microseconds a word under the sanitizers): a setting that asks for more mark
+// pages a block is answered with at most what keeps the scan within this many page words (and
+// at least the two pages that schemes check by default).
+inline constexpr u64 kJobScanBudget = 4u << 20;
+inline constexpr u32 kJobMarkPagesLeast = 2;
+inline constexpr const char* kJobMarkPagesParam = "BBM location Pages";
 // The programmer's FPGA: with the speed-up engine and bit-error counting (the default), the
 // plain x16 TSOP one (the standard path), or one with the mass-storage unit (streaming).
 inline constexpr u16 kJobFpgas[4] = {0xF116, 0xF019, 0xF112, 0xF117};

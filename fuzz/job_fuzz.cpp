@@ -283,6 +283,11 @@ JobOutcome RunJob(const u8* data, std::size_t size, std::optional<u32> pinned_id
   cfg.params.push_back({"Bad block handling type", out.id, ""});
   ParamAnswers answers(in, ParamEdges{g.blocks, g.image_blocks, g.pages_per_block, g.main_bytes(),
                                       g.spare_words * g.word_bytes(), g.max_bad});
+  // The power-up compares every word of each mark page through the controller's registers; a
+  // scheme whose mark pages a block are a setting is held to the scan the job's budget allows.
+  const u64 per_mark_page = u64{g.blocks} * (g.main_words + g.spare_words);
+  answers.Cap(kJobMarkPagesParam,
+              static_cast<u32>(std::max<u64>(kJobMarkPagesLeast, kJobScanBudget / per_mark_page)));
   ImageChoice image = ReadImage(in, g.page_bytes(), g.block_bytes(), g.image_area_bytes(), false);
   image.bytes.resize(static_cast<std::size_t>(image.reported));
   cfg.image = std::move(image.bytes);
