@@ -42,7 +42,7 @@ TEST(SpecialMarkJob, AnUnseenMarkPageHoldsTheMarkOrIsErased) {
   other[g.main_bytes() + 1] = 0x00;
   for (const auto& [held, fits] :
        std::vector<std::pair<std::vector<u8>, bool>>{{mark, true}, {blank, true}, {other, false}}) {
-    const e2e::PageSource pages = [&](u32 b, u32 p) {
+    const e2e::PageSource pages = [&, &held = held](u32 b, u32 p) {
       return b == 3 && p == 0 ? held : b == 3 && p == 1 ? mark : blank;
     };
     const std::string diff = e2e::DeviceMismatch(g, {3}, {}, {}, pages, {3});

@@ -214,8 +214,8 @@ TEST(BchMsbLeft, UnsupportedCodesAndLengthsAreRefused) {
   const Bytes data(2100, 0);
   u8 out[8] = {0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C, 0x5C};
   for (auto [m, t, len] : {std::tuple{12, 4, 512u}, {13, 41, 512u}, {13, 4, 2100u}}) {
-    const host::HostError e =
-        ecc_test::raised([&] { BchParityMsbLeft(m, t, data.data(), len, out); });
+    const host::HostError e = ecc_test::raised(
+        [&, m = m, t = t, len = len] { BchParityMsbLeft(m, t, data.data(), len, out); });
     EXPECT_EQ(e.number, 553u) << m << " " << t << " " << len;
     EXPECT_EQ(out[0], 0x5C);
   }
