@@ -80,7 +80,7 @@ inline constexpr u32 kJobBlockChoices = 113;  // 16 to 128 blocks
 // The image stays small so that one job runs in milliseconds.
 inline constexpr u64 kJobImageBudget = 64u << 10;
 // The power-up's mark scan reads every word of a block's mark pages through the simulated
-// registers (some microseconds a word under the sanitizers): a setting that asks for more mark
+// registers (about a microsecond a word under the sanitizers): a setting that asks for more mark
 // pages a block is answered with at most what keeps the scan within this many page words (and
 // at least the two pages that schemes check by default).
 inline constexpr u64 kJobScanBudget = 4u << 20;
