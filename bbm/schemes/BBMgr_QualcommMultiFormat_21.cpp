@@ -19,9 +19,11 @@ u32 BBMgr_QualcommMultiFormat_21::Initialize() {
         hostif::Format("QMP Partition %d Length = 0x%x\n", static_cast<int>(j), w.length).c_str());
     if (w.end != 0xFFFFFFFFu && w.end > m_dev_blocks)
       Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
-    // Each window is walked on its own from its Start: two windows sharing a block, neighbours
-    // or not, would give one device block to two image blocks.
-    bbm::kit::RefuseOverlap(*this, *m_parts, j, kSchemeFile);
+    // Each window is walked on its own from Start - header: two windows sharing a block,
+    // neighbours or not, would give one device block to two image blocks, and data pushed up
+    // by the header past its window's End would be walked by the next window, whose first
+    // blocks take the blocks below its Start, bad ones too.
+    bbm::kit::RefuseOffsetWindow(*this, *m_parts, j, blocks - 1, kSchemeFile);
   });
   FinishPartitions();
   return 0;

@@ -79,22 +79,31 @@ TEST(QualcommMultiFormat21Scheme, SettingErrors) {
 
 TEST(QualcommMultiFormat21Scheme, WindowsSharingABlockAreRefused) {
   // Partition 2 inside partition 0 (not its neighbour), and neighbours sharing block 20: the
-  // later walk hands out blocks the earlier one already gave to other image blocks.
+  // later walk hands out blocks the earlier one already gave to other image blocks. With a
+  // header of 5 blocks, partition 0's data (image blocks 7-11) runs past its End into partition
+  // 1's window, whose walk gives image block 10 device block 5 even where block 5 is bad.
   const struct {
     std::vector<Part> parts;
+    u32 offset;
     std::string text;
   } refused[] = {
       {{{4, 40, 30}, {41, 60, 8}, {8, 20, 3}},
+       1,
        "QMP Partition 2 Start to QMP Partition 2 End overlaps QMP Partition 0 Start to QMP "
        "Partition 0 End"},
       {{{4, 20, 5}, {20, 30, 5}},
+       1,
        "QMP Partition 1 Start to QMP Partition 1 End overlaps QMP Partition 0 Start to QMP "
        "Partition 0 End"},
+      {{{2, 7, 5}, {8, 15, 5}},
+       6,
+       "QMP Partition 0 Length with a data offset of 5 blocks exceeds the 6 blocks of its "
+       "partition"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text);
     SchemeHarness h(kGeo);
-    SetUp21(h, c.parts, 1);
+    SetUp21(h, c.parts, c.offset);
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
   }
   // Windows in descending order that share no block are walked as given.
