@@ -6,7 +6,12 @@ u32 BBMgr_QMP_v21_En_with_BB_Limitation::Initialize() {
   const u32 count = bbm::kit::ReadQmpPartitionCount(*this, kSchemeFile);
   m_data_offset = bbm::kit::ReadQmpDataOffset(*this, kSchemeFile);
   StartPartitions(count, bbm::kit::QmpOffsetBlocks(*this, m_data_offset, kSchemeFile));
-  bbm::kit::ReadQmp(*this, *m_parts, count, bbm::kit::QmpChecks::EndOnly(), kSchemeFile);
+  // The walk maps the logical blocks Start .. End: data pushed up by the header must stay
+  // inside them, and no two windows may share a block.
+  bbm::kit::ReadQmp(
+      *this, *m_parts, count, bbm::kit::QmpChecks::EndOnly(), kSchemeFile, [&](u32 j) {
+        bbm::kit::RefuseOffsetWindow(*this, *m_parts, j, m_data_offset_blocks, kSchemeFile);
+      });
   FinishPartitions();
   return 0;
 }

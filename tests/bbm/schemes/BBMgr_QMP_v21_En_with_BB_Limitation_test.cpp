@@ -163,6 +163,20 @@ TEST(QmpV21LimitationScheme, SettingErrors) {
       {"area end on the device end", [](SchemeHarness& h) { SetArea(h, 3, 10, 64, 1); }, ""},
       {"missing key", [](SchemeHarness& h) { h.host().clear_param("QMP Partition 0 Length"); },
        "Missing parameter: QMP Partition 0 Length"},
+      // The data of partition 0 (logical 1 to 10) would pass its End into partition 1's
+      // window, whose walk gives them the blocks below its Start, bad ones too.
+      {"data past the window's end",
+       [](SchemeHarness& h) {
+         SetUp21(h, {{0, 9, 10}, {10, 19, 5}}, 1);
+       },
+       "QMP Partition 0 Length with a data offset of 1 blocks exceeds the 10 blocks of its "
+       "partition"},
+      {"windows sharing a block",
+       [](SchemeHarness& h) {
+         SetUp21(h, {{0, 19, 10}, {19, 30, 5}}, 1);
+       },
+       "QMP Partition 1 Start to QMP Partition 1 End overlaps QMP Partition 0 Start to QMP "
+       "Partition 0 End"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
