@@ -1,5 +1,6 @@
 #include "bbm/kit/bbt_two_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,22 +37,20 @@ bool TooManyBadOnTop(const BadList& list, u32 devBlocks) {
   return devBlocks > 0 && list.CountInRange(lo, devBlocks - 1) > 2;
 }
 
-bool FailSharedTargets(const BadBlockMgr& m, const PartitionMaps& maps,
-                       const std::function<bool(u32 logical)>& programmed, bool zeroIsNone,
-                       u32 skipMask) {
+bool FailSharedTargets(const BadBlockMgr& m, u32 blocks,
+                       const std::function<u32(u32 s, u32 logical)>& target,
+                       const std::function<bool(u32 logical)>& programmed, u32 skipMask) {
   constexpr u32 kNone = 0xFFFFFFFFu;
   bool stop = false;
-  std::vector<bool> wanted;
+  std::vector<signed char> wanted(blocks, -1);  // programmed(l), asked once for all sockets
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if ((skipMask >> s) & 1u) continue;
-    const BlockMap& map = maps[s];
-    if (wanted.size() < map.size())
-      for (u32 l = static_cast<u32>(wanted.size()); l < map.size(); ++l)
-        wanted.push_back(programmed(l));
     std::vector<u32> owner(m.m_dev_blocks, kNone);
-    for (u32 l = 0; l < map.size(); ++l) {
-      const u32 p = map[l];
-      if (!wanted[l] || p >= m.m_dev_blocks || (zeroIsNone && p == 0 && l != 0)) continue;
+    for (u32 l = 0; l < blocks; ++l) {
+      const u32 p = target(s, l);
+      if (p >= m.m_dev_blocks) continue;
+      if (wanted[l] < 0) wanted[l] = programmed(l) ? 1 : 0;
+      if (!wanted[l]) continue;
       if (owner[p] == kNone) {
         owner[p] = l;
         continue;
@@ -64,6 +63,21 @@ bool FailSharedTargets(const BadBlockMgr& m, const PartitionMaps& maps,
     }
   }
   return stop;
+}
+
+bool FailSharedTargets(const BadBlockMgr& m, const PartitionMaps& maps,
+                       const std::function<bool(u32 logical)>& programmed, bool zeroIsNone,
+                       u32 skipMask) {
+  constexpr u32 kNone = 0xFFFFFFFFu;
+  u32 blocks = 0;
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    if (!((skipMask >> s) & 1u)) blocks = std::max<u32>(blocks, maps[s].size());
+  const auto target = [&](u32 s, u32 l) {
+    if (l >= maps[s].size()) return kNone;
+    const u32 p = maps[s][l];
+    return zeroIsNone && p == 0 && l != 0 ? kNone : p;
+  };
+  return FailSharedTargets(m, blocks, target, programmed, skipMask);
 }
 
 bool SignatureAt(const u16* page, u32 at, const u8* sig, bool wide) {

@@ -44,6 +44,12 @@ bool TooManyBadOnTop(const BadList& list, u32 devBlocks);
 bool FailSharedTargets(const BadBlockMgr& m, const PartitionMaps& maps,
                        const std::function<bool(u32 logical)>& programmed, bool zeroIsNone,
                        u32 skipMask = 0);
+// The same check over image blocks 0..blocks-1 whose targets are worked out on the fly:
+// `target(s, l)` is image block l's device block on socket s, 0xFFFFFFFF (or beyond the device)
+// when it has none there.
+bool FailSharedTargets(const BadBlockMgr& m, u32 blocks,
+                       const std::function<u32(u32 s, u32 logical)>& target,
+                       const std::function<bool(u32 logical)>& programmed, u32 skipMask = 0);
 
 // ---- reading -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/bbt_two_block.h"
 #include "bbm/kit/built_at.h"
 #include "bbm/kit/partition.h"
 #include "hostif/format.h"
@@ -118,6 +119,7 @@ bool BBMgr_MultiPartitionStyle::BadBlocksReadNotify() {
   const bbm::kit::ShortageHook report =
       bbm::kit::NotEnoughBlocks(m_api_p, "Not enough blocks in partition %d on SKT %d \n");
   bool stop = false;
+  u32 short_sockets = 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     const bbm::kit::BadList bad = bbm::kit::BadList::Of(*this, s);
     for (u32 j = 0; j < kPartitions; ++j) {
@@ -130,11 +132,27 @@ bool BBMgr_MultiPartitionStyle::BadBlocksReadNotify() {
       const u32 n = bad.CountInRange(start, end);
       if (u64{end} - start + 1 - n < held) {
         stop = report(s, j, n) || stop;
+        short_sockets |= 1u << s;
         break;
       }
     }
   }
-  return stop;
+  // A block pushed onto a block that another partition programs (overlapping windows, or two
+  // open windows' walks meeting past their data) leaves one of the two without a block: the
+  // socket fails, naming both.
+  const auto walked = [&](u32 s, u32 l) -> u32 {
+    const u32 j = FindPartition(l);
+    if (j == kPartitions) return kAllOnes;
+    const bbm::kit::BadList bad = bbm::kit::BadList::Of(*this, s);
+    if (m_part_style[j] == kStyleNone) return bad.Contains(l) ? kAllOnes : l;
+    if (m_part_style[j] != kStyleSkip) return kAllOnes;
+    const u64 p = bad.SkipUp(l, m_part_start[j]);
+    return p < m_dev_blocks ? static_cast<u32>(p) : kAllOnes;
+  };
+  const auto programmed = [&](u32 l) { return FindPartition(l) != kPartitions; };
+  return bbm::kit::FailSharedTargets(*this, NumBlocksProgGet(), walked, programmed,
+                                     short_sockets) ||
+         stop;
 }
 
 bool BBMgr_MultiPartitionStyle::BBMDisturbBlankCheck() {

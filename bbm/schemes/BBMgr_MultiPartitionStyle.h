@@ -37,7 +37,9 @@ class BBMgr_MultiPartitionStyle : public BadBlockMgr {
   // The image page; for a style 0 block per socket, none where the socket lists it bad.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The base checks; then a socket whose good blocks in a style 1 partition's window are fewer
-  // than the partition's blocks fails ("Not enough blocks in partition %d on SKT %d \n").
+  // than the partition's blocks fails ("Not enough blocks in partition %d on SKT %d \n"), and
+  // so does one on which two programmed blocks go to one device block ("Blocks %u and %u of
+  // DUT%u both go to block %u").
   bool BadBlocksReadNotify() override;
   // True when a partition in use has style 0; worked out once per Initialize.
   bool BBMDisturbBlankCheck() override;

@@ -95,23 +95,46 @@ TEST(MultiPartitionStyle, ASkipWindowShortOfGoodBlocksFailsItsSocket) {
   EXPECT_TRUE(h.Scan({{{5}, {}, {}, {}}}));
 }
 
-// Partition 1 skips in the window 0..14 with data 0..6; partition 2 keeps 7..15 in place. A
-// socket's bad block 3 pushes logical 6 onto block 7, which partition 2 holds: it gets no block
-// there instead of a second program of block 7.
-TEST(MultiPartitionStyle, ABlockPushedOntoAnotherPartitionsBlockGetsNone) {
-  SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .pages_per_block = 1});
-  SetStyles(h, {{0, 14, 7, 1}, {7, 15, 9, 0}});
-  BadBlockMgr& x = h.Create(kId);
-  const bbmtest::SocketLists bad = {{{}, {3}, {}, {}}};
-  ASSERT_FALSE(h.Scan(bad));
-  u32 phys[4];
-  x.BlockNumTranslate(6, phys);
-  EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{6, kNone, 6, 6}));
-  x.BlockNumTranslate(5, phys);
-  EXPECT_EQ(phys[1], 6u);
-  x.BlockNumTranslate(7, phys);
-  EXPECT_EQ(phys[1], 7u);
-  h.Program();  // the strict harness: no block programmed twice
+// A block pushed onto a block that another partition programs too gets no block there, instead
+// of a second program, and the socket fails: its data would be lost. Partition 1 skips in the
+// window 0..14 with data 0..6 and partition 2 keeps 7..15 in place: socket 1's bad block 3
+// pushes logical 6 onto block 7. Or two open windows (no End) 0.. with data 0..2 and 3.. with
+// data 3: socket 1's bad blocks 1..3 push logical 1 and logical 3 both onto block 4.
+TEST(MultiPartitionStyle, ABlockPushedOntoAnotherPartitionsBlockFailsItsSocket) {
+  const struct Case {
+    std::vector<Style> parts;
+    std::vector<u32> bad;
+    u32 pushed, to;  // a pushed block and its translation on socket 1
+    const char* log;
+  } cases[] = {
+      {{{0, 14, 7, 1}, {7, 15, 9, 0}}, {3}, 6, kNone, "Blocks 6 and 7 of DUT3 both go to block 7"},
+      {{{0, kNone, 3, 1}, {3, kNone, 1, 1}}, {1, 2, 3}, 1, 4,
+       "Blocks 1 and 3 of DUT3 both go to block 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .pages_per_block = 1});
+    SetStyles(h, c.parts);
+    BadBlockMgr& x = h.Create(kId);
+    ASSERT_FALSE(h.Scan({{{}, c.bad, {}, {}}}));
+    EXPECT_EQ(h.host().log().back(), c.log);
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    u32 phys[4];
+    x.BlockNumTranslate(c.pushed, phys);
+    EXPECT_EQ(phys[1], c.to);
+    EXPECT_EQ(phys[0], c.pushed);
+    h.Program();  // the strict harness: no block programmed twice on a socket that passes
+  }
+  // Without the bad blocks both layouts pass.
+  for (const Case& c : cases) {
+    SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .pages_per_block = 1});
+    SetStyles(h, c.parts);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({}));
+    EXPECT_TRUE(h.host().socket_fails().empty());
+    h.Program();
+  }
 }
 
 TEST(MultiPartitionStyle, ErrorsAndTheBlankCheckAnswer) {
