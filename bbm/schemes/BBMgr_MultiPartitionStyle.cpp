@@ -149,7 +149,8 @@ bool BBMgr_MultiPartitionStyle::BadBlocksReadNotify() {
     const u64 p = bad.SkipUp(l, m_part_start[j]);
     return p < m_dev_blocks ? static_cast<u32>(p) : kAllOnes;
   };
-  const auto programmed = [&](u32 l) { return FindPartition(l) != kPartitions; };
+  // A block in no partition is walked to no block, so every block walked somewhere is programmed.
+  const auto programmed = [](u32) { return true; };
   return bbm::kit::FailSharedTargets(*this, NumBlocksProgGet(), walked, programmed,
                                      short_sockets) ||
          stop;
