@@ -38,11 +38,15 @@ void RefuseOverLength(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 
 }
 
 void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file) {
-  if (i == 0 || !set[i].used() || !set[i - 1].used()) return;
-  if (set[i].start <= set[i - 1].end)
-    RaiseFor(
-        m, 553, __LINE__, file,
-        hostif::Format("%s does not lie above %s", set.StartName(i), set.EndName(i - 1)).c_str());
+  if (!set[i].used()) return;
+  // The used partition before i: partitions not used in between do not break the order.
+  u32 p = i;
+  while (p > 0 && !set[p - 1].used()) --p;
+  if (p == 0) return;
+  --p;
+  if (set[i].start <= set[p].end)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s does not lie above %s", set.StartName(i), set.EndName(p)).c_str());
 }
 
 void RefuseUnorderedLayout(const BadBlockMgr& m, const PartitionSet& set, const char* file) {

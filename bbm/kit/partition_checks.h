@@ -16,8 +16,9 @@ void RefuseInverted(const BadBlockMgr& m, const PartitionSet& set, u32 i, const 
 // Used partition i whose Length plus `extra` blocks exceeds its window (Size = End - Start + 1).
 void RefuseOverLength(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 extra,
                       const char* file);
-// Used partition i (i > 0) whose Start does not lie above the End of partition i - 1, for
-// layouts that need the partitions in ascending block order.
+// Used partition i whose Start does not lie above the End of the used partition before it
+// (partitions not used in between are passed over), for layouts that need the partitions in
+// ascending block order.
 void RefuseNotAscending(const BadBlockMgr& m, const PartitionSet& set, u32 i, const char* file);
 // The layout the sixteen-partition skip schemes walk: no holes, then RefuseUnordered (each used
 // partition with End at or above Start, a Length its window holds and a Start above the

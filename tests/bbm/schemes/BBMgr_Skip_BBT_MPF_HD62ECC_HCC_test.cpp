@@ -153,6 +153,15 @@ TEST(SkipBbtMpfHd62eccHcc, RefusedSettingsAndDevices) {
     h.host().set_work_space_size(2097151);
     h.ExpectError([&] { Create(h); }, 545, "Work Space not large enough, check Database !!!");
   }
+  {
+    // Partitions not used in between do not hide a window below the one before them.
+    SchemeHarness h(kGeo);
+    bbtcases::SetParts(h, {{2, 10, 5}, {bbtcases::kNone, bbtcases::kNone, 0},
+                           {bbtcases::kNone, bbtcases::kNone, 0}, {0, 0, 0}});
+    h.host().set_param("Spare area size in data file", 12);
+    h.ExpectError([&] { h.Create(kId); }, 553,
+                  "QMP Partition 4 Start does not lie above QMP Partition 1 End");
+  }
   SchemeHarness h(kGeo);
   Create(h);
   EXPECT_FALSE(h.Scan({{{}, {}, {1020, 1021, 1023}, {}}}));

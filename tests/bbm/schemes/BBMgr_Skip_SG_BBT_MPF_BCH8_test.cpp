@@ -111,8 +111,7 @@ TEST(SkipSgBbtMpfBch8, BoundsAndOnePageChecks) {
     const char* text;
   } kLayouts[] = {
       {{{0, 99, 90}, {bbtcases::kNone, 0, 0}, {50, 60, 5}},
-       "QMP Partition 3 Start to QMP Partition 3 End overlaps QMP Partition 1 Start to QMP "
-       "Partition 1 End"},
+       "QMP Partition 3 Start does not lie above QMP Partition 1 End"},
       {{{0, 99, 100}, {100, 1023, 925}},
        "QMP Partition 2 Length exceeds the 924 blocks of its partition"},
       {{{100, 199, 90}, {0, 99, 90}},
