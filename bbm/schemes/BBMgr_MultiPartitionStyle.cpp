@@ -1,6 +1,7 @@
 #include "bbm/schemes/BBMgr_MultiPartitionStyle.h"
 
 #include <string>
+#include <vector>
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/bbt_two_block.h"
@@ -140,8 +141,11 @@ bool BBMgr_MultiPartitionStyle::BadBlocksReadNotify() {
   // A block pushed onto a block that another partition programs (overlapping windows, or two
   // open windows' walks meeting past their data) leaves one of the two without a block: the
   // socket fails, naming both.
+  const u32 blocks = NumBlocksProgGet();
+  std::vector<u32> part(blocks);  // each block's partition, looked up once for all sockets
+  for (u32 l = 0; l < blocks; ++l) part[l] = FindPartition(l);
   const auto walked = [&](u32 s, u32 l) -> u32 {
-    const u32 j = FindPartition(l);
+    const u32 j = part[l];
     if (j == kPartitions) return kAllOnes;
     const bbm::kit::BadList bad = bbm::kit::BadList::Of(*this, s);
     if (m_part_style[j] == kStyleNone) return bad.Contains(l) ? kAllOnes : l;
@@ -151,9 +155,7 @@ bool BBMgr_MultiPartitionStyle::BadBlocksReadNotify() {
   };
   // A block in no partition is walked to no block, so every block walked somewhere is programmed.
   const auto programmed = [](u32) { return true; };
-  return bbm::kit::FailSharedTargets(*this, NumBlocksProgGet(), walked, programmed,
-                                     short_sockets) ||
-         stop;
+  return bbm::kit::FailSharedTargets(*this, blocks, walked, programmed, short_sockets) || stop;
 }
 
 bool BBMgr_MultiPartitionStyle::BBMDisturbBlankCheck() {
