@@ -103,25 +103,20 @@ int ImxBch4Dbbt::PageDataGet(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode
                              ImagePageInfo& info) {
   mode = BadBlockMgr::common;
   m_.BadBlockMgr::PageDataGet(block, page, mode, data, info);
-  if (block >= m_fw_start_block) {
-    // Partition 2 is kept in place: a socket's bad block there gets nothing either.
-    m_block_map.WithholdBadTargets(m_, block, mode, data);
-    return 0;
-  }
-  if (block >= m_fcb_copies) {
+  if (block < m_fw_start_block && block >= m_fcb_copies) {
     if (page == 0 || page == 4) {
       PageBuffers& src = page == 0 ? m_dbbt_page : m_bbt_page;
       mode = BadBlockMgr::per_socket;
       for (u32 s = 0; s < kMaxSockets; ++s) data[s] = src[s].get();
     }
-  } else if (block == 0 && page == 0 && m_.m_page_sz_bytes >= kFcbPageBytes) {
+  } else if (block < m_fw_start_block && block == 0 && page == 0 &&
+             m_.m_page_sz_bytes >= kFcbPageBytes) {
     ImxVerifyFcb(m_, kPageTexts, m_trace_level, data[0], block, page, file_);
   }
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!BadList::Of(m_, s).Contains(block)) continue;
-    mode = BadBlockMgr::per_socket;
-    data[s] = nullptr;
-  }
+  // Every block, the boot blocks too, goes where its partition's walk sends it: a socket gets
+  // nothing there only when that block is one it reported bad (partitions kept in place hold
+  // their bad blocks).
+  m_block_map.WithholdBadTargets(m_, block, mode, data);
   return 0;
 }
 

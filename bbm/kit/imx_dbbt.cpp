@@ -281,13 +281,13 @@ void ImxDbbt::BootBlockPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode
     mode = BadBlockMgr::per_socket;
     for (u32 s = 0; s < kMaxSockets; ++s) data[s] = src[s].get();
   }
-  for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!BadList::Of(m_, s).Contains(block)) continue;
-    mode = BadBlockMgr::per_socket;
-    data[s] = nullptr;
-    if (f_.texts.badIgnored && m_trace_level != 0 && page == 0)
-      Log(hostif::Format(f_.texts.badIgnored, SktNumber(s), block));
-  }
+  // A boot block goes where its partition's walk sends it, as every other block does: a socket
+  // gets nothing there only when that block is one it reported bad. (A skipping partition can
+  // lie below the firmware; testing the image block's own number would drop its data there.)
+  const u32 withheld = m_block_map.WithholdBadTargets(m_, block, mode, data);
+  if (!f_.texts.badIgnored || m_trace_level == 0 || page != 0) return;
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    if ((withheld >> s) & 1u) Log(hostif::Format(f_.texts.badIgnored, SktNumber(s), block));
 }
 
 void ImxDbbt::LastPartitionPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data) {

@@ -122,15 +122,18 @@ void ImxBlockMaps::Translate(u32 logical, u32* phys) const {
     phys[s] = logical < maps_[s].size() ? maps_[s][logical] : kNone;
 }
 
-void ImxBlockMaps::WithholdBadTargets(const BadBlockMgr& m, u32 logical,
-                                      BadBlockMgr::DATA_MODE_E& mode, u8** data) const {
+u32 ImxBlockMaps::WithholdBadTargets(const BadBlockMgr& m, u32 logical,
+                                     BadBlockMgr::DATA_MODE_E& mode, u8** data) const {
   u32 phys[kMaxSockets];
   Translate(logical, phys);
+  u32 withheld = 0;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (!BadList::Of(m, s).Contains(phys[s])) continue;
     mode = BadBlockMgr::per_socket;
     data[s] = nullptr;
+    withheld |= 1u << s;
   }
+  return withheld;
 }
 
 }  // namespace bbm::kit

@@ -115,8 +115,9 @@ class ImxBlockMaps {
   void Translate(u32 logical, u32* phys) const;
   // A partition kept in place holds the socket's bad blocks too: each socket whose block for
   // `logical` is in its bad-block list gets no page there (mode per socket, its pointer null).
-  void WithholdBadTargets(const BadBlockMgr& m, u32 logical, BadBlockMgr::DATA_MODE_E& mode,
-                          u8** data) const;
+  // Returns the sockets withheld (bit s for socket s).
+  u32 WithholdBadTargets(const BadBlockMgr& m, u32 logical, BadBlockMgr::DATA_MODE_E& mode,
+                         u8** data) const;
   // Socket s's listed bad blocks in partition j's window at the last Build.
   u32 bad(u32 socket, u32 partition) const {
     return socket < kMaxSockets && partition < ImxPartitionTable::kPartitions
