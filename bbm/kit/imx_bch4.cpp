@@ -173,6 +173,7 @@ void ImxBch4Dbbt::CreateDBBTPage() {
 }
 
 bool ImxBch4Dbbt::BadBlocksReadNotify() {
+  m_search.ListsKnown(m_dbbt_last_end);
   if (const bool failed = m_.BadBlockMgr::BadBlocksReadNotify()) return failed;
   stop_ = false;
   if (MapBlocks()) stop_ = true;

@@ -246,6 +246,13 @@ bool ImxTableSearch::Info(BadBlockMgr& m, const ImxTexts& t, u8* info) {
     if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0x4242, 1)) stop_ = true;
   }
   for (u32 b = 0; b < m.m_dev_blocks; ++b) info[b] = b < mask_.size() ? mask_[b] : 0;
+  if (!lists_known_ || listed_up_to_ == 0) return true;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!recognised_[s]) continue;
+    for (const auto& e : BadList::Of(m, s))
+      if (e.blockNum > listed_up_to_ && e.blockNum < m.m_dev_blocks)
+        info[e.blockNum] = static_cast<u8>(info[e.blockNum] | (1u << s));
+  }
   return true;
 }
 

@@ -152,6 +152,16 @@ class ImxTableSearch {
   // BB_GetBadBlockInfo: false when nothing was found (or info is null); otherwise each active
   // socket without a recognised table is failed (code 0x4242) and info gets the mask.
   bool Info(BadBlockMgr& m, const ImxTexts& t, u8* info);
+  // The tables list a socket's bad blocks only up to block `last` ("iMX DBBT last partition
+  // included in DBBT"; 0: every one), so they cannot tell the bad blocks past it. Once this
+  // power cycle's scan has given the scheme its lists, Info takes a recognised socket's bad
+  // blocks past `last` from its list: the power-down scan then finds the bad blocks the
+  // power-up found. NewCycle, before each power-up's scan, forgets the lists.
+  void ListsKnown(u32 last) {
+    listed_up_to_ = last;
+    lists_known_ = true;
+  }
+  void NewCycle() { lists_known_ = false; }
 
   s32 found() const { return found_; }  // DBBT pages seen; -1 before any
   bool recognised(u32 s) const { return recognised_[s]; }
@@ -170,6 +180,8 @@ class ImxTableSearch {
   std::array<u32, kMaxSockets> count_{};
   HostArray<u8> mask_;
   bool stop_ = false;
+  u32 listed_up_to_ = 0;
+  bool lists_known_ = false;
 };
 
 }  // namespace bbm::kit

@@ -480,6 +480,7 @@ void ImxDbbt::PrintMappedBlocks(u32 socket) {
 }
 
 bool ImxDbbt::BadBlocksReadNotify(const std::function<bool()>& map) {
+  m_search.ListsKnown(m_dbbt_last_end);
   if (const bool failed = m_.BadBlockMgr::BadBlocksReadNotify()) return failed;
   stop_ = false;
   if (map ? map() : MapBlocks()) stop_ = true;

@@ -69,6 +69,10 @@ class ImxBodyOps : public Base {
   }
   int BB_TableGetNumPages() override { return kImxTablePages; }
   bool BB_GetBadBlockInfo(u8* info) override { return body().BB_GetBadBlockInfo(info); }
+  void ResetVariantBeforeBBScan() override {
+    Base::ResetVariantBeforeBBScan();
+    body().m_search.NewCycle();
+  }
 
  private:
   auto& body() { return static_cast<Layout&>(*this).m_imx; }

@@ -146,6 +146,39 @@ TEST(ImxDbbtJob, TablesAndChipIdInFourSocketsThenReadBack) {
   }));
 }
 
+// With "iMX DBBT last partition included in DBBT" the tables list only the bad blocks up to
+// that partition's End; the power-down scan, which reads the tables back, still finds the bad
+// blocks past it that the power-up found, so no socket fails as changed.
+TEST(ImxDbbtJob, TablesCutAtAPartitionPassTheClosingScan) {
+  const nandprog::Geometry g = e2e::ShrinkDevice();
+  nandprog::JobConfig cfg = ImxJob(g);
+  cfg.params.push_back({"iMX DBBT last partition included in DBBT", 1, ""});
+  const Bytes image = cfg.image;
+  nandprog::Job job(cfg);
+  const nandprog::JobResult r = job.Run();
+  ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
+  EXPECT_FALSE(std::any_of(r.log.begin(), r.log.end(), [](const std::string& l) {
+    return l.find("Inconsistent Bad Block Info") != std::string::npos;
+  }));
+  const u32 pb = g.page_bytes();
+  const Bytes dbbt_image(image.begin() + 4 * g.pages_per_block * pb,
+                         image.begin() + (4 * g.pages_per_block + 1) * pb);
+  for (u32 s = 1; s <= 4; ++s) {
+    SCOPED_TRACE("socket " + std::to_string(s));
+    std::vector<u32> listed;
+    for (u32 b : kBad.at(s))
+      if (b <= kParts[0].end) listed.push_back(b);
+    const sim::NandDevice& dev = job.board().dut(nandprog::Dut(s));
+    for (u32 b = 4; b < 8; ++b) {
+      if (kBad.at(s).count(b)) continue;
+      EXPECT_EQ(dev.page(b, 0),
+                imxpages::Dbbt28(dbbt_image, static_cast<u32>(listed.size()), 2048, false));
+      EXPECT_EQ(dev.page(b, 4), imxpages::List28(pb, 2048, listed, false));
+    }
+    EXPECT_EQ(r.sockets[s - 1].bad_blocks, kBad.at(s).size());
+  }
+}
+
 // The sixteen-partition skip scheme: each partition's data in its window's good blocks of every
 // socket, everything outside the data left erased.
 TEST(SkipBch8Imx6Job, EachPartitionInItsWindow) {

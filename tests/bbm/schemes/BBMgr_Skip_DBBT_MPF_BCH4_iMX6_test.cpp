@@ -233,6 +233,26 @@ TEST(SkipDbbtMpfBch4Imx6, ReadsItsOwnTablesBack) {
   EXPECT_TRUE(h.host().socket_fails().empty());
 }
 
+// Tables cut at partition 1 (End 7) list only the bad blocks up to it. The power-down scan of
+// the same power cycle reads them back with the bad blocks past it that the power-up found, so
+// nothing looks changed; a new power-up has only what the tables list.
+TEST(SkipDbbtMpfBch4Imx6, TablesCutAtAPartitionReadBackWithThisCyclesBadBlocks) {
+  SchemeHarness h(kGeo);
+  h.AllowBadTarget(kKeptInPlace);
+  h.host().set_param("bad block detection", 2);
+  h.host().set_param("iMX DBBT last partition included in DBBT", 1);
+  BadBlockMgr& x = Made(h);
+  const SocketLists bad = {{{5, 50}, {}, {}, {41}}};
+  ASSERT_FALSE(h.Scan(bad));
+  const bbmtest::Devices dev = h.Program();
+  EXPECT_EQ(dev[0].at({4, 4}), imxpages::Bch4List({5}, 2048, 2112, kMarker));
+  x.BB_InitialHandleBBMark();
+  h.TableScan(dev);
+  EXPECT_EQ(h.BadBlockInfo(), bad);
+  ASSERT_FALSE(h.PowerUp(dev, bad));
+  imxdbbt::ExpectLists(x, {{{5}, {}, {}, {}}});
+}
+
 TEST(SkipDbbtMpfBch4Imx6, ConstantAnswersAndTheDestructorLine) {
   SchemeHarness h(kGeo);
   BadBlockMgr& x = Made(h);
