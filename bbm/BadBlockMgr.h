@@ -463,6 +463,9 @@ class BadBlockMgr {
   [[noreturn]] void Raise(u32 error, u32 line, const char* file, const char* text = nullptr) const;
   // The active DUT mask of LM_Phapi (bit s = socket s).
   static u32 ActiveSockets();
+  // Entries of each bad-block list as Initialize sized them: min(m_blk_bad_max, m_dev_blocks) +
+  // 1, so that no allowance wraps or asks for more than the device can list.
+  u32 BadListEntries() const { return m_bb_table_entries; }
 
  private:
   static void* operator new(std::size_t) = delete;  // schemes live in the aligned pool

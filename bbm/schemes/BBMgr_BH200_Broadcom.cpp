@@ -57,8 +57,9 @@ u32 BBMgr_BH200_Broadcom::Initialize() {
                 .c_str());
   DeselectPartitionGaps();
   AllocMaps();
+  // The remapped copies hold what the base's lists hold, so they are sized as those are.
   for (auto& list : m_xorBadList)
-    if (list.empty() && !list.Alloc(m_api_p, m_blk_bad_max + 1))
+    if (list.empty() && !list.Alloc(m_api_p, BadListEntries()))
       Raise(553, __LINE__, kSchemeFile, "Allocation of the remapped bad block lists failed.");
   return 0;
 }

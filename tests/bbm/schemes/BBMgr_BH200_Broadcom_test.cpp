@@ -121,6 +121,23 @@ TEST(BH200BroadcomScheme, PartitionsWalkTheRemappedSpace) {
   EXPECT_TRUE(h.host().socket_fails().empty());
 }
 
+// The remapped lists hold the socket's listed bad blocks whatever the allowance: one that would
+// wrap the list size (0xFFFFFFFF) or ask for more than 32 bits of bytes (0x20000000) still has
+// image block 1 skip device block 993 (remapped 1).
+TEST(BH200BroadcomScheme, AnyBadBlockAllowanceKeepsTheBadBlocks) {
+  for (const u32 allowance : {0xFFFFFFFFu, 0x20000000u}) {
+    SCOPED_TRACE(allowance);
+    Geometry g = k128;
+    g.max_bad = allowance;
+    SchemeHarness h(g);
+    partcases::SetParts(h, {{0, 99, 36}}, 16);
+    h.Create(kXor);
+    ASSERT_FALSE(h.Scan({{{993}, {}, {}, {}}}));
+    EXPECT_EQ(h.Translation()[0][1], 994u);
+    h.Program();  // strict: nothing into the bad block
+  }
+}
+
 TEST(BH200BroadcomScheme, ShortWindowsCountRemappedBadBlocks) {
   SchemeHarness h(k128);
   // Partition 0 (remapped 0-9, device 992-1001) has one block to spare; partition 1 (remapped
