@@ -22,7 +22,9 @@ u32 BBMgr_QualcommMPF_21::Initialize() {
   m_parts.emplace(kFormat, m_num_parts);
 
   m_offset_blocks = bbm::kit::QmpOffsetBlocks(*this, m_data_offset, kSchemeFile);
-  for (u64 b = 0; b < m_offset_blocks; ++b) m_api_p->BlockSelect(1, static_cast<u32>(b), 0);
+  // An offset past the device deselects the device's blocks only: no block past it goes to the
+  // host.
+  for (u32 b = 0; b < m_offset_blocks && b < m_dev_blocks; ++b) m_api_p->BlockSelect(1, b, 0);
 
   m_parts->Read(*this, m_num_parts, 1, kSchemeFile, [&](u32 j) {
     const bbm::kit::Window& w = (*m_parts)[j];

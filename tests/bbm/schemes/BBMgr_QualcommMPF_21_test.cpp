@@ -202,12 +202,24 @@ TEST(QualcommMpf21Scheme, ParameterAndLayoutErrors) {
   }
 }
 
-// An unused partition holds no data: its Length keeps no block selected.
+// An unused partition holds no data: its Length keeps no block selected. A data offset past the
+// device (70 blocks of 64) with no partition used deselects every block, none past the device.
 TEST(QualcommMpf21Scheme, UnusedPartitionsSelectNothing) {
+  {
+    SchemeHarness h(kGeo);
+    SetUp21(h, {{10, 19, 8}, {kNone, 0, 6}}, 1);
+    h.Create(kQmp21);
+    EXPECT_EQ(partcases::Selected(h, 64), partcases::Range(11, 18));
+  }
   SchemeHarness h(kGeo);
-  SetUp21(h, {{10, 19, 8}, {kNone, 0, 6}}, 1);
+  SetUp21(h, {{kNone, kNone, 0}}, 70);
   h.Create(kQmp21);
-  EXPECT_EQ(partcases::Selected(h, 64), partcases::Range(11, 18));
+  EXPECT_EQ(partcases::Selected(h, 64), std::vector<u32>{});
+  for (const std::string& e : h.BlockSelectLog()) {
+    if (e != "done") {
+      EXPECT_LT(std::stoul(e.substr(e.find(':') + 1)), 64u) << e;
+    }
+  }
 }
 
 }  // namespace
