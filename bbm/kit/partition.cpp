@@ -195,7 +195,10 @@ bool IsShort(Shortage rule, const Window& w, u32 bad) {
     case Shortage::kLengthOrOverSpare:
       return w.length > w.size() || bad > spare;
     case Shortage::kSignedOverSpare:
-      return static_cast<s32>(bad - spare) > 0;
+      // The signed count makes a Length above the window short until Length - Size reaches
+      // 2^31; past that it wraps. Such a Length is short whatever its size: the blocks past End
+      // would stay selected with no block to go to.
+      return w.length > w.size() || static_cast<s32>(bad - spare) > 0;
     case Shortage::kAllBad:
       return bad >= w.size();
   }

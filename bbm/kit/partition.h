@@ -117,7 +117,7 @@ class PartitionSet {
 enum class Shortage : u8 {
   kOverSpare,          // bad > Size - Length (unsigned)
   kLengthOrOverSpare,  // Length > Size, or bad > Size - Length
-  kSignedOverSpare,    // bad - (Size - Length) > 0 as a signed 32-bit value
+  kSignedOverSpare,    // Length > Size, or bad - (Size - Length) > 0 as a signed 32-bit value
   kAllBad,             // bad >= Size: no good block left in the window
 };
 

@@ -51,29 +51,18 @@ class PartitionMapLayout : public Base {
     return m_block_map_p.Build(*this, parts, rules, NotEnoughBlocks(this->m_api_p, text),
                                Self::kSchemeFile);
   }
-  // Rules for layouts whose Length may lie above its window, with `shortage` as the family's
-  // test: a socket holding bad blocks in such a window is reported short with `text` also when
-  // that test misses it because its spare count wraps (a Length far above the window: the walk
-  // would push data past End, past the device, with the socket passing); after each socket's
-  // walks, DropPastDevice. `parts` must outlive the rules.
-  MapRules FitRules(const PartitionSet& parts, const char* text,
-                    Shortage shortage = Shortage::kOverSpare) {
+  // Rules for layouts whose Length may lie above its window: `shortage`, the family's test, must
+  // count such a Length short on every socket (kLengthOrOverSpare, kSignedOverSpare), as the walk
+  // maps only Start .. End and the selected blocks behind End would never be written with the
+  // socket passing; after each socket's walks, DropPastDevice.
+  MapRules FitRules(Shortage shortage = Shortage::kLengthOrOverSpare) const {
     MapRules r;
     r.shortage = shortage;
-    r.partitionCheck = [this, &parts, text, shortage](u32 s, u32 i) {
-      const u32 bad = m_block_map_p.bad(s, i);
-      return Overrun(parts[i], bad, shortage) && NotEnoughBlocks(this->m_api_p, text)(s, i, bad);
-    };
     r.socketDone = [this](u32, BlockMap& map) {
       DropPastDevice(map);
       return false;
     };
     return r;
-  }
-  // Whether window w with `bad` bad blocks in it has a Length above its size that `shortage`
-  // does not report short (its spare count wraps): the walk would push data past End.
-  static bool Overrun(const Window& w, u32 bad, Shortage shortage) {
-    return w.start <= w.end && w.length > w.size() && bad != 0 && !IsShort(shortage, w, bad);
   }
   // Blocks selected for programming that a walk over overlapping or oversized windows put at or
   // past the device end name no block: 0xFFFFFFFF (nothing is programmed there). Blocks out of

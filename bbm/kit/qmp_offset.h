@@ -85,17 +85,15 @@ class QmpOffsetLayout : public PartitionMapLayout<Self, Base> {
       BuildPositionMarks(*this, this->m_special_mark_p, 64, "BB Mark position",
                          "device data width specified niether 16 nor 8!?", Self::kSchemeFile);
   }
-  // The walk of every used partition with `rules` besides the family's. The family's signed
-  // spare count wraps for a Length far above its window: the fit rules report those sockets
-  // short too (after the scheme's own check) and leave no selected block past the device. True
-  // when the host asked to stop.
+  // The walk of every used partition with `rules` besides the family's: the signed shortage
+  // test (a Length above its window short on every socket, also where the signed count wraps)
+  // and no selected block left past the device. True when the host asked to stop.
   bool MapPartitions(MapRules rules) {
     if (!m_parts) return false;
     constexpr const char* kText = "Not enough blocks in partition %d on DUT%d \n";
-    const MapRules fit = this->FitRules(*m_parts, kText, Shortage::kSignedOverSpare);
+    const MapRules fit = this->FitRules(Shortage::kSignedOverSpare);
     rules.shortage = fit.shortage;
     rules.cursorBack = m_data_offset_blocks;
-    rules.partitionCheck = Both(rules.partitionCheck, fit.partitionCheck);
     rules.socketDone = Both(rules.socketDone, fit.socketDone);
     return this->BuildMaps(*m_parts, rules, kText);
   }

@@ -2,8 +2,8 @@
 // check only, the gaps below and behind the partitions' data taken out of the program selection
 // from the last entry down (one BlockSelectDone per entry, the gaps kept in m_dwPad), each
 // socket's map preset to 0xFFFFFFFF and walked window by window, "Not enough blocks in partition
-// %d on SKT %d \n" for a window short of good blocks, also when a Length above its window would
-// wrap the spare count (FitRules), and no block at or past the device end for a selected block.
+// %d on SKT %d \n" for a window short of good blocks, a Length above its window short on every
+// socket (FitRules), and no block at or past the device end for a selected block.
 // Translation is a bounded lookup and the image is the whole device (PartitionMapLayout).
 //
 //   class BBMgr_X : public bbm::kit::QmpTemplate<BBMgr_X, BBMgr_Qualcomm> {
@@ -43,10 +43,13 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   static constexpr const char* kShortText = "Not enough blocks in partition %d on SKT %d \n";
 
  protected:
-  // The template's rules, for every scheme on it: PartitionMapLayout::FitRules over m_parts
-  // with the family's text and unsigned spare count (a Length above the window's size with bad
-  // blocks in the window is reported short; nothing selected is left past the device).
-  MapRules FitRules() { return PartitionMapLayout<Self, Base>::FitRules(m_parts, kShortText); }
+  // The template's rules, for every scheme on it: the unsigned spare count, with a Length above
+  // its window short on every socket (the walk maps only Start .. End, so the selected blocks
+  // behind End would be skipped with the socket passing); nothing selected is left past the
+  // device.
+  MapRules FitRules() const {
+    return PartitionMapLayout<Self, Base>::FitRules(Shortage::kLengthOrOverSpare);
+  }
   // BadBlockMgr::Initialize, the keys of every entry with the End check, the gap deselection,
   // the maps (error 553 "Malloc is not successful." when the host has no memory for them).
   void InitializePartitions() {

@@ -74,10 +74,10 @@ void BBMgr_QualcommMPF_21::BuildMarkRecord() {
 
 bool BBMgr_QualcommMPF_21::MapBlocks() {
   if (!m_parts) return false;
-  // The signed spare count wraps for a Length far above its window: FitRules reports those
-  // sockets short too, so no walk pushes selected data past the device with the socket passing.
+  // A Length above its window is short on every socket, also where the signed spare count
+  // wraps; no walk leaves selected data past the device.
   constexpr const char* kShortText = "Not enough blocks in partition %d on DUT%d \n";
-  bbm::kit::MapRules rules = FitRules(*m_parts, kShortText, bbm::kit::Shortage::kSignedOverSpare);
+  bbm::kit::MapRules rules = FitRules(bbm::kit::Shortage::kSignedOverSpare);
   rules.cursorBack = m_offset_blocks;
   return BuildMaps(*m_parts, rules, kShortText);
 }

@@ -38,18 +38,16 @@ bool BBMgr_QualcommMPF_21_MaxBB::MapBlocks() {
       for (u32 i = 0; i < m_block_map_p[s].size(); ++i) kept[s].push_back(m_block_map_p[s][i]);
   const bbm::kit::ShortageHook report = bbm::kit::NotEnoughBlocks(m_api_p, kShortText);
   constexpr bbm::kit::Shortage kShortage = bbm::kit::Shortage::kSignedOverSpare;
-  // The fit rules: no selected block left past the device.
-  bbm::kit::MapRules rules = FitRules(*m_parts, kShortText, kShortage);
+  // The fit rules: a Length above its window short on every socket; no selected block left
+  // past the device.
+  bbm::kit::MapRules rules = FitRules(kShortage);
   rules.cursorBack = m_data_offset_blocks;
-  // Only active sockets are checked. A Length far above its window wraps the signed spare
-  // count: with bad blocks in the window the socket is short all the same. A window within its
-  // spare but over its limit fails the socket with the same report (the shortage test reports
-  // the others).
+  // Only active sockets are checked. A window within its spare but over its limit fails the
+  // socket with the same report (the shortage test reports the others).
   rules.partitionCheck = [&](u32 s, u32 j) {
     if (!(active & (1u << s))) return false;
     const bbm::kit::Window& w = (*m_parts)[j];
     const u32 bad = bbm::kit::BadList::Of(*this, s).CountInRange(w.start, w.end);
-    if (Overrun(w, bad, kShortage)) return report(s, j, bad);
     return !bbm::kit::IsShort(kShortage, w, bad) && MaxBad(j) < bad && report(s, j, bad);
   };
   const bool stop = m_block_map_p.Build(

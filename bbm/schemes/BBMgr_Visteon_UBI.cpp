@@ -49,12 +49,9 @@ bool BBMgr_Visteon_UBI::MapBlocks() {
     if (would_be >= m_MTD1_StartBLK)
       LM_Phapi::fc_printf("m_dwBlockMap[3][%x]=%x\n", logical, 0xFFFFFFFFu);
   };
-  const auto reported = [this](u32 i) { return m_parts[i].start < m_MTD1_StartBLK; };
-  rules.shortageFor = reported;
-  // A Length above its window is reported where a shortage is: below the first MTD area.
-  rules.partitionCheck = [reported, fit = rules.partitionCheck](u32 s, u32 i) {
-    return reported(i) && fit(s, i);
-  };
+  // A shortage, a Length above its window included, is reported below the first MTD area only;
+  // above it the blocks without a good block are withheld.
+  rules.shortageFor = [this](u32 i) { return m_parts[i].start < m_MTD1_StartBLK; };
   return BuildMaps(m_parts, rules, kShortText);
 }
 

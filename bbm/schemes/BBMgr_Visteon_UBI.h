@@ -25,8 +25,8 @@ class BBMgr_Visteon_UBI : public bbm::kit::QmpTemplate<BBMgr_Visteon_UBI, BBMgr_
   bool HasSpecialBBmark() override { return true; }
   ~BBMgr_Visteon_UBI() override;
 
-  // The template's walk without spill past End; shortage (and a Length above its window with
-  // bad blocks in it) reported only below m_MTD1_StartBLK.
+  // The template's walk without spill past End; shortage (a Length above its window included)
+  // reported only below m_MTD1_StartBLK.
   bool MapBlocks();
 
   u32 m_MTD1_StartBLK = 0;  // first block of the first MTD/UBI area

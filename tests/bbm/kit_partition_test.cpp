@@ -285,6 +285,9 @@ TEST(KitPartitionMaps, ShortageRulesAndTheHostsAnswer) {
       {Shortage::kOverSpare, {10, 19, 12}, {11}, 0},  // Length above the window wraps
       {Shortage::kLengthOrOverSpare, {10, 19, 12}, {}, 0xF},
       {Shortage::kSignedOverSpare, {10, 19, 12}, {}, 0xF},
+      // Length - Size at or past 2^31 wraps the signed count: short all the same.
+      {Shortage::kSignedOverSpare, {10, 19, 0x8000000A}, {}, 0xF},
+      {Shortage::kSignedOverSpare, {10, 19, 0xFFFFFFFF}, {11}, 0xF},
       {Shortage::kSignedOverSpare, {10, 19, 8}, {11, 12}, 0},
   };
   for (const auto& c : cases) {

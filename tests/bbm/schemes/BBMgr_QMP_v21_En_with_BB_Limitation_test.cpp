@@ -125,17 +125,18 @@ TEST(QmpV21LimitationScheme, SpecialAreaLimits) {
   EXPECT_TRUE(h.Scan({{{}, {}, {4}, {}}}));
 }
 
-// A Length so far above its window that the signed spare count wraps still fails each socket
-// with bad blocks in the window: their walk would push the last blocks past the device.
-TEST(QmpV21LimitationScheme, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
+// A Length so far above its window that the signed spare count wraps still fails every socket,
+// one without a bad block in the window too (the family's rule for a Length above its window),
+// and no walk sends a block past the device.
+TEST(QmpV21LimitationScheme, ALengthFarAboveItsWindowFailsEverySocket) {
   for (const u32 length : kFarAboveLengths) {
     SCOPED_TRACE(length);
     SchemeHarness h(kGeo);
     SetUp21(h, {{0, 31, 20}, {32, 63, length}}, 0);
     h.Create(kId);
     EXPECT_FALSE(h.Scan({{{40}, {}, {33, 34}, {}}}));
-    EXPECT_EQ(FailMasks(h), (std::vector<u32>{1, 4}));
-    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on DUT2 \n");
+    EXPECT_EQ(FailMasks(h), (std::vector<u32>{1, 2, 4, 8}));
+    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on DUT1 \n");
     ExpectNothingPastTheDevice(h);
   }
 }

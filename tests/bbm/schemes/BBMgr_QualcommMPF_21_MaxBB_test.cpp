@@ -91,9 +91,9 @@ TEST(QmpV21MaxBb, LimitsAndShortageFailTheActiveSockets) {
 }
 
 // A Length so far above its window that the signed spare count wraps still fails each active
-// socket with bad blocks in the window (their walk would push the last blocks past the device),
-// with one report; an inactive one is not reported and keeps its map.
-TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
+// socket, one without a bad block in the window too, with one report each; an inactive one is
+// not reported and keeps its map.
+TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsEveryActiveSocket) {
   for (const u32 length : kFarAboveLengths) {
     SCOPED_TRACE(length);
     SchemeHarness h(kGeo);
@@ -101,10 +101,12 @@ TEST(QmpV21MaxBb, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
     h.Create(kId);
     ASSERT_FALSE(h.Scan({}));
     const bbmtest::SocketLists before = h.Translation();
+    h.host().clear_socket_fails();
     h.SetActiveSockets(0x7);
     EXPECT_FALSE(h.Scan({{{40}, {}, {33, 34}, {35}}}));
     EXPECT_EQ(h.host().socket_fails(),
               (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                   {AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1},
                                                    {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
     EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on Skt2 \n");
     EXPECT_EQ(h.Translation()[3], before[3]);

@@ -48,28 +48,29 @@ TEST(QualcommMpf21Scheme, PartitionsNumberedFromZero) {
   EXPECT_EQ(h.host().socket_fails().size(), 1u);
 }
 
+// Whatever the Length above the window, every socket fails, also one without a bad block in
+// it: the walk maps only Start .. End, and the blocks selected behind End (20 to 63 for the
+// window 10 to 19) would never be written. Lengths 2^31 above the window wrap the signed spare
+// count. A window at the device end with bad blocks sends nothing past the device.
 TEST(QualcommMpf21Scheme, ALengthAboveItsWindowFailsEverySocket) {
-  SchemeHarness h(kGeo);
-  SetUp21(h, {{10, 19, 12}});
-  h.Create(kQmp21);
-  EXPECT_FALSE(h.Scan({}));
-  EXPECT_EQ(h.host().socket_fails().size(), 4u);
-  h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
-  EXPECT_TRUE(h.Scan({}));
-}
-
-// A Length so far above its window that the signed spare count wraps still fails each socket
-// with bad blocks in the window: their walk would push the last blocks past the device.
-TEST(QualcommMpf21Scheme, ALengthFarAboveItsWindowFailsTheSocketsWithBadBlocks) {
-  for (const u32 length : kFarAboveLengths) {
+  const u32 lengths[] = {12, kFarAboveLengths[0], kFarAboveLengths[1]};
+  for (const u32 length : lengths) {
     SCOPED_TRACE(length);
     SchemeHarness h(kGeo);
-    SetUp21(h, {{54, 63, length}});
+    SetUp21(h, {{10, 19, length}});
     h.Create(kQmp21);
-    EXPECT_FALSE(h.Scan({{{60}, {}, {55, 58}, {}}}));
-    EXPECT_EQ(FailMasks(h), (std::vector<u32>{1, 4}));
-    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 0 on DUT2 \n");
-    ExpectNothingPastTheDevice(h);
+    EXPECT_FALSE(h.Scan({{{}, {12}, {}, {}}}));
+    EXPECT_EQ(FailMasks(h), (std::vector<u32>{1, 2, 4, 8}));
+    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 0 on DUT1 \n");
+    h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
+    EXPECT_TRUE(h.Scan({}));
+
+    SchemeHarness end(kGeo);
+    SetUp21(end, {{54, 63, length}});
+    end.Create(kQmp21);
+    EXPECT_FALSE(end.Scan({{{60}, {}, {55, 58}, {}}}));
+    EXPECT_EQ(FailMasks(end), (std::vector<u32>{1, 2, 4, 8}));
+    ExpectNothingPastTheDevice(end);
   }
 }
 

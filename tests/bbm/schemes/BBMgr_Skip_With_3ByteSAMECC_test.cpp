@@ -32,17 +32,16 @@ TEST(Skip3ByteSamEccScheme, UnorderedEntriesAndTheirWalk) {
   for (const u32 l : {6u, 7u, 16u, 63u}) EXPECT_EQ(map[0][l], qmpcases::kNone) << l;
 }
 
-TEST(Skip3ByteSamEccScheme, ALengthAboveItsWindowWithBadBlocksFailsTheSocket) {
-  // Window 8-15 with a Length of 20: the unsigned spare count wraps; two bad blocks in the
-  // window would push data past the device end.
+TEST(Skip3ByteSamEccScheme, ALengthAboveItsWindowFailsEverySocket) {
+  // Window 8-15 with a Length of 20: the unsigned spare count wraps, but the window cannot hold
+  // the Length on any socket; two bad blocks in it would push data past the device end.
   SchemeHarness h({.dev_blocks = 16, .img_blocks = 16, .max_bad = 4});
   qmpcases::SetQmp(h, {{0, 7, 6}, {8, 15, 20}});
   h.Create(kId);
   ASSERT_FALSE(h.Scan({{{}, {}, {9, 10}, {}}}));
   EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition 1 on SKT 2 \n"));
-  ASSERT_EQ(h.host().socket_fails().size(), 1u);
-  EXPECT_EQ(h.host().socket_fails()[0].mask, 4u);
-  h.Program();  // the failed socket is not programmed; the others stay on the device
+  EXPECT_EQ(h.host().socket_fails().size(), 4u);
+  h.Program();  // strict: no page past the device
 }
 
 TEST(Skip3ByteSamEccScheme, SelectedBlocksWalkedPastTheDeviceGetNoBlock) {

@@ -224,16 +224,17 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
   }
   {
     SCOPED_TRACE("a Length above its window");
-    // The last window's Length exceeds its size: with bad blocks in it the walk would push
-    // data past the device end. That socket fails short; no page goes past the device.
+    // The last window's Length exceeds its size: every socket fails short (with bad blocks in
+    // it the walk would push data past the device end); no page goes past the device.
     bbmtest::SchemeHarness h(small);
     const u32 last = small.dev_blocks - 1;
     SetQmp(h, {{2, 20, 15}, {21, last, 4 * small.dev_blocks}}, entries, prefix);
     h.Create(id);
     EXPECT_FALSE(h.Scan({{{}, {30, 31}, {}, {}}}));
-    EXPECT_EQ(h.host().socket_fails(),
-              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
-    EXPECT_EQ(h.host().log().back(), "Not enough blocks in partition 1 on SKT 3 \n");
+    std::vector<host::SocketFailRecord> all;
+    for (u32 s = 0; s < 4; ++s) all.push_back({AlgorithmTypes::DEV_OP_MISC, 1u << s, 0, 1});
+    EXPECT_EQ(h.host().socket_fails(), all);
+    EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition 1 on SKT 3 \n"));
     h.Program();
   }
 }

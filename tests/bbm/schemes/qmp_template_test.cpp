@@ -1,8 +1,9 @@
 // The QMP partition template's window rules, for every scheme built on it: a partition whose
-// Length exceeds its window while the window holds bad blocks fails the socket (the unsigned
-// spare count would wrap and the walk push data past End and past the device), and blocks that
-// stay selected while a walk over overlapping windows put them at or past the device end get no
-// block. The strict harness fails a page programmed past the device or twice.
+// Length exceeds its window fails every socket (the unsigned spare count would wrap, the walk
+// maps only Start .. End, so the selected blocks behind End would be skipped with the socket
+// passing, or bad blocks would push data past the device), and blocks that another entry's data
+// keeps selected while a walk put them at or past the device end get no block. The strict
+// harness fails a page programmed past the device or twice.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,8 +27,8 @@ struct Row {
   // Sets the row's partitions (its own, then `parts`) and whatever else it needs; answers the
   // entry index of the first of `parts`.
   std::function<u32(SchemeHarness&, const std::vector<Part>&)> set;
-  // Refused at Initialize with these texts (oversized, overlapping) instead: the scheme takes
-  // only ordered windows that hold their data.
+  // Refused at Initialize with these texts (oversized; overlapping or backwards) instead: the
+  // scheme takes only ordered windows that hold their data.
   std::string refuseOversized = {}, refuseOverlap = {};
 };
 
@@ -82,37 +83,52 @@ std::vector<Row> Rows() {
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
       {"Skip BCH8 iMX6", 0x162, kSmall, 32, Keys(16),
        "QMP Partition 1 Length exceeds the 32 blocks of its partition",
-       "QMP Partition 2 Length exceeds the 1 blocks of its partition"},
+       "QMP Partition 2 End lies below QMP Partition 2 Start"},
   };
 }
 
-// The last window, [from, D - 1], with a Length 8 blocks beyond it; two bad blocks in it on
-// socket 2 would push its last data blocks past the device.
+// A window with a Length 8 blocks beyond it fails every socket: [from, from + 9] with no bad
+// block (blocks from + 10 to from + 17 stay selected and no walk reaches them), and the last
+// window, [from, D - 1], where two bad blocks on socket 2 would push its last data blocks past
+// the device.
 void ExpectOversizedLengthReported(const Row& r) {
   const u32 d = r.g.dev_blocks;
-  SchemeHarness h(r.g);
-  const u32 entry = r.set(h, {{r.from, d - 1, d - r.from + 8}});
-  if (!r.refuseOversized.empty()) {
-    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOversized);
-    return;
+  struct Case {
+    Part part;
+    bbmtest::SocketLists bad;
+  };
+  const Case cases[] = {
+      {{r.from, r.from + 9, 18}, {}},
+      {{r.from, d - 1, d - r.from + 8}, {{{}, {}, {r.from + 3, r.from + 4}, {}}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part.end);
+    SchemeHarness h(r.g);
+    const u32 entry = r.set(h, {c.part});
+    if (!r.refuseOversized.empty()) {
+      if (c.part.end == d - 1) h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOversized);
+      continue;
+    }
+    h.Create(r.id);
+    ASSERT_FALSE(h.Scan(c.bad));
+    EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition " + std::to_string(entry) +
+                                      " on SKT 2 \n"));
+    std::vector<host::SocketFailRecord> all;
+    for (u32 s = 0; s < 4; ++s) all.push_back({AlgorithmTypes::DEV_OP_MISC, 1u << s, 0, 1});
+    EXPECT_EQ(h.host().socket_fails(), all);
+    if (c.part.end == d - 1) {
+      EXPECT_EQ(h.Translation()[2][d - 2], kNone);
+    }
+    h.Program();  // strict: nothing past the device on any socket
   }
-  h.Create(r.id);
-  ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 4}, {}}}));
-  EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition " + std::to_string(entry) +
-                                    " on SKT 2 \n"));
-  EXPECT_EQ(h.host().socket_fails(),
-            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
-  EXPECT_EQ(h.Translation()[2][d - 2], kNone);
-  h.Program();  // strict: nothing past the device on any socket
 }
 
-// Window [from, D - 1] with 6 data blocks; the next entry's data (D - 6 to D + 3) keeps the
-// first window's last blocks selected. Bad blocks in the first window on socket 2 push its
-// logical D - 2 and D - 1 to D and D + 1.
+// Window [from, D - 1] with 6 data blocks; the next entry, a window that runs backwards (no
+// walk), has data D - 6 to D - 1 and keeps the first window's last blocks selected. Bad blocks in
+// the first window on socket 2 push its logical D - 2 and D - 1 to D and D + 1.
 void ExpectNothingPastTheDevice(const Row& r) {
   const u32 d = r.g.dev_blocks;
   SchemeHarness h(r.g);
-  r.set(h, {{r.from, d - 1, 6}, {d - 6, d - 6, 10}});
+  r.set(h, {{r.from, d - 1, 6}, {d - 6, d - 8, 6}});
   if (!r.refuseOverlap.empty()) {
     h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOverlap);
     return;
@@ -122,12 +138,11 @@ void ExpectNothingPastTheDevice(const Row& r) {
   EXPECT_TRUE(h.host().socket_fails().empty());
   const bbmtest::SocketLists map = h.Translation();
   EXPECT_EQ(map[2][d - 2], kNone);
-  EXPECT_EQ(map[2][d - 6], d - 6);  // the next entry's own block
   EXPECT_EQ(map[0][d - 2], d - 2);
   h.Program();  // strict: nothing past the device
 }
 
-TEST(QmpTemplate, ALengthAboveItsWindowWithBadBlocksFailsTheSocket) {
+TEST(QmpTemplate, ALengthAboveItsWindowFailsEverySocket) {
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.name);
     ExpectOversizedLengthReported(r);
