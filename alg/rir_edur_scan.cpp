@@ -215,9 +215,9 @@ enum class FactoryScan {
   kResetFailed  // the reset before a mark page failed
 };
 
-// Factory marks: the mark word of each mark page of every block, compared in all sockets at
-// once.
-FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
+// Factory marks: the mark word of each mark page of every block from `from` on, compared in all
+// sockets at once (info of the blocks below `from` is left as it is).
+FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow, u32 from = 0) {
   NANDHardwareAPI& bus = *r.m_nand_api_p;
   BadBlockMgr& scheme = *r.m_bb_mgr_p;
   const bool special = scheme.HasSpecialBBmark();
@@ -235,7 +235,7 @@ FactoryScan ScanFactoryMarks(RirEdur& r, u8* info, bool laneLow) {
   u32 hits = 0;
   for (u32 die = 0; die < r.Dies(); ++die) {
     r.SwitchToDie(die, nullptr);
-    for (u32 b = r.DieFirstBlock(die); b < DieEnd(r, die); ++b) {
+    for (u32 b = std::max(r.DieFirstBlock(die), from); b < DieEnd(r, die); ++b) {
       if ((r.OptionWord4() & rir_opt::kW4RepeatStatus) && hits) {
         hits = 0;
       } else if (!r.m_bNoSafetyIDCheck) {
@@ -427,6 +427,7 @@ int RirEdur::BadBlockMemUpdate(u8* info) {
   m_bb_mgr_p->BB_InitialHandleBBMark();
 
   bool factoryScan = true;
+  u32 marksFrom = 0;  // the factory marks are read from this block on
   if (m_BBDetection != 0) {
     ChipEnable(true);
     const bool table = m_BBMarkStyle == BadBlockMgr::BBMARK_TABLE;
@@ -442,7 +443,17 @@ int RirEdur::BadBlockMemUpdate(u8* info) {
       }
       if (m_bb_mgr_p->BB_GetBadBlockInfo(info)) {
         fc_printf("m_bb_mgr_p->BB_GetBadBlockInfo(BadBlockInfo_p) return TRUE\n");
-        factoryScan = false;
+        // Tables that list the bad blocks only up to some block leave the ones past it to the
+        // factory marks.
+        const u32 reach = m_bb_mgr_p->BB_TableReach();
+        factoryScan = reach < m_DevBlocks - 1 && m_DevBlocks != 0;
+        if (factoryScan) {
+          marksFrom = reach + 1;
+          if (ResetDevice()) {
+            host->ScanNotice(1);
+            return 1;
+          }
+        }
       } else if (m_BBDetection < 2) {
         host->LogWrite("BB mark style As error met\n");
         MisCompare(AlgorithmTypes::DEV_OP_TABLE_STYLE, static_cast<u8>(ActiveSockets()), 0, 0);
@@ -460,7 +471,7 @@ int RirEdur::BadBlockMemUpdate(u8* info) {
 
   int result = 0;
   if (factoryScan) {
-    switch (ScanFactoryMarks(*this, info, laneLow)) {
+    switch (ScanFactoryMarks(*this, info, laneLow, marksFrom)) {
       case FactoryScan::kDone:
         break;
       case FactoryScan::kReadFailed:

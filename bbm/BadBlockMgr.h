@@ -350,6 +350,10 @@ class BadBlockMgr {
     (void)info;
     return false;
   }
+  // Asked right after BB_GetBadBlockInfo answered true: the last block its answer covers. The
+  // factory marks of the blocks past it are scanned as on a fresh device and added. Base: every
+  // block (0xFFFFFFFF).
+  virtual u32 BB_TableReach() { return 0xFFFFFFFFu; }
   // 38. Helper.
   virtual u32 GetPIValue(u32* values, u32 n) {
     (void)values;

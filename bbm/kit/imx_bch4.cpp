@@ -95,6 +95,7 @@ void ImxBch4Dbbt::Initialize() {
                                     m_dbbt_last_part, ImxPartitionTable::kPartitions));
     m_dbbt_last_end = m_parts[m_dbbt_last_part - 1].end;
   }
+  m_search.ListedUpTo(m_dbbt_last_end);
   api->BlockSelectDone();
   if (!m_block_map.Alloc(api, m_.m_dev_blocks)) Fail(__LINE__, kImxTabSchemeTexts.malloc);
 }
@@ -173,7 +174,7 @@ void ImxBch4Dbbt::CreateDBBTPage() {
 }
 
 bool ImxBch4Dbbt::BadBlocksReadNotify() {
-  m_search.ListsKnown(m_dbbt_last_end);
+  m_search.ListsKnown();
   if (const bool failed = m_.BadBlockMgr::BadBlocksReadNotify()) return failed;
   stop_ = false;
   if (MapBlocks()) stop_ = true;

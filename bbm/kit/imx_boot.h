@@ -154,14 +154,15 @@ class ImxTableSearch {
   bool Info(BadBlockMgr& m, const ImxTexts& t, u8* info);
   // The tables list a socket's bad blocks only up to block `last` ("iMX DBBT last partition
   // included in DBBT"; 0: every one), so they cannot tell the bad blocks past it. Once this
-  // power cycle's scan has given the scheme its lists, Info takes a recognised socket's bad
-  // blocks past `last` from its list: the power-down scan then finds the bad blocks the
-  // power-up found. NewCycle, before each power-up's scan, forgets the lists.
-  void ListsKnown(u32 last) {
-    listed_up_to_ = last;
-    lists_known_ = true;
-  }
+  // power cycle's scan has given the scheme its lists (ListsKnown), Info takes a recognised
+  // socket's bad blocks past `last` from its list: the power-down scan then finds the bad blocks
+  // the power-up found. NewCycle, before each power-up's scan, forgets the lists; that scan
+  // leaves the blocks past `last` to the factory marks (Reach).
+  void ListedUpTo(u32 last) { listed_up_to_ = last; }
+  void ListsKnown() { lists_known_ = true; }
   void NewCycle() { lists_known_ = false; }
+  // BB_TableReach: the last block Info's answer covers.
+  u32 Reach() const { return listed_up_to_ == 0 || lists_known_ ? 0xFFFFFFFFu : listed_up_to_; }
 
   s32 found() const { return found_; }  // DBBT pages seen; -1 before any
   bool recognised(u32 s) const { return recognised_[s]; }

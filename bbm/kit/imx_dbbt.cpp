@@ -180,6 +180,7 @@ void ImxDbbt::Initialize() {
                .c_str());
     m_dbbt_last_end = m_parts[m_dbbt_last_part - 1].end;
   }
+  m_search.ListedUpTo(m_dbbt_last_end);
   if (f_.pages == ImxDbbtFormat::Pages::kImx6 && m_dbbt_create != 0 &&
       u64{m_dbbt_start_page} + 4 >= m_.m_pages_per_block)
     Log(
@@ -480,7 +481,7 @@ void ImxDbbt::PrintMappedBlocks(u32 socket) {
 }
 
 bool ImxDbbt::BadBlocksReadNotify(const std::function<bool()>& map) {
-  m_search.ListsKnown(m_dbbt_last_end);
+  m_search.ListsKnown();
   if (const bool failed = m_.BadBlockMgr::BadBlocksReadNotify()) return failed;
   stop_ = false;
   if (map ? map() : MapBlocks()) stop_ = true;

@@ -69,6 +69,7 @@ class ImxBodyOps : public Base {
   }
   int BB_TableGetNumPages() override { return kImxTablePages; }
   bool BB_GetBadBlockInfo(u8* info) override { return body().BB_GetBadBlockInfo(info); }
+  u32 BB_TableReach() override { return body().m_search.Reach(); }
   void ResetVariantBeforeBBScan() override {
     Base::ResetVariantBeforeBBScan();
     body().m_search.NewCycle();

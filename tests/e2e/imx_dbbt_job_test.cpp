@@ -148,8 +148,9 @@ TEST(ImxDbbtJob, TablesAndChipIdInFourSocketsThenReadBack) {
 
 // With "iMX DBBT last partition included in DBBT" the tables list only the bad blocks up to
 // that partition's End; the power-down scan, which reads the tables back, still finds the bad
-// blocks past it that the power-up found, so no socket fails as changed.
-TEST(ImxDbbtJob, TablesCutAtAPartitionPassTheClosingScan) {
+// blocks past it that the power-up found, so no socket fails as changed. A second job on the
+// same devices takes those from the factory marks and programs none of them.
+TEST(ImxDbbtJob, TablesCutAtAPartitionPassTheClosingScanAndTheNextJob) {
   const nandprog::Geometry g = e2e::ShrinkDevice();
   nandprog::JobConfig cfg = ImxJob(g);
   cfg.params.push_back({"iMX DBBT last partition included in DBBT", 1, ""});
@@ -157,9 +158,7 @@ TEST(ImxDbbtJob, TablesCutAtAPartitionPassTheClosingScan) {
   nandprog::Job job(cfg);
   const nandprog::JobResult r = job.Run();
   ASSERT_EQ(r.exit_status(), 0) << r.stop_reason;
-  EXPECT_FALSE(std::any_of(r.log.begin(), r.log.end(), [](const std::string& l) {
-    return l.find("Inconsistent Bad Block Info") != std::string::npos;
-  }));
+  EXPECT_FALSE(e2e::AnyLineContains(r.log, "Inconsistent Bad Block Info"));
   const u32 pb = g.page_bytes();
   const Bytes dbbt_image(image.begin() + 4 * g.pages_per_block * pb,
                          image.begin() + (4 * g.pages_per_block + 1) * pb);
@@ -176,6 +175,22 @@ TEST(ImxDbbtJob, TablesCutAtAPartitionPassTheClosingScan) {
       EXPECT_EQ(dev.page(b, 4), imxpages::List28(pb, 2048, listed, false));
     }
     EXPECT_EQ(r.sockets[s - 1].bad_blocks, kBad.at(s).size());
+  }
+
+  e2e::TempDir dir("imx_dbbt_cut_read_back");
+  ASSERT_EQ(nandprog::WriteDumps(job, dir.path), "");
+  nandprog::JobConfig again = cfg;
+  again.bad_blocks.clear();
+  again.load_dir = dir.path;
+  nandprog::Job second(again);
+  const nandprog::JobResult r2 = second.Run();
+  ASSERT_EQ(r2.exit_status(), 0) << r2.stop_reason;
+  EXPECT_FALSE(e2e::AnyLineContains(r2.log, "Inconsistent Bad Block Info"));
+  for (u32 s = 1; s <= 4; ++s) {
+    EXPECT_EQ(r2.sockets[s - 1].bad_blocks, kBad.at(s).size()) << "socket " << s;
+    const sim::NandDevice& dev = second.board().dut(nandprog::Dut(s));
+    for (u32 b : kBad.at(s))
+      EXPECT_TRUE(dev.page_is_erased(b, 2)) << "socket " << s << " block " << b;
   }
 }
 

@@ -235,7 +235,7 @@ TEST(SkipDbbtMpfBch4Imx6, ReadsItsOwnTablesBack) {
 
 // Tables cut at partition 1 (End 7) list only the bad blocks up to it. The power-down scan of
 // the same power cycle reads them back with the bad blocks past it that the power-up found, so
-// nothing looks changed; a new power-up has only what the tables list.
+// nothing looks changed; a new power-up takes the blocks past the cut from the factory marks.
 TEST(SkipDbbtMpfBch4Imx6, TablesCutAtAPartitionReadBackWithThisCyclesBadBlocks) {
   SchemeHarness h(kGeo);
   h.AllowBadTarget(kKeptInPlace);
@@ -249,8 +249,10 @@ TEST(SkipDbbtMpfBch4Imx6, TablesCutAtAPartitionReadBackWithThisCyclesBadBlocks) 
   x.BB_InitialHandleBBMark();
   h.TableScan(dev);
   EXPECT_EQ(h.BadBlockInfo(), bad);
+  EXPECT_EQ(x.BB_TableReach(), 0xFFFFFFFFu);
   ASSERT_FALSE(h.PowerUp(dev, bad));
-  imxdbbt::ExpectLists(x, {{{5}, {}, {}, {}}});
+  EXPECT_EQ(h.as<BBMgr_Skip_DBBT_MPF_BCH4_iMX6>().m_imx.m_search.count(0), 1u);  // only block 5
+  imxdbbt::ExpectLists(x, bad);
 }
 
 TEST(SkipDbbtMpfBch4Imx6, ConstantAnswersAndTheDestructorLine) {

@@ -380,6 +380,7 @@ bool SchemeHarness::ReportFrom(const Devices* pages, const SocketLists& bad) {
   scheme_->BB_InitialHandleBBMark();
   std::map<u32, u16> masks;  // ascending: the order of the reports
   bool factory = true;
+  u32 marks_from = 0;  // the factory marks count from this block on
   if (pages && detection_ &&
       (style_ == BadBlockMgr::BBMARK_TABLE || style_ == BadBlockMgr::BBMARK_PAGECHECK)) {
     if (style_ == BadBlockMgr::BBMARK_TABLE)
@@ -387,9 +388,12 @@ bool SchemeHarness::ReportFrom(const Devices* pages, const SocketLists& bad) {
     else
       MarkScan(*pages);
     if (scheme_->BB_GetBadBlockInfo(info_.data())) {
-      factory = false;
       for (u32 b = 0; b < info_.size(); ++b)
         if (info_[b]) masks[b] = info_[b];
+      // Tables covering the blocks only up to `reach` leave the rest to the factory marks.
+      const u32 reach = scheme_->BB_TableReach();
+      factory = u64{reach} + 1 < geo_.dev_blocks;
+      marks_from = reach + 1;
     } else if (detection_ < 2) {
       return false;  // the mark style failed on every socket
     }
@@ -398,7 +402,8 @@ bool SchemeHarness::ReportFrom(const Devices* pages, const SocketLists& bad) {
     scheme_->HasSpecialBBmark();
     SpecialMarks();
     for (u32 s = 0; s < 4; ++s)
-      for (u32 b : bad[s]) masks[b] = static_cast<u16>(masks[b] | (1u << s));
+      for (u32 b : bad[s])
+        if (b >= marks_from) masks[b] = static_cast<u16>(masks[b] | (1u << s));
   }
 
   mark_bad_.page.assign(geo_.page_bytes(), 0xFF);

@@ -200,8 +200,8 @@ class SchemeHarness {
   // The whole power-up scan with the devices holding `pages`: with the host's "bad block
   // detection" set and a table or mark-query style, that protocol reads the pages and
   // BB_GetBadBlockInfo gives the bad blocks (with detection 1 a refusal fails the power-up;
-  // with 2 the factory marks are used); otherwise `factory_bad` are the blocks the factory
-  // marks show. Then as Scan. Returns true when the power-up fails.
+  // with 2 the factory marks are used; past BB_TableReach the factory marks add theirs);
+  // otherwise `factory_bad` are the blocks the factory marks show. Then as Scan. Returns true when the power-up fails.
   bool PowerUp(const Devices& pages, const SocketLists& factory_bad = {});
   // The table-read protocol alone: BB_TableGetNumPages, then per index BB_TableQueryPage (an
   // answer of 0 ends the table) and BB_TableAnalyzeResult with the four sockets' pages as
