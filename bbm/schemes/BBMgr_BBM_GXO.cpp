@@ -4,6 +4,7 @@
 
 #include "bbm/ecc/ecc_gen.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/partition.h"
 #include "bbm/kit/qmp_keys.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -188,14 +189,23 @@ bool BBMgr_BBM_GXO::MakeBbtSbtAndMap() {
     if (map.empty()) continue;
     for (u32 b = r0; b < top && b < map.size(); ++b) map[b] = m_bbt[s][b] == 0xFF ? b : repl[s][b];
     // A spare block that stands in for a bad block is not also given to an image block of the
-    // spare partition's own.
+    // spare partition's own. When such an image block carries data (it lies below the
+    // partition's Size), that data has no block: the spare partition is short of blocks on this
+    // socket, which fails.
     std::vector<bool> taken(kEntries, false);
     for (u32 r : repl[s])
       if (r < kEntries) taken[r] = true;
+    const u64 data_end = u64{s0} + m_parts[static_cast<u32>(m_sbt_part_idx)].length;
+    bool lost = false;
     for (u64 l = s0; l <= e0 && l < map.size(); ++l) {
       const u32 p = map[static_cast<u32>(l)];
-      if (p < kEntries && taken[p]) map[static_cast<u32>(l)] = kNoBlock;
+      if (p >= kEntries || !taken[p]) continue;
+      map[static_cast<u32>(l)] = kNoBlock;
+      if (l < data_end) lost = true;
     }
+    if (lost &&
+        bbm::kit::NotEnoughBlocks(m_api_p, kShortText)(s, static_cast<u32>(m_sbt_part_idx), 0))
+      stop = true;
   }
   return stop;
 }

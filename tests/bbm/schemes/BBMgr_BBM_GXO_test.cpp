@@ -167,6 +167,28 @@ TEST(GxoScheme, ReplacementShortagesAndSpecialPartitions) {
     EXPECT_EQ(h.Translation()[1][13], kNone);  // no block: not programmed
   }
   {
+    SCOPED_TRACE("spare partition data on a replacement block");
+    // Socket 1's bad block 20 takes block 200, the block of the spare partition's first data
+    // block: that data would have no block, so the socket fails as short of blocks. Socket 2's
+    // bad block lies outside the region and its spare data keeps its blocks.
+    SchemeHarness h(kGeo);
+    std::vector<GxoPart> parts = kParts;
+    parts[4] = {200, 299, 10, 2};
+    SetGxo(h, parts);
+    h.Create(kId);
+    EXPECT_FALSE(h.Scan({{{}, {20}, {350}, {}}}));
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition 4 on SKT 3 \n"));
+    const auto map = h.Translation();
+    EXPECT_EQ(map[1][20], 200u);
+    EXPECT_EQ(map[1][200], kNone);
+    for (u32 s : {0u, 2u}) {
+      EXPECT_EQ(map[s][200], 200u) << s;
+      EXPECT_EQ(map[s][209], 209u) << s;
+    }
+  }
+  {
     SCOPED_TRACE("the 0x524F partition last");
     SchemeHarness h(kGeo);
     std::vector<GxoPart> parts = kParts;
