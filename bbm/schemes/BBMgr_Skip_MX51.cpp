@@ -77,11 +77,14 @@ u32 BBMgr_Skip_MX51::Initialize() {
     Raise(553, __LINE__, kSchemeFile, "The DPS structure could not be read from the image.");
   CompareWordOutOfWorkspace(0x400DB1B1u, 0);
   m_bbtBlock = 0xFFFFFFFFu;
+  u32 bbt_entry = 0;
   for (u32 i = 0; i < kDpsEntries; ++i) {
     m_dpsEntry[i].tag = Load32(m_workspace + EntryOffset(i) + 4);
     m_dpsEntry[i].block = Load32(m_workspace + EntryOffset(i) + 8);
-    if (i >= 1 && m_dpsEntry[i].block == 0 && m_dpsEntry[i - 1].block != 0)
+    if (i >= 1 && m_dpsEntry[i].block == 0 && m_dpsEntry[i - 1].block != 0) {
       m_bbtBlock = m_dpsEntry[i - 1].block;
+      bbt_entry = i - 1;
+    }
     // An entry's block indexes the maps.
     if (m_dpsEntry[i].tag != 255 && m_dpsEntry[i].block >= d)
       Raise(553, __LINE__, kSchemeFile,
@@ -91,6 +94,14 @@ u32 BBMgr_Skip_MX51::Initialize() {
   }
   if (m_bbtBlock == 0xFFFFFFFFu)
     Raise(553, __LINE__, kSchemeFile, "The DPS structure names no bad block table block.");
+  // The table page goes out with the upward blocks only: a block in the deselected gap, among
+  // the DPS blocks or past the device would never carry it while every socket passed.
+  if (m_bbtBlock > LastUpwardBlock())
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("DPS entry %u names bad block table block %u, outside the programmed "
+                         "blocks 0 .. %u",
+                         bbt_entry, m_bbtBlock, LastUpwardBlock())
+              .c_str());
   if (m_specialBBMark.empty()) {
     if (!m_specialBBMark.Alloc(m_api_p, kMarkCodes))
       Raise(553, __LINE__, kSchemeFile, "Allocation of the special bad block mark failed.");
@@ -135,10 +146,10 @@ bool BBMgr_Skip_MX51::BadBlocksReadNotify() {
   const auto lowest = bbm::kit::MapUpThenTop(
       *this, m_blockMap, 4, [&](u32 n, u32* phys) { BBMgr_Skip::BlockNumTranslate(n, phys, 0); });
   bool stop = false;
-  const u32 last_up = d - m_blk_bad_max - 4;  // the last upward block the host programs
+  const u32 last_up = d - m_blk_bad_max - 4;  // the block whose place bytes 52 .. 55 give
   for (u32 s = 0; s < kMaxSockets; ++s) {
     // The top blocks and the upward data must not meet: one block for two image blocks.
-    if (lowest[s] < 0 || static_cast<s64>(m_blockMap[s][last_up]) >= lowest[s]) {
+    if (lowest[s] < 0 || static_cast<s64>(m_blockMap[s][LastUpwardBlock()]) >= lowest[s]) {
       m_api_p->LogWrite(hostif::Format("The DPS blocks of SKT%d meet its data blocks",
                                        static_cast<int>(bbm::kit::SktNumber(s)))
                             .c_str());

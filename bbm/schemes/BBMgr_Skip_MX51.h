@@ -8,6 +8,7 @@
 // bad-block table block the structure names carries the socket's bad-block list.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "bbm/kit/mark_list.h"
@@ -57,6 +58,12 @@ class BBMgr_Skip_MX51 : public BBMgr_Skip {
 
  private:
   u8* Copy(u32 s) const { return m_workspace + kDpsBytes * (s + 1); }
+  // The highest image block the upward skip walk programs: D - max - 4, the block below the
+  // deselected gap under the top blocks, but never a top block itself (with an allowance of 0,
+  // D - 4 is the lowest of the four DPS blocks).
+  u32 LastUpwardBlock() const {
+    return std::min(m_dev_blocks - m_blk_bad_max - 4, m_dev_blocks - 5);
+  }
   void CompareWordOutOfWorkspace(u32 value, u32 offset);
   // The code of the 524 bytes of the chunk at `chunk` into its bytes 524 .. 537.
   static void ChunkCode(u8* chunk);

@@ -150,6 +150,57 @@ TEST(SkipMx51, SocketFailures) {
   EXPECT_EQ(Get32(Bytes(s.m_pageBuf[1].get(), s.m_pageBuf[1].get() + 8), 4), 1u);
 }
 
+TEST(SkipMx51, AllowanceOfZero) {
+  // No gap below the top blocks: the upward data ends at D - 5 and meets nothing, so every
+  // socket passes and bytes 52 .. 55 give the lowest DPS block's place.
+  bbmtest::Geometry none = kGeo;
+  none.max_bad = 0;
+  SchemeHarness h(none);
+  Create(h);
+  const SocketLists bad = {{{}, {}, {}, {}}};
+  const std::vector<u32> map = imxcases::UpThenTopMap(kD, 0, 4, {});
+  h.ExpectLayout({bad, {map, map, map, map}});
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  const auto dev = h.Program();
+  for (u32 s = 0; s < 4; ++s) {
+    EXPECT_EQ(Get32(dev[s].at({kD - 4, 0}), 52), kD - 4) << s;
+    EXPECT_EQ(dev[s].at({kD - 5, 0}), h.ImagePage(kD - 5, 0)) << s;
+  }
+}
+
+TEST(SkipMx51, TableBlockMustBeProgrammed) {
+  // The table block (entry 9's block, tag 255 so that no other check sees it) must be one the
+  // upward walk programs: 0 .. min(D - max - 4, D - 5).
+  struct Case {
+    u32 max_bad, block;
+    const char* refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {8, 52, nullptr},
+      {8, 53, "DPS entry 9 names bad block table block 53, outside the programmed blocks 0 .. 52"},
+      {8, 60, "DPS entry 9 names bad block table block 60, outside the programmed blocks 0 .. 52"},
+      {8, 5000,
+       "DPS entry 9 names bad block table block 5000, outside the programmed blocks 0 .. 52"},
+      {0, 59, nullptr},
+      {0, 60, "DPS entry 9 names bad block table block 60, outside the programmed blocks 0 .. 59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.max_bad << " " << c.block);
+    bbmtest::Geometry geo = kGeo;
+    geo.max_bad = c.max_bad;
+    SchemeHarness h(geo);
+    SetImage(h);
+    const u64 dps = u64{kD - 4} * kGeo.pages_per_block * kPage;
+    Put32(h.image(), dps + Entry(9) + 4, 255);
+    Put32(h.image(), dps + Entry(9) + 8, c.block);
+    if (c.refusal) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.refusal);
+    } else {
+      EXPECT_EQ(static_cast<BBMgr_Skip_MX51&>(h.Create(kId)).m_bbtBlock, c.block);
+    }
+  }
+}
+
 TEST(SkipMx51, MarkListAndOffset) {
   SchemeHarness h(kGeo);
   h.host().set_param("Bad Block Marker Offset", 2);
