@@ -92,6 +92,8 @@ FfxTopWalk FfxCopiesFromTop(const BadList& list, u32 last, FfxEntries& e) {
   return w;
 }
 
+bool FfxCopiesWithin(u64 k, u32 entries) { return k + 2 <= entries; }
+
 bool FfxReplaceDown(BadBlockMgr::BadBlkTable* list, u32 n, u32 devBlocks, u32 rbaBlocks,
                     u32 fsStart, const FfxTopWalk& top, FfxEntries& e, FfxEntryValue entry) {
   const s64 last = s64{devBlocks} - 1;

@@ -98,6 +98,10 @@ struct FfxTopWalk {
 };
 FfxTopWalk FfxCopiesFromTop(const BadList& list, u32 last, FfxEntries& e);
 
+// True when map copies at entries k and k + 1 both lie among the first `entries` entries, the
+// top blocks kept for the reserve: copies below them would take a user block.
+bool FfxCopiesWithin(u64 k, u32 entries);
+
 // The replacements handed out by one downward walk under the blocks the top walk used: for the
 // list entries in ascending order while their block b <= N - R, entries below `fsStart` are
 // counted and passed over (no replacement); every other takes the next block down that is not
@@ -210,8 +214,9 @@ class FlashFxLayout : public Base {
   // Socket s's map by one downward walk from the top of the device: the copies
   // (FfxCopiesFromTop), the replacements (FfxReplaceDown from `fsStart`, entries `entry(b)`),
   // then the host checks of the count (after the map, so a failed socket still gets its pages;
-  // a reserve that ran out fails the socket too, as its replacements would land on user blocks)
-  // and both pages. True when the host asked to stop.
+  // a reserve that ran out fails the socket too, as its replacements would land on user blocks,
+  // and so do copies that bad blocks at the top pushed below the reserve) and both pages. True
+  // when the host asked to stop.
   bool BuildDownwardMap(u32 s, const FfxHeader& h, FfxEntries& e, u32 fsStart,
                         FfxEntryValue entry) {
     const u32 n = this->m_bb_count[s];
@@ -219,10 +224,12 @@ class FlashFxLayout : public Base {
     e.Clear();
     const FfxTopWalk top = FfxCopiesFromTop(BadList::Of(*this, s), this->m_dev_blocks - 1, e);
     m_bmpBlock[s] = top.t - 1;
+    const u32 last = this->m_dev_blocks - 1;
+    const bool copiesFit = top.t <= last && FfxCopiesWithin(last - top.t, m_usRBABlkAmount);
     const bool enough = FfxReplaceDown(this->m_bb_table_p[s], n, this->m_dev_blocks,
                                        this->m_blk_bad_max, fsStart, top, e, entry);
     bool stop = false;
-    if ((FfxReserveTooSmall(n, m_usRBABlkAmount) || !enough) &&
+    if ((FfxReserveTooSmall(n, m_usRBABlkAmount) || !enough || !copiesFit) &&
         FfxFailSocket(this->m_api_p, FfxShortage::kReserve, n, s))
       stop = true;
     if (FfxMapTooSmall(n, this->m_mainarea_sz_bytes) &&

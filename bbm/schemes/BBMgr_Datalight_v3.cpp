@@ -61,7 +61,9 @@ u32 BBMgrDatalight_v3::BlockMapGenerate(int socket, u32* map, bool fromTop) {
   }
 
   u32 top = last;
-  for (u64 k = 0; k + 3 <= m_blk_bad_max; ++k) {
+  // The copies take the first free pair of the reserve above its lowest block (entries k + 1
+  // and k + 2 within the reserve), so they never leave it.
+  for (u64 k = 0; bbm::kit::FfxCopiesWithin(k + 1, m_blk_bad_max); ++k) {
     if (e.get(k) != bbm::kit::kFfxFree || e.get(k + 1) != bbm::kit::kFfxFree) continue;
     e.set(k, bbm::kit::kFfxMapCopy);
     e.set(k + 1, bbm::kit::kFfxMapCopy);

@@ -109,6 +109,25 @@ TEST(DatalightMvEccScheme, ReserveRunningOutFailsTheSocket) {
   EXPECT_EQ(h.as<BBMgrDatalight_v3MVECC>().m_bmpBlock[0], 2000u);
 }
 
+TEST(DatalightMvEccScheme, CopiesPushedBelowTheReserveFailTheSocket) {
+  // Bad blocks at the top move the copies down: socket 0's 23 end on 2000 and 2001, the
+  // reserve's lowest blocks; socket 1's 24 (2000 to 2046) and socket 2's (2001 to 2047) would
+  // put copy 0 on user block 1998 or 1999, which its image block is programmed into.
+  SchemeHarness h(kLarge);
+  h.Create(kMV);
+  bbmtest::SocketLists bad;
+  for (u32 b = 2002; b <= 2046; b += 2) bad[0].push_back(b);
+  for (u32 b = 2000; b <= 2046; b += 2) bad[1].push_back(b);
+  for (u32 b = 2001; b <= 2047; b += 2) bad[2].push_back(b);
+  EXPECT_FALSE(h.Scan(bad));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains("Reserved block array too small, need:24 blocks on DUT2 \n"));
+  EXPECT_TRUE(h.host().log_contains("Reserved block array too small, need:24 blocks on DUT3 \n"));
+  EXPECT_EQ(h.as<BBMgrDatalight_v3MVECC>().m_bmpBlock[0], 2000u);
+}
+
 TEST(DatalightMvEccScheme, HostChecksAfterTheMap) {
   SchemeHarness h(kLarge);
   h.Create(kMV);

@@ -47,6 +47,14 @@ std::vector<u32> TiMap(const std::set<u32>& bad, const std::vector<Region>& imag
 }
 const std::vector<Region> kDefaults = {{0, 52}, {53, 56}};
 
+// Image 1 on blocks 0-3, image 2 on 5-8 (one padding block each), the file system from 10.
+void SmallPartitions(SchemeHarness& h) {
+  h.host().set_param("TI Partition: 1st Image Code Size (blocks)", 4);
+  h.host().set_param("TI Partition: 2nd Image Start Block", 5);
+  h.host().set_param("TI Partition: 2nd Image Code Size (blocks)", 4);
+  h.host().set_param("TI Partition: FS Image Start Block", 10);
+}
+
 TEST(TiXLoaderFfx3Scheme, DefaultLayout) {
   SchemeHarness h(kGeo);
   auto& x = h.Create(kTI);
@@ -101,10 +109,7 @@ TEST(TiXLoaderFfx3Scheme, PaddingsTooSmall) {
   // Image 2 from block 5 with one padding block: its first block bad (counted with image 1) and
   // one more bad block push its last block onto the file system's first block.
   SchemeHarness s({.dev_blocks = 256, .img_blocks = 256, .pages_per_block = 1, .max_bad = 8});
-  s.host().set_param("TI Partition: 1st Image Code Size (blocks)", 4);
-  s.host().set_param("TI Partition: 2nd Image Start Block", 5);
-  s.host().set_param("TI Partition: 2nd Image Code Size (blocks)", 4);
-  s.host().set_param("TI Partition: FS Image Start Block", 10);
+  SmallPartitions(s);
   s.Create(kTI);
   EXPECT_FALSE(s.Scan({{{5, 7}, {}, {}, {}}}));
   EXPECT_TRUE(
@@ -124,6 +129,20 @@ TEST(TiXLoaderFfx3Scheme, AllowanceAndReserve) {
   for (u32 b = 200; b < 239; ++b) bad.push_back(b);  // 39 bad file-system blocks
   EXPECT_FALSE(h.Scan({{bad, {}, {}, {}}}));
   EXPECT_TRUE(h.host().log_contains("Reserved block array too small, need:39 blocks on DUT1 \n"));
+}
+
+TEST(TiXLoaderFfx3Scheme, CopiesPushedBelowTheReserveFailTheSocket) {
+  // 256 blocks, a reserve of 9 (247 to 255). Every bad block at t - 1 moves the copies down two
+  // blocks: socket 0's end on 247 and 248, the reserve's lowest block; socket 1's would take
+  // user block 246, which image block 246 is programmed into.
+  SchemeHarness h({.dev_blocks = 256, .img_blocks = 256, .pages_per_block = 1, .max_bad = 9});
+  SmallPartitions(h);
+  h.Create(kTI);
+  EXPECT_FALSE(h.Scan({{{249, 251, 253, 255}, {248, 250, 252, 254}, {}, {}}}));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains("Reserved block array too small, need:4 blocks on DUT2 \n"));
+  EXPECT_EQ(h.as<BBMgr_TI_XL_FFX3>().m_bmpBlock[0], 247u);
 }
 
 TEST(TiXLoaderFfx3Scheme, InitializeChecks) {
