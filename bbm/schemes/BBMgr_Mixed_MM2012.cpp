@@ -80,6 +80,8 @@ void BBMgr_Mixed_MM2012::ReadPartitions() {
     Raise(553, __LINE__, kSchemeFile, (key + ": " + why).c_str());
   };
   bool raw = false;
+  u32 rawN = 0;
+  std::vector<u32> rscN(m_rsc.size()), instN(m_instances.size());  // partition numbers
   for (u32 n = 1; n <= kPartitions; ++n) {
     const u32 a = attrs[n - 1];
     if (a == kEndOfList) break;
@@ -101,6 +103,7 @@ void BBMgr_Mixed_MM2012::ReadPartitions() {
         m_endRaw[s] = m_dwRawStartBlk + 2;
       }
       raw = true;
+      rawN = n;
       continue;
     }
     std::vector<Part>& v = t->type == Type::kBoot       ? m_bootLoaders
@@ -109,6 +112,8 @@ void BBMgr_Mixed_MM2012::ReadPartitions() {
                            : t->type == Type::kInstance ? m_instances
                                                         : m_instImages;
     if (index >= v.size()) refuse(n, "type index past the partitions of its type");
+    if (t->type == Type::kRsc) rscN[index] = n;
+    if (t->type == Type::kInstance) instN[index] = n;
     Part& p = v[index];
     p.start_blk = key("StartBlk");
     p.start_page = key("StartPage");
@@ -136,6 +141,40 @@ void BBMgr_Mixed_MM2012::ReadPartitions() {
       kDescInstance * u64{m_instances.size() - 1} + kDescImage + kDescImageBytes > page ||
       kDescSignature + 4 > page)
     refuse(0, "partition records past the descriptor page");
+
+  // The blocks each walk lays its partition into: blocks 0 to 3 (descriptor page and boot
+  // copies), the RAW window up to the first RSC partition (the room it slides in), and the RSC
+  // and instance areas. Two that share a block would give it two image blocks.
+  struct Area {
+    u32 n;  // the partition, 0 for blocks 0 to 3
+    u32 first, end;
+  };
+  const u32 d = m_dev_blocks;
+  auto clamp = [&](u64 b) { return static_cast<u32>(std::min<u64>(b, d)); };
+  std::vector<Area> areas = {
+      {0, 0, clamp(4)},
+      {rawN, clamp(m_dwRawStartBlk),
+       clamp(std::max<u64>(u64{m_dwRawStartBlk} + kRawBlocks, m_rsc.front().start_blk))}};
+  for (u32 i = 0; i < m_rsc.size(); ++i)
+    areas.push_back(
+        {rscN[i], clamp(m_rsc[i].start_blk), clamp(u64{m_rsc[i].start_blk} + m_rsc_area_blks)});
+  for (u32 i = 0; i < m_instances.size(); ++i)
+    areas.push_back({instN[i], clamp(m_instances[i].start_blk),
+                     clamp(u64{m_instances[i].start_blk} + m_inst_area_blks)});
+  std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.n < b.n; });
+  for (u32 i = 1; i < areas.size(); ++i) {
+    const Area& a = areas[i];
+    for (u32 j = 0; j < i; ++j) {
+      const Area& o = areas[j];
+      if (a.first >= a.end || o.first >= o.end || a.first >= o.end || o.first >= a.end) continue;
+      const std::string other = o.n ? hostif::Format("partition %d's blocks %u to %u",
+                                                     static_cast<int>(o.n), o.first, o.end - 1)
+                                    : std::string("blocks 0 to 3");
+      refuse(
+          a.n,
+          hostif::Format("blocks %u to %u overlap %s", a.first, a.end - 1, other.c_str()).c_str());
+    }
+  }
 }
 
 u32 BBMgr_Mixed_MM2012::Initialize() {

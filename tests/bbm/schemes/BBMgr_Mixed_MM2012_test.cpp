@@ -178,6 +178,22 @@ TEST(MixedMm2012Scheme, SettingsItRefuses) {
   noImage[7].attr = 0;
   std::vector<P> beyond = kParts;
   beyond[4].start = 513;
+  // Areas that share blocks: two RSC areas (20-44 and 30-54: a bad block 21 would push image
+  // block 29 onto block 30, which the second area gives image block 30), two instance areas,
+  // an RSC area in the room the RAW window slides in (10 to the first RSC partition), and
+  // windows over blocks 0-3.
+  auto with = [](std::vector<P> parts, u32 at, std::initializer_list<P> more) {
+    parts.insert(parts.begin() + at, more);
+    return parts;
+  };
+  std::vector<P> rscs = with(kParts, 5, {{0x41000000, 30, 0, 16384}});
+  rscs[4].start = 20;
+  const std::vector<P> instances =
+      with(kParts, 8, {{0xA1000000, 279, 0, 8192}, {0xB1000000, 279, 0, 8192}});
+  const std::vector<P> inRaw = with(kParts, 5, {{0x41000000, 12, 0, 16384}});
+  const std::vector<P> rscOnBoot = with(kParts, 5, {{0x41000000, 2, 0, 16384}});
+  std::vector<P> rawOnBoot = kParts;
+  rawOnBoot[3].start = 3;
   struct Case {
     std::vector<P> parts;
     const char* text;
@@ -188,6 +204,13 @@ TEST(MixedMm2012Scheme, SettingsItRefuses) {
       {noRaw, "MM2012 Partition Attributes: no RAW persistence partition"},
       {noImage, "MM2012 Partition Attributes: fewer instance image records than instances"},
       {beyond, "Partition RSC start block over the device size\n"},
+      {rscs, "MM2012 Partition 6 Attribute: blocks 30 to 54 overlap partition 5's blocks 20 to 44"},
+      {instances,
+       "MM2012 Partition 9 Attribute: blocks 279 to 358 overlap partition 7's blocks 200 to 279"},
+      {inRaw,
+       "MM2012 Partition 6 Attribute: blocks 12 to 36 overlap partition 4's blocks 10 to 99"},
+      {rscOnBoot, "MM2012 Partition 6 Attribute: blocks 2 to 26 overlap blocks 0 to 3"},
+      {rawOnBoot, "MM2012 Partition 4 Attribute: blocks 3 to 99 overlap blocks 0 to 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -201,6 +224,14 @@ TEST(MixedMm2012Scheme, SettingsItRefuses) {
     Settings(h);
     h.host().clear_param(key);
     h.ExpectError([&] { h.Create(kId); }, 553, std::string("Missing parameter: ") + key);
+  }
+  // Areas next to each other share no block.
+  {
+    std::vector<P> next = with(kParts, 5, {{0x41000000, 125, 0, 16384}});
+    next[3].start = 4;
+    SchemeHarness h(kGeo);
+    Settings(h, next);
+    EXPECT_NO_THROW(h.Create(kId));
   }
   // After the terminator the partitions' keys are not read (their attributes still are).
   SchemeHarness h(kGeo);
