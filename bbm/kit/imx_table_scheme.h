@@ -38,6 +38,8 @@ class ImxTableScheme : public Base {
  public:
   static constexpr u32 kPartitions = 16;
   static constexpr u32 kTablePages = 4;  // the first pages of the last four blocks
+  // The log line of a socket whose partition cannot hold its data (partition, DUT number).
+  static constexpr const char* kNotEnoughText = "Not enough blocks in partition %d on DUT%d \n";
 
   using Base::Base;
 
@@ -173,10 +175,8 @@ class ImxTableScheme : public Base {
     rules.presetIdentity = true;
     rules.shortage = Shortage::kOverSpare;
     rules.partitionLimit = walked;
-    return m_blockMap.Build(
-        *this, m_parts, rules,
-        NotEnoughBlocks(this->m_api_p, "Not enough blocks in partition %d on DUT%d \n"),
-        Self::kSchemeFile);
+    return m_blockMap.Build(*this, m_parts, rules, NotEnoughBlocks(this->m_api_p, kNotEnoughText),
+                            Self::kSchemeFile);
   }
   // Socket s's listed bad blocks inside partition p (the table partition's are kept in
   // m_lastBad).
@@ -186,20 +186,30 @@ class ImxTableScheme : public Base {
   // Image blocks of the table partition that stay on their own number although that block is
   // listed bad in socket s or holds one of the table blocks (`tables`, image blocks whose
   // entries the layout has moved) get no block: neither a bad block nor a table block is
-  // programmed with another image block's data.
+  // programmed with another image block's data. When such a block is one the host programs
+  // (it holds image data, which would be lost), the socket is failed as one short of blocks for
+  // partition `partition`, unless `failed` says the layout failed it there already. True when
+  // the host asked to stop.
   template <std::size_t N>
-  void UnplaceClashes(u32 s, const Window& w, const std::array<u32, N>& tables) {
+  bool UnplaceClashes(u32 s, u32 partition, const Window& w, const std::array<u32, N>& tables,
+                      bool failed) {
     BlockMap& map = m_blockMap[s];
     const BadList list = BadList::Of(*this, s);
     const u64 top = std::min<u64>(u64{w.end} + 1, this->m_dev_blocks);
+    bool lost = false;
     for (u64 l = w.start; l < top; ++l) {
-      bool table = false, clash = list.Contains(static_cast<u32>(l));
+      const u32 b = static_cast<u32>(l);
+      bool table = false, clash = list.Contains(b);
       for (u32 t : tables) {
         if (t == l) table = true;
         if (t < map.size() && map[t] == l) clash = true;
       }
-      if (!table && clash && map[static_cast<u32>(l)] == l) map[static_cast<u32>(l)] = kImxNoBlock;
+      if (table || !clash || map[b] != l) continue;
+      map[b] = kImxNoBlock;
+      if (this->m_api_p->BlockSelected(1, b)) lost = true;
     }
+    if (!lost || failed) return false;
+    return NotEnoughBlocks(this->m_api_p, kNotEnoughText)(s, partition, 0);
   }
 
   // The partition table of the active sockets (3 down to 0) and every socket's mapped bad

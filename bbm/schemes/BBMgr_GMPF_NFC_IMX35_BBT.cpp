@@ -90,13 +90,16 @@ bool BBMgr_GMPF_NFC_IMX35_BBT::MapBlocks() {
     map[e] = top;
     map[e - 1] = below;
     // Patterns the case table does not list can leave a table block on a bad block.
-    if (list.Contains(top) || list.Contains(below)) {
+    const bool tooMany = list.Contains(top) || list.Contains(below);
+    if (tooMany) {
       Log(hostif::Format("Too many bad (%d) blocks in partition %d on DUT%d", static_cast<int>(n),
                          static_cast<int>(last), static_cast<int>(SocketNumChange(s + 1))));
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, n, 0x4444))
         stop = true;
     }
-    UnplaceClashes(s, w, std::array<u32, 2>{e, e - 1});
+    // With a Length above 2, an image block below the table pair that stays on a bad block or
+    // under a moved table block has nowhere to go: the socket cannot hold the image.
+    if (UnplaceClashes(s, last, w, std::array<u32, 2>{e, e - 1}, tooMany)) stop = true;
   }
   return stop;
 }

@@ -57,8 +57,9 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     const u32 bad = list.CountInRange(w.start, w.end);
     m_lastBad[s] = bad;
-    if (bad > w.size() - w.length) {
-      Log(hostif::Format("Not enough blocks in partition %d on DUT%d \n", static_cast<int>(last),
+    const bool shortOfBlocks = bad > w.size() - w.length;
+    if (shortOfBlocks) {
+      Log(hostif::Format(kNotEnoughText, static_cast<int>(last),
                          static_cast<int>(SocketNumChange(s + 1))));
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
     }
@@ -74,7 +75,9 @@ bool BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, bad, 0x4444))
         stop = true;
     }
-    UnplaceClashes(s, w, std::array<u32, 1>{top});
+    // A data block of the partition on a bad block or under the moved table block has nowhere
+    // to go (the partition keeps its blocks on their own numbers).
+    if (UnplaceClashes(s, last, w, std::array<u32, 1>{top}, shortOfBlocks)) stop = true;
   }
   return stop;
 }

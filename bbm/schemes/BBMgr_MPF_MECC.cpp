@@ -74,8 +74,9 @@ bool BBMgr_MPF_MECC::PlaceTables(u32 s, bbm::kit::BlockMap& map) {
     if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, address, data))
       stop = true;
   };
-  if (n > w.size() - w.length) {
-    Log(hostif::Format("Not enough blocks in partition %d on DUT%d \n", static_cast<int>(last),
+  const bool shortOfBlocks = n > w.size() - w.length;
+  if (shortOfBlocks) {
+    Log(hostif::Format(kNotEnoughText, static_cast<int>(last),
                        static_cast<int>(SocketNumChange(s + 1))));
     fail(0, 1);
   }
@@ -110,7 +111,9 @@ bool BBMgr_MPF_MECC::PlaceTables(u32 s, bbm::kit::BlockMap& map) {
     return stop;
   }
   map[d - 2] = static_cast<u32>(mirror);
-  UnplaceClashes(s, w, std::array<u32, 2>{d - 1, d - 2});
+  // A data block below the tables on a bad block or under a moved table block has nowhere to
+  // go.
+  if (UnplaceClashes(s, last, w, std::array<u32, 2>{d - 1, d - 2}, shortOfBlocks)) stop = true;
   return stop;
 }
 
@@ -121,10 +124,8 @@ bool BBMgr_MPF_MECC::MapBlocks() {
   rules.partitionLimit = Walked();
   if (m_bbtEnabled == 0 && m_maxPartitions > 0)
     rules.socketDone = [&](u32 s, bbm::kit::BlockMap& map) { return PlaceTables(s, map); };
-  return m_blockMap.Build(
-      *this, m_parts, rules,
-      bbm::kit::NotEnoughBlocks(m_api_p, "Not enough blocks in partition %d on DUT%d \n"),
-      kSchemeFile);
+  return m_blockMap.Build(*this, m_parts, rules, bbm::kit::NotEnoughBlocks(m_api_p, kNotEnoughText),
+                          kSchemeFile);
 }
 
 bool BBMgr_MPF_MECC::BadBlocksReadNotify() {

@@ -15,10 +15,10 @@ namespace {
 using nandprog::Op;
 
 std::vector<nandprog::Param> Params() {
-  // Data partitions 0-79 (70 blocks) and 80-119 (30), the table partition 120-127 with the top
-  // four blocks of data.
+  // Data partitions 0-79 (70 blocks) and 80-119 (30), the table partition 120-127 with the
+  // table and its mirror.
   std::vector<nandprog::Param> p = {{"BBT Enabled", 0, ""}, {"bad block detection", 2, ""}};
-  for (const auto& q : e2e::QmpPartitionParams({{0, 79, 70}, {80, 119, 30}, {120, 127, 4}}))
+  for (const auto& q : e2e::QmpPartitionParams({{0, 79, 70}, {80, 119, 30}, {120, 127, 2}}))
     p.push_back(q);
   return p;
 }

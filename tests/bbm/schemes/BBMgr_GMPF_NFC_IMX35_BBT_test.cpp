@@ -91,6 +91,52 @@ TEST(GmpfNfcImx35Bbt, TheTwoTableBlocksByTheCaseTable) {
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + want.size()), want);
 }
 
+// A table partition Length of 3: image block 125 holds data below the table pair. Where it
+// stays on a bad block or a moved table block takes its block, it has nowhere to go, and the
+// socket fails as one short of blocks instead of passing without it.
+TEST(GmpfNfcImx35Bbt, ADataBlockBelowTheTablePairWithoutABlockFailsTheSocket) {
+  const std::vector<Part> parts = {kParts[0], kParts[1], {124, 127, 3}};
+  const std::vector<u32> none = imxcases::WalkedMap(kD, {kParts[0], kParts[1]}, {});
+  const host::SocketFailRecord kShort{AlgorithmTypes::DEV_OP_MISC, 2, 0, 1};
+  const host::SocketFailRecord kTooMany{AlgorithmTypes::DEV_OP_MISC, 2, 3, 0x4444};
+  const struct {
+    std::vector<u32> bad;
+    std::vector<u32> top4;  // image blocks 124 .. 127
+    std::vector<host::SocketFailRecord> fails;
+  } kCases[] = {
+      {{}, {124, 125, 126, 127}, {}},
+      // Below the data: not programmed, nothing lost.
+      {{124}, {kNone, 125, 126, 127}, {}},
+      // The table pair moves down onto 125.
+      {{127}, {124, kNone, 125, 126}, {kShort}},
+      {{126}, {124, kNone, 125, 127}, {kShort}},
+      // A pattern the case table does not list: 125 stays on its bad block.
+      {{125}, {124, kNone, 126, 127}, {kShort}},
+      // A table block on a bad block fails the socket once, for that.
+      {{124, 125, 126}, {kNone, kNone, 126, 127}, {kTooMany}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bad));
+    SchemeHarness h(kGeo);
+    Create(h, 0, parts);
+    SocketLists bad, map;
+    for (u32 s = 0; s < 4; ++s) map[s] = none;
+    bad[1] = c.bad;
+    std::copy(c.top4.begin(), c.top4.end(), map[1].begin() + 124);
+    if (c.fails == std::vector<host::SocketFailRecord>{kTooMany})
+      h.AllowBadTarget("the failed socket is shown with its layout");
+    h.ExpectLayout({bad, map});
+    EXPECT_EQ(h.host().socket_fails(), c.fails);
+    EXPECT_EQ(h.host().log_contains("Not enough blocks in partition 2 on DUT3 \n"),
+              c.fails == std::vector<host::SocketFailRecord>{kShort});
+  }
+  // The host's stop answer ends the power-up.
+  SchemeHarness stop(kGeo);
+  Create(stop, 0, parts);
+  stop.host().socket_fail_answer = false;
+  EXPECT_TRUE(stop.Scan({{{}, {127}, {}, {}}}));
+}
+
 TEST(GmpfNfcImx35Bbt, MainAndMirrorPagesByteForByte) {
   SchemeHarness h(kGeo);
   Create(h);

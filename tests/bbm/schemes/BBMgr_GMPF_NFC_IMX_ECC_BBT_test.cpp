@@ -129,6 +129,41 @@ TEST(GmpfNfcImxEccBbt, SocketsThatCannotHoldTheirData) {
   EXPECT_TRUE(stop.Scan({{{}, {}, {124, 125, 126, 127}, {}}}));
 }
 
+// A table partition 120-127 with five blocks of data (120-124) and three spare: a data block on
+// a bad block, or under the table block moved down onto it, has nowhere to go, and the socket
+// fails as one short of blocks instead of passing without it.
+TEST(GmpfNfcImxEccBbt, ADataBlockOfTheTablePartitionWithoutABlockFailsTheSocket) {
+  const std::vector<Part> parts = {{0, 99, 90}, {100, 119, 10}, {120, 127, 5}};
+  const std::vector<u32> none = imxcases::WalkedMap(kD, {parts[0], parts[1]}, {});
+  const host::SocketFailRecord kShort{AlgorithmTypes::DEV_OP_MISC, 2, 0, 1};
+  const struct {
+    std::vector<u32> bad;
+    std::vector<u32> top8;  // image blocks 120 .. 127
+    std::vector<host::SocketFailRecord> fails;
+  } kCases[] = {
+      {{}, {120, 121, 122, 123, 124, 125, 126, 127}, {}},
+      // The table block on 125, above the data: nothing lost.
+      {{126, 127}, {120, 121, 122, 123, 124, kNone, kNone, 125}, {}},
+      {{122}, {120, 121, kNone, 123, 124, 125, 126, 127}, {kShort}},
+      {{125, 126, 127}, {120, 121, 122, 123, kNone, kNone, kNone, 124}, {kShort}},
+      // Four bad blocks are more than the spare ones: the shortage test fails it, once.
+      {{121, 125, 126, 127}, {120, kNone, 122, 123, kNone, kNone, kNone, 124}, {kShort}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.bad));
+    SchemeHarness h(kGeo);
+    Create(h, parts);
+    SocketLists bad, map;
+    for (u32 s = 0; s < 4; ++s) map[s] = none;
+    bad[1] = c.bad;
+    std::copy(c.top8.begin(), c.top8.end(), map[1].begin() + 120);
+    h.ExpectLayout({bad, map});
+    EXPECT_EQ(h.host().socket_fails(), c.fails);
+    EXPECT_EQ(h.host().log_contains("Not enough blocks in partition 2 on DUT3 \n"),
+              !c.fails.empty());
+  }
+}
+
 TEST(GmpfNfcImxEccBbt, TablePagesByteForByte) {
   for (u8 bus : {8, 16}) {
     SCOPED_TRACE(bus);

@@ -24,6 +24,8 @@ using imxcases::Part;
 constexpr u32 kId = 234;
 // Data 0-99 (90 blocks) and 100-119 (16), the table partition 120-127 with 4 blocks of data.
 const std::vector<Part> kParts = {{0, 99, 90}, {100, 119, 16}, {120, 127, 4}};
+// The same with only the table and its mirror programmed in the table partition.
+const std::vector<Part> kTablesOnly = {kParts[0], kParts[1], {120, 127, 2}};
 
 SchemeHarness& With(SchemeHarness& h, const std::vector<Part>& parts = kParts, u32 bbt = 0) {
   imxcases::SetParts(h, parts);
@@ -48,17 +50,31 @@ std::vector<u32> Map(const std::vector<u32>& bad) {
 }
 
 TEST(MpfMecc, WalksAndTheTablesOnTheTopGoodBlocks) {
-  const std::vector<SocketLists> cases = {
-      bbmtest::Same({}),
-      // The top block bad (table 126, mirror 125); the two top bad; 126 bad (mirror to 125);
-      // data blocks of the walked partitions.
-      {{{127}, {126, 127}, {5, 126}, {40, 41, 110}}},
+  // The top block bad (table 126, mirror 125); the two top bad; 126 bad (mirror to 125);
+  // data blocks of the walked partitions.
+  const SocketLists moved = {{{127}, {126, 127}, {5, 126}, {40, 41, 110}}};
+  const auto short_of = [](u32 mask) {
+    return host::SocketFailRecord{AlgorithmTypes::DEV_OP_MISC, mask, 0, 1};
   };
-  for (const auto& bad : cases) {
+  const struct {
+    std::vector<Part> parts;
+    SocketLists bad;
+    std::vector<host::SocketFailRecord> fails;
+  } kCases[] = {
+      {kParts, bbmtest::Same({}), {}},
+      {kTablesOnly, moved, {}},
+      // Four blocks of data: a moved copy takes data block 125 (and 124), which then has no
+      // block, so those sockets cannot hold the image.
+      {kParts, moved, {short_of(1), short_of(2), short_of(4)}},
+  };
+  for (const auto& c : kCases) {
     SchemeHarness h(kGeo);
-    With(h).Create(kId);
+    With(h, c.parts).Create(kId);
+    const SocketLists& bad = c.bad;
     h.ExpectLayout({bad, {Map(bad[0]), Map(bad[1]), Map(bad[2]), Map(bad[3])}});
-    EXPECT_TRUE(h.host().socket_fails().empty());
+    EXPECT_EQ(h.host().socket_fails(), c.fails);
+    EXPECT_EQ(h.host().log_contains("Not enough blocks in partition 2 on DUT3 \n"),
+              !c.fails.empty());
   }
   SchemeHarness h(kGeo);
   With(h).Create(kId);
@@ -94,7 +110,7 @@ TEST(MpfMecc, WalksAndTheTablesOnTheTopGoodBlocks) {
 
 TEST(MpfMecc, TablePagesOfTheActiveSockets) {
   SchemeHarness h(kGeo);
-  With(h).Create(kId);
+  With(h, kTablesOnly).Create(kId);
   h.SetActiveSockets(0x7);
   const SocketLists bad = {{{}, {5, 2100 % kD}, {127, 40}, {9}}};
   ASSERT_FALSE(h.Scan(bad));
@@ -115,12 +131,12 @@ TEST(MpfMecc, TablePagesOfTheActiveSockets) {
 
 TEST(MpfMecc, TablesReadBackFromTheLastFourBlocks) {
   SchemeHarness first(kGeo);
-  With(first).Create(kId);
+  With(first, kTablesOnly).Create(kId);
   const SocketLists bad = {{{126}, {}, {30, 127}, {12}}};
   ASSERT_FALSE(first.Scan(bad));
   const auto dev = first.Program();
   SchemeHarness h(kGeo);
-  With(h).host().set_param("bad block detection", 2);
+  With(h, kTablesOnly).host().set_param("bad block detection", 2);
   h.Create(kId);
   h.scheme().BB_InitialHandleBBMark();
   EXPECT_EQ(h.TableScan(dev).size(), 4u);  // every page is read

@@ -49,7 +49,13 @@ void Mx51Image(std::vector<u8>& img, const nandprog::Geometry& g) {
 const SchemeGroup& RowsGroup2_3() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
-    g.rows.push_back(Row("GenericMPFNFCIMXECCBBT", 173).Image(96).Params(QmpPartitions()));
+    // The last partition (48-95, data 48-77) keeps its blocks on their own numbers, so its data
+    // blocks stay good; the table block moves to 94 and 93.
+    g.rows.push_back(
+        Row("GenericMPFNFCIMXECCBBT", 173)
+            .Image(96)
+            .Params(QmpPartitions())
+            .Bad({{1, {}}, {2, {1, 2, 3, 17}}, {3, {40, 79, 80, 95}}, {4, {7, 12, 30, 94, 95}}}));
     g.rows.push_back(Row("GenericMPFNFCBBTECC", 220)
                          .Device([] { return e2e::LargePageDevice(128); })
                          .Image(128)

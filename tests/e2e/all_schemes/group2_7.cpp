@@ -26,6 +26,14 @@ std::vector<nandprog::Param> SgBbtMpf() {
   return p;
 }
 
+// "BBT Enabled" 0 with a data partition 0-47 (30 blocks) and the table partition 48-95, which
+// programs only the table and its mirror: they move down past bad top blocks.
+std::vector<nandprog::Param> MeccTables() {
+  std::vector<nandprog::Param> p = {{"BBT Enabled", 0, ""}};
+  for (const auto& q : e2e::QmpPartitionParams({{0, 47, 30}, {48, 95, 2}})) p.push_back(q);
+  return p;
+}
+
 }  // namespace
 
 const SchemeGroup& RowsGroup2_7() {
@@ -48,7 +56,7 @@ const SchemeGroup& RowsGroup2_7() {
                          .Image(128)
                          .Params(MbbsPartitions({{0, 9, 9}, {9, 80, 100}}))
                          .Bad({{1, {}}, {2, {1, 40}}, {3, {4, 127}}, {4, {7, 60, 126, 127}}}));
-    g.rows.push_back(Row("MPFMECC", 234).Image(96).Params(QmpPartitions({{"BBT Enabled", 0, ""}})));
+    g.rows.push_back(Row("MPFMECC", 234).Image(96).Params(MeccTables()));
     g.rows.push_back(Row("BBMICERA4bitECC", 240)
                          .Device([] { return e2e::LargePageDevice(256); })
                          .Params({{"bad block detection", 2, ""}})
