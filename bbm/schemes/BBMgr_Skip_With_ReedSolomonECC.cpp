@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bbm/kit/map_lookup.h"
 #include "bbm/kit/spare_layout.h"
 
 u32 BBMgr_Skip_With_ReedSolomonECC::Initialize() {
@@ -51,7 +52,13 @@ bool BBMgr_Skip_With_ReedSolomonECC::BadBlocksReadNotify() {
 }
 
 void BBMgr_Skip_With_ReedSolomonECC::BlockNumTranslate(u32 blk, u32* phys, u32 from) {
-  if (bbm::kit::SkipTranslate(*this, blk, phys, from)) Raise(40, __LINE__, kSchemeFile);
+  const u32 past = bbm::kit::SkipTranslate(*this, blk, phys, from);
+  if (!past) return;
+  // The extra block past a shorter image carries nothing: where its walk runs past the device
+  // it has no block, and the job goes on.
+  if (!PastImage(blk)) Raise(40, __LINE__, kSchemeFile);
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    if (past & (1u << s)) phys[s] = bbm::kit::kNoBlock;
 }
 
 void BBMgr_Skip_With_ReedSolomonECC::SwapBuff(u8* buf, u32 count) {

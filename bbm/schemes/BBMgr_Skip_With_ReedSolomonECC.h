@@ -23,7 +23,8 @@ class BBMgr_Skip_With_ReedSolomonECC : public BBMgr_Skip {
   int PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info) override;
   // The base checks; reads "Fill00 to Initial BB" (its value changes nothing); m_bSetBBTable.
   bool BadBlocksReadNotify() override;
-  // The skip walk, error 40 with this scheme's file for any socket that runs past the device.
+  // The skip walk, error 40 with this scheme's file for any socket that runs past the device;
+  // the extra block past a shorter image gets no block (0xFFFFFFFF) there instead.
   void BlockNumTranslate(u32 blk, u32* phys, u32 from) override;
   // Exchanges the two bytes of every 2-byte pair of `count` bytes (a trailing odd byte stays).
   virtual void SwapBuff(u8* buf, u32 count);

@@ -71,6 +71,21 @@ TEST(SkipReedSolomonScheme, ExtraBlockPastAShortImageGetsNoPage) {
                            kBadBlockMgrFile);
 }
 
+// An image of D - M blocks: the extra block is image block D - M, past the image. On a socket
+// with M bad blocks its walk runs past the device; it gets no block there instead of stopping
+// the job with error 40, while the block after it, which no image ends before, still raises.
+TEST(SkipReedSolomonScheme, ExtraBlockPastTheImageAndTheDeviceHasNoBlock) {
+  SchemeHarness h({.dev_blocks = 40, .img_blocks = 35, .max_bad = 5});
+  BadBlockMgr& x = h.Create(kId);
+  ASSERT_EQ(x.NumBlocksProgGet(), 36u);
+  const bbmtest::SocketLists bad = {{{}, {10}, {}, {1, 2, 3, 4, 5}}};
+  bbmtest::SocketLists map = skipcases::SkipMaps(bad, 36);
+  map[3][35] = 0xFFFFFFFFu;
+  h.ExpectLayout({bad, map, Layout::kError40});
+  const auto dev = h.Program();
+  imagepages::ExpectImagePages(h, h.Translation(), dev, [](u32 b, u32) { return b == 35; });
+}
+
 TEST(SkipReedSolomonScheme, MarkPositionFeatureAndNotification) {
   for (const std::optional<u32> v :
        {std::optional<u32>{}, std::optional<u32>{0x0FFFFFFF}, std::optional<u32>{7}}) {
