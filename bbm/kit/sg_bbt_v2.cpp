@@ -5,6 +5,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/map_lookup.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/raise.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -47,6 +48,15 @@ void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char
     RaiseFor(m, 553, __LINE__, file, text.c_str());
   }
   m_parts.Read(m, kParts, 1, file);
+  // Each image block of a partition's data needs a block of its own on every socket: a window
+  // running below its Start, a Length its window cannot hold or windows sharing a block would
+  // leave some image block selected with no block to go to while its socket passes. The used
+  // windows may come in any order and with unused entries between them.
+  for (u32 i = 0; i < kParts; ++i) {
+    RefuseInverted(m, m_parts, i, file);
+    RefuseOverLength(m, m_parts, i, 0, file);
+    RefuseOverlap(m, m_parts, i, file);
+  }
   if (!m_dwBlockMap.Alloc(api, d))
     RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_dwBlockMap\n");
   m_dwPad = m_parts.DeselectGaps(api, d);

@@ -9,6 +9,7 @@ namespace {
 using bbmtest::SchemeHarness;
 using bbmtest::SocketLists;
 using host::SocketFailRecord;
+using partcases::kNone;
 
 SchemeHarness& Create(SchemeHarness& h, u32 id, const std::vector<Part>& parts) {
   SetKeys(h, parts);
@@ -198,6 +199,37 @@ void ExpectRefusals(u32 id, bool writes_tables) {
   Create(at_end, id, {{0, 64, 10}});
   at_end.ExpectError([&] { at_end.Scan(bbmtest::Same({})); }, 32,
                      "assert failed: endPart<m_dev_blocks");
+
+  // Layouts that would leave a selected image block without a block of its own while every
+  // socket passes: a Length above its window, windows sharing a block (in either order), a
+  // window whose End lies below its Start.
+  const struct {
+    std::vector<Part> parts;
+    std::string text;
+  } kLayouts[] = {
+      {{{0, 31, 40}}, "QMP Partition 1 Length exceeds the 32 blocks of its partition"},
+      {{{0, 29, 26}, {25, 50, 20}},
+       "QMP Partition 2 Start to QMP Partition 2 End overlaps QMP Partition 1 Start to QMP "
+       "Partition 1 End"},
+      {{{30, 50, 5}, {kNone, 0, 0}, {10, 30, 5}},
+       "QMP Partition 3 Start to QMP Partition 3 End overlaps QMP Partition 1 Start to QMP "
+       "Partition 1 End"},
+      {{{0, 9, 5}, {20, 15, 2}}, "QMP Partition 2 End lies below QMP Partition 2 Start"},
+  };
+  for (const auto& c : kLayouts) {
+    SCOPED_TRACE(c.text);
+    SchemeHarness h(Geo(64));
+    SetKeys(h, c.parts);
+    h.ExpectError([&] { h.Create(id); }, 553, c.text);
+  }
+  // Windows in descending order, with an unused entry between them and adjacent ones filled to
+  // their End still pass, every image block of their data on a block of its own.
+  const std::vector<Part> kept = {{30, 40, 10}, {kNone, 0, 0}, {0, 9, 9}, {10, 29, 20}};
+  const SocketLists kept_bad = bbmtest::Same({5, 35});
+  SchemeHarness ok(Geo(64));
+  Create(ok, id, kept);
+  ok.ExpectLayout({kept_bad, Maps(64, kept, kept_bad)});
+  EXPECT_TRUE(ok.host().socket_fails().empty());
 
   SchemeHarness ws(Geo(64));
   ws.host().set_work_space_size(33791);
