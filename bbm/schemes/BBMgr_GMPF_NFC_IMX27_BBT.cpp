@@ -30,8 +30,10 @@ u32 BBMgr_GMPF_NFC_IMX27_BBT::Initialize() {
   bbm::kit::RefuseLargerDevice(*this, 4 * h, kSchemeFile);
   AllocTableBuffers(kNoMemory);
 
+  // A Length above its window is refused: the data selection runs from Start for Length blocks,
+  // so the blocks past End would stay selected on the identity map, on a block another image
+  // block takes or on a block that is bad, and the shortage count would never catch it.
   bbm::kit::QmpChecks checks;
-  checks.length = false;
   checks.overlapWhenStart = true;
   bbm::kit::ReadQmp(*this, m_parts, kPartitions, checks, kSchemeFile);
   m_num_partitions = bbm::kit::UsedEntries(m_parts);

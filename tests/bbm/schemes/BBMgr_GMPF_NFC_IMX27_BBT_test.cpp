@@ -217,6 +217,9 @@ TEST(GmpfNfcImx27Bbt, RefusedSettings) {
       {{{0, 99, 10}, {kNone, kNone, 0}, {110, 120, 4}}, "Partition overlap."},
       {{{50, 40, 1}}, "Partition Start address exceeds end address."},
       {{{0, 129, 1}}, "Partition End Address exceeds device size."},
+      // Blocks past End would stay selected with no good block of the window to go to.
+      {{{0, 99, 90}, {100, 123, 30}}, "Partition length exceeds partition size."},
+      {{{0, 99, 101}}, "Partition length exceeds partition size."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -224,9 +227,9 @@ TEST(GmpfNfcImx27Bbt, RefusedSettings) {
     imxcases::SetParts(h, c.parts);
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
   }
-  // Ending at D - 5 passes; a Length above the window is not checked; no entry used passes.
+  // Ending at D - 5 passes, Lengths filling their windows pass, no entry used passes.
   for (const std::vector<Part>& ok :
-       {std::vector<Part>{{0, 99, 90}, {100, 123, 30}}, std::vector<Part>{}}) {
+       {std::vector<Part>{{0, 99, 100}, {100, 123, 24}}, std::vector<Part>{}}) {
     SchemeHarness h(kGeo);
     Create(h, ok);
     EXPECT_FALSE(h.Scan({}));
