@@ -15,26 +15,22 @@ bool BBMgr_QualcommSkipEFS::BadBlocksReadNotify() {
 }
 
 void BBMgr_QualcommSkipEFS::MapBlocks() {
-  bool deselected = false;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     bbm::kit::BlockMap& map = m_block_map_p[s];
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     bbm::kit::GoodBlockCursor walk(list, 0);
     bbm::kit::EfsMapBoot(map, walk, m_boot_size);
     // The gap continues the walk; a gap block that would reach the file system's first block is
-    // left unmapped and out of the erase.
+    // left unmapped. It stays in the erase: the erase selection is shared by the four sockets,
+    // and the full-device erase reads it by device block, where another socket's (or this
+    // one's) boot blocks may lie; erasing an unused block costs nothing.
     for (u32 j = m_boot_size; j < m_img_fs_start && j < map.size(); ++j) {
       const u64 k = walk.Next();
       map[j] = k < m_dev_fs_start ? static_cast<u32>(k) : 0xFFFFFFFFu;
-      if (k >= m_dev_fs_start) {
-        m_api_p->BlockSelect(0, j, 0);
-        deselected = true;
-      }
     }
     bbm::kit::EfsMapFileSystem(map, list, m_img_fs_start, m_dev_fs_start,
                                [this] { return NumBlocksProgGet(); });
   }
-  if (deselected) m_api_p->BlockSelectDone();
 }
 
 BBM_SCHEME(BBMgr_QualcommSkipEFS, "Qualcomm MSM EFS Skip", 43, "BBMgr_QualcommSkipEFS");

@@ -50,9 +50,26 @@ TEST(QualcommSkipEfsScheme, GapBlocksReachingTheFileSystemAreLeftOut) {
   EXPECT_EQ(map[2][996], 999u);
   for (u32 j : {997u, 998u, 999u}) EXPECT_EQ(map[2][j], kNone);  // their fallback is unmapped
   EXPECT_EQ(map[2][1000], 1000u);
-  // Left out of the erase, and committed.
-  EXPECT_EQ(h.BlockSelectLog(),
-            (std::vector<std::string>{"0:997:0", "0:998:0", "0:999:0", "done"}));
+  // Nothing is taken out of the erase.
+  EXPECT_TRUE(h.BlockSelectLog().empty());
+}
+
+// The erase selection is one for the four sockets, and the full-device erase reads it by device
+// block: a socket whose boot blocks are pushed up onto the device blocks numbered like the
+// unmapped gap blocks still has them erased before they are programmed.
+TEST(QualcommSkipEfsScheme, EveryBlockASocketProgramsStaysInTheErase) {
+  SchemeHarness h({.dev_blocks = 128, .img_blocks = 128, .pages_per_block = 2, .max_bad = 40});
+  efscases::SetEfs(h, {40, 70, 70});
+  h.Create(kSkipEfs);
+  ASSERT_FALSE(h.Scan({{efscases::Blocks(1, 21), {}, {}, {}}}));
+  const auto map = h.Translation();
+  EXPECT_EQ(map[0][39], 59u);  // the boot blocks reach device block 59
+  for (u32 s = 0; s < 4; ++s) {
+    for (u32 j = 0; j < 70; ++j) {
+      if (map[s][j] == kNone) continue;
+      EXPECT_TRUE(h.host().BlockSelected(0, map[s][j])) << "socket " << s << " block " << j;
+    }
+  }
 }
 
 TEST(QualcommSkipEfsScheme, LayoutPerSocket) {
