@@ -6,6 +6,7 @@
 #include "bbm/kit/data_select.h"
 #include "bbm/kit/mark_record.h"
 #include "bbm/kit/page_buffers.h"
+#include "bbm/kit/partition_checks.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
@@ -43,6 +44,10 @@ u32 BBMgr_NFC_GMPF_LinBBT::Initialize() {
               .c_str());
   m_parts.Read(*this, kPartitions, 1, kSchemeFile);
   const u32 last = bbm::kit::SelectPartitionData(*this, m_parts, kSchemeFile);
+  // The table goes into page 0 of every block from the last used partition's Start up: with the
+  // partitions in any other order that run would take page 0 of other partitions' data.
+  for (u32 i = 0; i < kPartitions; ++i)
+    bbm::kit::RefuseNotAscending(*this, m_parts, i, kSchemeFile);
   m_bbt_block = last < kPartitions ? m_parts[last].start : m_dev_blocks;
   // A single partition has no table.
   if (m_parts[0].used() && m_bbt_block == m_parts[0].start) m_bbt_block = m_dev_blocks;
