@@ -6,7 +6,8 @@ namespace bbm::kit {
 
 bool BuildListTablePage(u8* page, u32 bufferBytes, u32 tableBytes, const ListTableFormat& f,
                         const BadList& list) {
-  if (!page || tableBytes > bufferBytes || ListTableBytes(f, list.size()) > tableBytes)
+  if (!page || tableBytes > bufferBytes || !ListCountFits(f, list.size()) ||
+      ListTableBytes(f, list.size()) > tableBytes)
     return false;
   std::memset(page, 0xFF, bufferBytes);
   std::memcpy(page, f.signature, 13);

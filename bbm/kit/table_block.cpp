@@ -16,10 +16,24 @@ void AllocTablePages(const BadBlockMgr& m, TablePages& pages) {
   }
 }
 
+bool FailUncountedSockets(const BadBlockMgr& m, const ListTableFormat& f) {
+  bool stop = false;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (ListCountFits(f, BadList::Of(m, s).size())) continue;
+    m.m_api_p->LogWrite(
+        hostif::Format("Too many bad blocks for the count of the bad block table on Skt%d",
+                       static_cast<int>(SktNumber(s)))
+            .c_str());
+    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+  }
+  return stop;
+}
+
 int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableFormat& f) {
   const u32 bytes = TablePageBytes(m);
   const u32 table_bytes = m.m_page_size + m.m_spare_size;
   for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (!ListCountFits(f, BadList::Of(m, s).size())) continue;
     if (!BuildListTablePage(pages[s].get(), bytes, table_bytes, f, BadList::Of(m, s)))
       return static_cast<int>(s);
   }

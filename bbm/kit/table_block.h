@@ -47,9 +47,15 @@ inline u32 TablePageBytes(const BadBlockMgr& m) {
 // Allocates every page that is still empty, filled with 0xFF.
 void AllocTablePages(const BadBlockMgr& m, TablePages& pages);
 
+// Fails every socket whose count of listed blocks + 1 does not fit the format's count field: its
+// table would give a wrong count. Log "Too many bad blocks for the count of the bad block table
+// on Skt%d", then SocketFail(6, 1 << s, 0, 1). True when the host asked to stop.
+bool FailUncountedSockets(const BadBlockMgr& m, const ListTableFormat& f);
+
 // Builds each socket's table page from its list; the table takes m_page_size + m_spare_size
-// bytes and the rest of a (16-bit bus) buffer is 0xFF. Returns the first socket whose table does
-// not fit (nothing is written for it or after it), or -1.
+// bytes and the rest of a (16-bit bus) buffer is 0xFF. Sockets whose count does not fit the
+// count field (FailUncountedSockets) are passed over. Returns the first socket whose table does
+// not fit the page (nothing is written for it or after it), or -1.
 int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableFormat& f);
 
 // The error text for a table that does not fit its page on socket `socket`.
@@ -97,9 +103,11 @@ class TableBlockLayout : public Base {
     if (TablePageData(m_tablePage, m_blocksOffset, n, blk, mode, data)) return 0;
     return BadBlockMgr::PageDataGet(blk, page, mode, data, info);
   }
-  // The base checks; when they pass, the four table pages (error 553 when one does not fit).
+  // The base checks; when they pass, the sockets whose count does not fit the count field fail;
+  // then the table pages (error 553 when one does not fit its page).
   bool BadBlocksReadNotify() override {
     if (BadBlockMgr::BadBlocksReadNotify()) return true;
+    if (FailUncountedSockets(*this, Self::kFormat)) return true;
     const int s = BuildTablePages(*this, m_tablePage, Self::kFormat);
     if (s >= 0) RaiseFor(*this, 553, __LINE__, Self::kSchemeFile, TableOverflowText(s).c_str());
     return false;

@@ -10,7 +10,8 @@ class BBMgr_MODE4 : public bbm::kit::TableBlockLayout<BBMgr_MODE4, BBMgr_Skip> {
  public:
   using TableBlockLayout::TableBlockLayout;
   BBM_SCHEME_MEMBERS;
-  // Count field: the low 8 bits of count + 1 at byte 16; the list from byte 19.
+  // Count field: count + 1 in one byte at byte 16 (a socket with more than 254 listed blocks
+  // fails); the list from byte 19.
   static constexpr bbm::kit::ListTableFormat kFormat{"NAND128MMODE4", 1};
 
   u32 NumBlocksProgGet() override;  // min(image, available) + (K == 0)

@@ -101,16 +101,31 @@ inline void TableTooLargeForThePageIsRefused(const TableScheme& t) {
   EXPECT_EQ(e.file, t.file());
 }
 
-// 255 listed blocks: count + 1 = 256, whose low byte is 0 (all Mode4 keeps).
+// 254 listed blocks: count + 1 = 255, the most one byte holds; 255 listed: 256, which only a
+// two-byte field holds. A one-byte field fails that socket instead of writing a count of 0.
 inline void CountFieldWidth(const TableScheme& t) {
-  SchemeHarness h({.dev_blocks = 1024, .img_blocks = 4, .max_bad = 300, .main_words = 1024});
-  h.Create(t.id);
-  std::vector<u32> bad;
-  for (u32 b = 700; b < 955; ++b) bad.push_back(b);
-  ASSERT_FALSE(h.Scan({{bad, {}, {}, {}}}));
-  const auto dev = h.Program();
-  EXPECT_EQ(dev[0].at({0, 0}), ExpectedTable(t, bad, 1040, 1040));
-  EXPECT_EQ(dev[0].at({0, 0})[16], 0x00);
+  for (u32 n : {254u, 255u}) {
+    SCOPED_TRACE(n);
+    SchemeHarness h({.dev_blocks = 1024, .img_blocks = 4, .max_bad = 300, .main_words = 1024});
+    h.Create(t.id);
+    std::vector<u32> bad;
+    for (u32 b = 700; b < 700 + n; ++b) bad.push_back(b);
+    ASSERT_FALSE(h.Scan({{{}, bad, {}, {}}}));
+    const auto dev = h.Program();
+    EXPECT_EQ(dev[0].at({0, 0}), ExpectedTable(t, {}, 1040, 1040));
+    if (t.countBytes == 2 || n < 255) {
+      EXPECT_TRUE(h.host().socket_fails().empty());
+      EXPECT_EQ(dev[1].at({0, 0}), ExpectedTable(t, bad, 1040, 1040));
+      continue;
+    }
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    EXPECT_TRUE(
+        h.host().log_contains("Too many bad blocks for the count of the bad block table on Skt3"));
+    EXPECT_TRUE(dev[1].empty());
+    h.host().socket_fail_answer = false;
+    EXPECT_TRUE(h.Scan({{{}, bad, {}, {}}}));
+  }
 }
 
 inline void FailedBaseChecksLeaveTheTablesAsTheyWere(const TableScheme& t) {
