@@ -5,6 +5,7 @@
 
 #include "bbm/ecc/bch_parity.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/map_lookup.h"
 #include "bbm/kit/qmp_marks.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -127,11 +128,14 @@ void BBMgr_L5000_MPF_BBT::BuildTablePage(u32 s) {
 }
 
 // The highest good block among the last four takes image block D - 1: down from D - 1 past the
-// listed blocks at the list's end; every step below D - 4 fails the socket.
+// listed blocks at the list's end; every step below D - 4 fails the socket. A table block that
+// another selected block's data are mapped to (bad top blocks pushing the last partition's
+// data up to it) would lose those data: the socket fails.
 bool BBMgr_L5000_MPF_BBT::PlaceTableBlock(u32 s, bbm::kit::BlockMap& map) {
   const u32 last = m_dev_blocks - 1;
   if (last >= map.size()) return false;
   bool stop = false;
+  bool failed = false;
   u32 c = last;
   map[last] = c;
   const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
@@ -142,8 +146,16 @@ bool BBMgr_L5000_MPF_BBT::PlaceTableBlock(u32 s, bbm::kit::BlockMap& map) {
                                      static_cast<int>(SocketNumChange(s + 1)))
                           .c_str());
     if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+    failed = true;
   }
-  return stop;
+  if (failed || !((ActiveSockets() >> s) & 1u) ||
+      !bbm::kit::SelectedBlockMapsTo(m_api_p, map, {map[last]}, {last}))
+    return stop;
+  m_api_p->LogWrite(
+      hostif::Format("No good block for the bad block table above the partitions on SKT %d. \n",
+                     static_cast<int>(SocketNumChange(s + 1)))
+          .c_str());
+  return bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
 }
 
 void BBMgr_L5000_MPF_BBT::MakeSpare(u8* page) {

@@ -7,6 +7,7 @@
 #include "bbm/ecc/sony_rs.h"
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/imx_table.h"
+#include "bbm/kit/map_lookup.h"
 #include "bbm/kit/skip.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -135,12 +136,10 @@ void BBMgr_SONY_MPF_BBT2::PlaceTables(u32 s, bool& stop) {
   // The tables may not take a block that partition data are programmed into (the top blocks
   // bad down into the last partition's data): the socket cannot hold both and fails.
   if (!((::ActiveDUTMaskGet() >> s) & 1u)) return;
-  bool clash = mirror < 0;
-  const bbm::kit::BlockMap& map = m_block_map_p[s];
-  for (u32 l = 0; l < map.size() && !clash; ++l) {
-    if (l == m_bbt_main_blk || l == m_bbt_mirror_blk || !m_api_p->BlockSelected(1, l)) continue;
-    clash = map[l] == m_location_main[s] || map[l] == m_location_mirror[s];
-  }
+  const bool clash =
+      mirror < 0 || bbm::kit::SelectedBlockMapsTo(m_api_p, m_block_map_p[s],
+                                                  {m_location_main[s], m_location_mirror[s]},
+                                                  {m_bbt_main_blk, m_bbt_mirror_blk});
   if (!clash) return;
   m_api_p->LogWrite(
       hostif::Format("No good blocks for the bad block tables above the partitions on SKT %d \n",

@@ -145,6 +145,52 @@ TEST(L5000Scheme, RunsOfBadBlocksAndTheTableBlockWalk) {
   }
 }
 
+// One partition over the whole device, socket 1 with bad blocks: a table block that the walk
+// also maps image data to fails the socket instead of losing those data.
+TEST(L5000Scheme, TheTableBlockNeverTakesPartitionData) {
+  struct Case {
+    const char* what;
+    u32 length;
+    std::vector<u32> bad;
+    u32 table;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      // Image block 61 goes to 62 past bad 10, and the table to 62 below bad 63.
+      {"data pushed onto the table block", 62, {10, 63}, 62, true},
+      {"data below the table block", 62, {63}, 62, false},
+      {"data pushed up to below the table block", 61, {10, 63}, 62, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(
+        {.dev_blocks = 64, .img_blocks = 64, .max_bad = 8, .main_words = 2048, .spare_words = 64});
+    qmpcases::SetQmp(h, {{0, 63, c.length}}, 16, kPrefix);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({{{}, c.bad, {}, {}}}));
+    EXPECT_EQ(h.Translation()[1][63], c.table);
+    const auto& log = h.host().log();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "No good block for the bad block table above the partitions on SKT 3. \n"),
+              c.fails ? 1 : 0);
+    EXPECT_EQ(h.host().socket_fails(),
+              std::vector<host::SocketFailRecord>(c.fails ? 1 : 0,
+                                                  {AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}));
+    const bbmtest::Devices dev = h.Program();  // strict: nothing into a bad block or twice
+    EXPECT_EQ(dev[1].empty(), c.fails);
+    if (!c.fails) {
+      EXPECT_EQ(dev[1].at({c.table, 1}), RefTablePage(c.bad));
+    }
+  }
+  // The host's stop answer ends the power-up.
+  SchemeHarness h(
+      {.dev_blocks = 64, .img_blocks = 64, .max_bad = 8, .main_words = 2048, .spare_words = 64});
+  qmpcases::SetQmp(h, {{0, 63, 62}}, 16, kPrefix);
+  h.Create(kId);
+  h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
+  EXPECT_TRUE(h.Scan({{{}, {10, 63}, {}, {}}}));
+}
+
 TEST(L5000Scheme, SixteenBitDevicesSwapThePagesOnce) {
   SchemeHarness h({.dev_blocks = 64,
                    .img_blocks = 64,

@@ -30,6 +30,9 @@ struct Row {
   // Refused at Initialize with these texts (oversized; overlapping or backwards) instead: the
   // scheme takes only ordered windows that hold their data.
   std::string refuseOversized = {}, refuseOverlap = {};
+  // The scheme's table block takes device block D - 1: a walk of the last window that pushes a
+  // selected block onto it fails the socket with this text.
+  std::string tableClash = {};
 };
 
 std::function<u32(SchemeHarness&, const std::vector<Part>&)> Keys(
@@ -78,7 +81,14 @@ std::vector<Row> Rows() {
        Keys(256, "QMP Partition",
             [](SchemeHarness& h) { h.host().set_param("MTD1 Start block", 64); })},
       {"BBM GXO", 300, Blocks(kLarge, 400), 300, SetGxo},
-      {"L5000 Multiple Partition style", 117, kLarge, 32, Keys(16, "SMP Partition")},
+      {"L5000 Multiple Partition style",
+       117,
+       kLarge,
+       32,
+       Keys(16, "SMP Partition"),
+       {},
+       {},
+       "No good block for the bad block table above the partitions on SKT 2. \n"},
       {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
       {"Skip BCH8 iMX6", 0x162, kSmall, 32, Keys(16),
@@ -124,7 +134,8 @@ void ExpectOversizedLengthReported(const Row& r) {
 
 // Window [from, D - 1] with 6 data blocks; the next entry, a window that runs backwards (no
 // walk), has data D - 6 to D - 1 and keeps the first window's last blocks selected. Bad blocks in
-// the first window on socket 2 push its logical D - 2 and D - 1 to D and D + 1.
+// the first window on socket 2 push its logical D - 2 and D - 1 to D and D + 1 (and D - 3 onto
+// D - 1, where a table block there leaves no place for it).
 void ExpectNothingPastTheDevice(const Row& r) {
   const u32 d = r.g.dev_blocks;
   SchemeHarness h(r.g);
@@ -135,7 +146,13 @@ void ExpectNothingPastTheDevice(const Row& r) {
   }
   h.Create(r.id);
   ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 4}, {}}}));
-  EXPECT_TRUE(h.host().socket_fails().empty());
+  if (r.tableClash.empty()) {
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  } else {
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+    EXPECT_TRUE(h.host().log_contains(r.tableClash));
+  }
   const bbmtest::SocketLists map = h.Translation();
   EXPECT_EQ(map[2][d - 2], kNone);
   EXPECT_EQ(map[0][d - 2], d - 2);
