@@ -23,9 +23,10 @@ u32 BBMgr_Skip_BBT::Initialize() {
                          m_mappedBlocks, m_pages_per_block)
               .c_str());
 
-  u32 end = m_dev_blocks;
-  m_api_p->ParamValueGet("Special partition end block", &end);
-  m_specialEnd = static_cast<u16>(end);
+  // The whole 32-bit value: an end at or past the device takes no block out (a device of
+  // 65536 blocks has its default end 65536, which 16 bits would make block 0).
+  m_specialEnd = m_dev_blocks;
+  m_api_p->ParamValueGet("Special partition end block", &m_specialEnd);
   bbm::kit::SelectAscending(m_api_p, 1, m_specialEnd, m_dev_blocks, 0);
   m_api_p->BlockSelect(1, 0, 1);
   m_api_p->BlockSelectDone();

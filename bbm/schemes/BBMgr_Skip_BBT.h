@@ -24,7 +24,7 @@ class BBMgr_Skip_BBT : public BBMgr_Skip {
   // Rebuilds the translation tables as BadBlocksReadNotify does; returns 1.
   int mapblock();
 
-  u16 m_specialEnd = 0;              // first image block taken out of the host's program list
+  u32 m_specialEnd = 0;              // first image block taken out of the host's program list
   bbm::kit::PageBuffers m_bbtTable;  // per socket: 2 x m_mappedBlocks + 2 bytes
   bbm::kit::PageBuffers m_pageBuf;   // per socket: a table page handed out
   u32 m_mappedBlocks = 0;            // N - M entries

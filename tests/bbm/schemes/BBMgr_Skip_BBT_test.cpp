@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,28 +81,42 @@ TEST(SkipBbtScheme, TwoTablePagesOfALargePage) {
   EXPECT_EQ(h.as<BBMgr_Skip_BBT>().mapblock(), 1);
 }
 
+// The end is a 32-bit block number: from it up to the device's end the blocks are taken out,
+// and an end at or past the device takes out none, also where its low 16 bits would name a
+// block of the device (65546 on 12 blocks; the default end 65536 of a 65536-block device).
 TEST(SkipBbtScheme, SpecialPartitionEndDeselectsTheBlocksFromIt) {
-  const bbmtest::Geometry g{.dev_blocks = 12,
-                            .img_blocks = 12,
-                            .pages_per_block = 2,
-                            .max_bad = 2,
-                            .main_words = 16,
-                            .spare_words = 4};
-  {
-    SchemeHarness h(g);
+  struct Case {
+    u32 dev_blocks;
+    std::optional<u32> end;
+    u32 programmed;  // image blocks programmed: those below the end
+  };
+  const Case cases[] = {
+      {12, std::nullopt, 10}, {12, 9, 9}, {12, 12, 10}, {12, 65546, 10}, {65536, std::nullopt, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dev_blocks << " blocks, end " << c.end.value_or(~0u));
+    const bool large = c.dev_blocks > 12;
+    SchemeHarness h({.dev_blocks = c.dev_blocks,
+                     .img_blocks = large ? 4u : 12u,
+                     .pages_per_block = large ? 64u : 2u,
+                     .max_bad = large ? 40u : 2u,
+                     .main_words = large ? 2048u : 16u,
+                     .spare_words = large ? 64u : 4u});
+    if (c.end) h.host().set_param("Special partition end block", *c.end);
     h.Create(kId);
-    EXPECT_EQ(h.as<BBMgr_Skip_BBT>().m_specialEnd, 12);
-    EXPECT_EQ(h.BlockSelectLog(), (std::vector<std::string>{"1:0:1", "done"}));
+    EXPECT_EQ(h.as<BBMgr_Skip_BBT>().m_specialEnd, c.end.value_or(c.dev_blocks));
+    std::vector<std::string> log;
+    for (u32 b = c.end.value_or(c.dev_blocks); b < c.dev_blocks; ++b)
+      log.push_back("1:" + std::to_string(b) + ":0");
+    log.insert(log.end(), {"1:0:1", "done"});
+    EXPECT_EQ(h.BlockSelectLog(), log);
+    ASSERT_FALSE(h.Scan({}));
+    const auto dev = h.Program();
+    const auto skip = skipcases::SkipMaps({}, c.programmed);
+    const std::size_t table = large ? 64 : 2;
+    imagepages::ExpectImagePages(h, skip, dev, [](u32 b, u32) { return b == 0; },
+                                 {table, table, table, table});
   }
-  SchemeHarness h(g);
-  h.host().set_param("Special partition end block", 9);
-  h.Create(kId);
-  EXPECT_EQ(h.BlockSelectLog(),
-            (std::vector<std::string>{"1:9:0", "1:10:0", "1:11:0", "1:0:1", "done"}));
-  ASSERT_FALSE(h.Scan({}));
-  const auto dev = h.Program();
-  const auto skip = skipcases::SkipMaps({}, 9);  // image blocks 9 and 10 are not programmed
-  imagepages::ExpectImagePages(h, skip, dev, [](u32 b, u32) { return b == 0; }, {2, 2, 2, 2});
 }
 
 TEST(SkipBbtScheme, TablesThatCannotBeWrittenAreRefused) {
