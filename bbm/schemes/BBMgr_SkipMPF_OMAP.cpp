@@ -2,6 +2,7 @@
 
 #include "bbm/kit/block_select.h"
 #include "bbm/kit/partition_checks.h"
+#include "hostif/format.h"
 
 BBMgr_SkipMPF_OMAP::BBMgr_SkipMPF_OMAP(BBM_CTOR_PARAMS)
     : PartitionMapLayout(BBM_CTOR_ARGS),
@@ -21,6 +22,12 @@ u32 BBMgr_SkipMPF_OMAP::Initialize() {
     bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
     if (i > 0) bbm::kit::RefuseOverLength(*this, m_parts, i, 0, kSchemeFile);
     bbm::kit::RefuseOverlap(*this, m_parts, i, kSchemeFile);
+    // Every image block up to partition 1's End gets the boot pages, so a partition holding
+    // data below partition 1 would receive them in place of its own.
+    const bbm::kit::Window& w = m_parts[i];
+    if (i > 0 && m_parts[0].used() && w.used() && w.length > 0 && w.start < m_parts[0].start)
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("%s lies below %s", m_parts.StartName(i), m_parts.StartName(0)).c_str());
   }
   if (n > 0) {
     bbm::kit::Window& boot = m_parts[0];

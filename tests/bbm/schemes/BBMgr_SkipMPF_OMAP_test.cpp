@@ -122,6 +122,13 @@ TEST(SkipMpfOmapScheme, ParameterErrors) {
        {InBlocks(0, 3, 1, kPpb), InBlocks(3, 31, 1, kPpb)},
        "SMP Partition 2 Start to SMP Partition 2 End overlaps SMP Partition 1 Start to SMP "
        "Partition 1 End"},
+      // Partition 1's boot pages go to every block up to its End: data below it would be lost.
+      {"below the boot partition",
+       {InBlocks(10, 13, 1, kPpb), InBlocks(0, 5, 4, kPpb)},
+       "SMP Partition 2 Start lies below SMP Partition 1 Start"},
+      {"a later partition below the boot partition",
+       {InBlocks(10, 13, 1, kPpb), InBlocks(20, 30, 4, kPpb), InBlocks(0, 5, 4, kPpb)},
+       "SMP Partition 3 Start lies below SMP Partition 1 Start"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
