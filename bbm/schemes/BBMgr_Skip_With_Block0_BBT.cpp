@@ -6,6 +6,8 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/banner.h"
+#include "bbm/kit/socket_fail.h"
+#include "hostif/format.h"
 #include "hw/lm_phapi.h"
 
 namespace {
@@ -65,6 +67,21 @@ bool BBMgr_Skip_With_Block0_BBT::BadBlocksReadNotify() {
       mask |= 1u << s;
   }
   if (mask && !m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, mask, 0, 1)) result = true;
+  // The image from block 5 takes four blocks more than a plain skip of the same count: a socket
+  // whose last image block would lie past the device, though within its bad-block allowance,
+  // cannot hold the image. That socket fails; its translation past the device gives no block
+  // instead of stopping every socket.
+  m_short = 0;
+  const u32 count = NumBlocksProgGet();
+  for (u32 s = 0; s < kMaxSockets && count > 1; ++s)
+    if (bbm::kit::BadList::Of(*this, s).SkipUp(count + 3, 5) >= d) m_short |= 1u << s;
+  const u32 fails = m_short & ~mask;  // a socket failed for blocks 1 to 4 is reported once
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    if (fails & (1u << s))
+      m_api_p->LogWrite(hostif::Format("Not enough good blocks from block 5 for the image on Skt%d",
+                                       static_cast<int>(bbm::kit::SktNumber(s)))
+                            .c_str());
+  if (fails && !m_api_p->SocketFail(AlgorithmTypes::DEV_OP_MISC, fails, 0, 1)) result = true;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if (m_bbt_map[s].empty()) continue;
     std::memset(m_bbt_map[s].get(), 0xFF, d);
@@ -75,7 +92,10 @@ bool BBMgr_Skip_With_Block0_BBT::BadBlocksReadNotify() {
 }
 
 void BBMgr_Skip_With_Block0_BBT::BlockNumTranslate(u32 logical, u32* phys, u32 start) {
-  if (bbm::kit::SkipTranslate(*this, logical, phys, start)) Raise(40, __LINE__, kSchemeFile);
+  const u32 past = bbm::kit::SkipTranslate(*this, logical, phys, start);
+  for (u32 s = 0; s < kMaxSockets; ++s)
+    if (past & m_short & (1u << s)) phys[s] = 0xFFFFFFFFu;
+  if (past & ~m_short) Raise(40, __LINE__, kSchemeFile);
 }
 
 void BBMgr_Skip_With_Block0_BBT::BlockNumTranslate(u32 logical, u32* phys) {

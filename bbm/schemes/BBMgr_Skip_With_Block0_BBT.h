@@ -22,7 +22,8 @@ class BBMgr_Skip_With_Block0_BBT : public BBMgr_Skip {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_With_Block0_BBT() override;
-  // The skip walk from `start`; error 40 with this scheme's file past the device.
+  // The skip walk from `start`; error 40 with this scheme's file past the device, except on a
+  // socket failed for too few good blocks from block 5, which gets no block (0xFFFFFFFF).
   void BlockNumTranslate(u32 logical, u32* phys, u32 start) override;
 
   // Recomputes the parity of every sector of a page image.
@@ -35,4 +36,5 @@ class BBMgr_Skip_With_Block0_BBT : public BBMgr_Skip {
 
  private:
   BchSectorLsb m_code{m_api_p};
+  u32 m_short = 0;  // sockets whose image runs past the device (bit s = socket s)
 };

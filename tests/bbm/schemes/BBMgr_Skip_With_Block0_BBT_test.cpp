@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "block0_bbt_pages.h"
 #include "sg_bbt_v2_cases.h"
@@ -21,12 +22,13 @@ constexpr u32 kId = 307;
 
 using sgv2cases::Geo;
 
-// Logical 0 on block 0, logical L on the L-th good block from block 5.
-std::vector<u32> Map(u32 n, const std::vector<u32>& bad) {
+// Logical 0 on block 0, logical L on the L-th good block from block 5; no block (0xFFFFFFFF)
+// past a device of `d` blocks.
+std::vector<u32> Map(u32 n, const std::vector<u32>& bad, u32 d = 64) {
   const std::set<u32> is_bad(bad.begin(), bad.end());
   std::vector<u32> map{0};
   for (u32 p = 5; map.size() < n; ++p)
-    if (!is_bad.count(p)) map.push_back(p);
+    if (!is_bad.count(p)) map.push_back(p < d ? p : 0xFFFFFFFFu);
   return map;
 }
 
@@ -49,6 +51,39 @@ TEST(SkipWithBlock0Bbt, BlockZeroThenTheImageFromBlockFive) {
   h.ExpectLayout({{{{}, {}, {}, {10, 11, 12, 13}}},
                   {Map(56, {}), Map(56, {}), Map(56, {}), Map(56, {10, 11, 12, 13})},
                   bbmtest::Layout::kError40});
+}
+
+// The image from block 5 needs four blocks more than the allowance leaves: a socket with more
+// than 4 bad blocks from block 5 on (8 allowed) cannot hold the 56 image blocks. That socket
+// fails and gets no block past the device; the others are programmed as before.
+TEST(SkipWithBlock0Bbt, ASocketShortOfGoodBlocksFromBlockFiveFails) {
+  struct Case {
+    SocketLists bad;
+    std::vector<SocketFailRecord> fails;
+    std::string lastLine;  // the log's last line
+  };
+  const std::string kText = "Not enough good blocks from block 5 for the image on Skt";
+  const Case cases[] = {
+      {{{{}, {10, 12, 14, 16, 18}, {}, {}}},
+       {{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}},
+       kText + "3"},
+      // Blocks 1 to 4 do not count against the room from block 5; 8 bad blocks, the whole
+      // allowance, on socket 0.
+      {{{{5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4}, {60}, {20, 21, 22, 23, 24}}},
+       {{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}, {AlgorithmTypes::DEV_OP_MISC, 0x9, 0, 1}},
+       kText + "1"},
+  };
+  for (const Case& c : cases) {
+    SchemeHarness h(Geo(64));
+    h.Create(kId);
+    SocketLists maps;
+    for (u32 s = 0; s < 4; ++s) maps[s] = Map(56, c.bad[s]);
+    h.ExpectLayout({c.bad, maps, bbmtest::Layout::kTranslates});
+    EXPECT_EQ(h.host().socket_fails(), c.fails);
+    EXPECT_EQ(h.host().log().back(), c.lastLine);
+    h.host().socket_fail_answer = false;
+    EXPECT_TRUE(h.Scan(c.bad));
+  }
 }
 
 TEST(SkipWithBlock0Bbt, SocketsWithBlocksOneToFourBad) {
