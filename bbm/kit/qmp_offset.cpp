@@ -32,6 +32,7 @@ u32 ReadQmpDataOffset(BadBlockMgr& m, const char* file, const char* log) {
 void RefuseOffsetWindow(const BadBlockMgr& m, const PartitionSet& set, u32 j, u32 header,
                         const char* file) {
   if (!set[j].used()) return;
+  RefuseInverted(m, set, j, file);
   if (header > 0) RefuseOverLength(m, set, j, header, file);
   RefuseOverlap(m, set, j, file);
 }

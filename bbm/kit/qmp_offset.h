@@ -40,9 +40,11 @@ u32 QmpOffsetBlocks(const BadBlockMgr& m, u32 offset, const char* file);
 // partitions.
 void SelectQmpOffsetData(FlashProgAPI* api, const PartitionSet& set, u32 header, u32 devBlocks);
 
-// The checks of used partition j that the walk from Start - header needs: with a header, its data
-// pushed up by the header must stay inside its window (Length + header <= Size); no two windows
-// may share a block. Error 553 naming the partition's parameters.
+// The checks of used partition j that the walk from Start - header needs: its End may not lie
+// below its Start (no walk would reach the data the selection keeps, and the window's size
+// would wrap past the shortage test); with a header, its data pushed up by the header must stay
+// inside its window (Length + header <= Size); no two windows may share a block. Error 553
+// naming the partition's parameters.
 void RefuseOffsetWindow(const BadBlockMgr& m, const PartitionSet& set, u32 j, u32 header,
                         const char* file);
 

@@ -35,11 +35,9 @@ u32 BBMgr_QualcommMPF_21::Initialize() {
             hostif::Format("%s = %u lies below the data offset of %u blocks", m_parts->StartName(j),
                            w.start, m_offset_blocks)
                 .c_str());
-    // The data's last image block must stay inside the logical blocks the walk maps, and no
-    // two windows may share a block.
-    if (m_offset_blocks > 0)
-      bbm::kit::RefuseOverLength(*this, *m_parts, j, m_offset_blocks, kSchemeFile);
-    bbm::kit::RefuseOverlap(*this, *m_parts, j, kSchemeFile);
+    // The window must run upward, the data's last image block must stay inside the logical
+    // blocks the walk maps, and no two windows may share a block.
+    bbm::kit::RefuseOffsetWindow(*this, *m_parts, j, m_offset_blocks, kSchemeFile);
   });
   // Block b stays selected when b >= OB and it holds data of a used partition: OB + Start <= b
   // <= OB + Start + Length - 1; the series is committed once.

@@ -105,6 +105,9 @@ TEST(QmpV21Limit256P, SettingErrors) {
       {"partition end past the device",
        [](SchemeHarness& h) { h.host().set_param("QMP Partition 0 End", 1025); },
        "Partition End Address exceeds device size."},
+      // No walk would reach the data kept selected, and the size wraps past the shortage test.
+      {"a window running downward", partcases::SetQmp21Downward,
+       "QMP Partition 0 End lies below QMP Partition 0 Start"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -162,6 +162,9 @@ TEST(QmpV21LimitationScheme, SettingErrors) {
       {"area end past the device", [](SchemeHarness& h) { SetArea(h, 3, 10, 65, 1); },
        "BBL Partition End Address exceeds device size."},
       {"area end on the device end", [](SchemeHarness& h) { SetArea(h, 3, 10, 64, 1); }, ""},
+      // No walk would reach the data kept selected, and the size wraps past the shortage test.
+      {"a window running downward", partcases::SetQmp21Downward,
+       "QMP Partition 0 End lies below QMP Partition 0 Start"},
       {"missing key", [](SchemeHarness& h) { h.host().clear_param("QMP Partition 0 Length"); },
        "Missing parameter: QMP Partition 0 Length"},
       // The data of partition 0 (logical 1 to 10) would pass its End into partition 1's

@@ -163,6 +163,9 @@ TEST(QmpV21MaxBb, MarkListAndErrors) {
        [](SchemeHarness& h) { h.host().set_param("QMP Data Offset", 11 * kBlockWords); },
        "QMP Partition 0 Length with a data offset of 11 blocks exceeds the 20 blocks of its "
        "partition"},
+      // No walk would reach the data kept selected, and the size wraps past the shortage test.
+      {"a window running downward", partcases::SetQmp21Downward,
+       "QMP Partition 0 End lies below QMP Partition 0 Start"},
       {"missing limit", [](SchemeHarness& h) { h.host().clear_param("QMP Partition 0 Attribute"); },
        "Missing parameter: QMP Partition 0 Attribute"},
   };

@@ -180,6 +180,12 @@ TEST(QualcommMpf21Scheme, ParameterAndLayoutErrors) {
        0,
        "QMP Partition 0 Length with a data offset of 2 blocks exceeds the 10 blocks of its "
        "partition"},
+      // No walk would reach the data kept selected, and the size wraps past the shortage test.
+      {"a window running downward",
+       {{10, 5, 0x7FFFFFFC}},
+       0,
+       0,
+       "QMP Partition 0 End lies below QMP Partition 0 Start"},
       {"overlap",
        {{10, 19, 2}, {30, 40, 2}, {5, 10, 1}},
        0,

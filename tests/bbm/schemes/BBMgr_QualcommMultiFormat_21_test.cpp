@@ -99,6 +99,7 @@ TEST(QualcommMultiFormat21Scheme, WindowsSharingABlockAreRefused) {
        6,
        "QMP Partition 0 Length with a data offset of 5 blocks exceeds the 6 blocks of its "
        "partition"},
+      {{{10, 5, 0x7FFFFFFC}}, 1, "QMP Partition 0 End lies below QMP Partition 0 Start"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text);

@@ -120,6 +120,14 @@ inline std::vector<std::string> DeselectedDown(u32 hi, u32 lo) {
   return v;
 }
 
+// QMP v2.1 partition 0 as a window running downward, Start 10 to End 5, with a Length that
+// makes the wrapped size minus Length 2^31: a signed spare count calls it not short.
+inline void SetQmp21Downward(bbmtest::SchemeHarness& h) {
+  h.host().set_param("QMP Partition 0 Start", 10);
+  h.host().set_param("QMP Partition 0 End", 5);
+  h.host().set_param("QMP Partition 0 Length", 0x7FFFFFFC);
+}
+
 // Lengths so far above a window that a signed count of its spare blocks wraps.
 inline constexpr std::array<u32, 2> kFarAboveLengths{2163802880u, 0xFFFFFFFFu};
 
