@@ -55,10 +55,7 @@ bool FailSharedTargets(const BadBlockMgr& m, u32 blocks,
         owner[p] = l;
         continue;
       }
-      m.m_api_p->LogWrite(hostif::Format("Blocks %u and %u of DUT%u both go to block %u", owner[p],
-                                         l, SktNumber(s), p)
-                              .c_str());
-      if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+      if (FailSharedBlock(m.m_api_p, s, owner[p], l, p)) stop = true;
       break;
     }
   }

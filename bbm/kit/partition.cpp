@@ -226,8 +226,14 @@ void MapKept(u32* map, u32 entries, const BadList& list, const Window& w, u32 so
 // walk wrote entry l (kNotUsed: none, the preset stands). A claimant at home (inside its own
 // window, or a preset entry on its own number) beats one that is not; between equals the one
 // pushed less far from its own number keeps the block, and then the lower logical block.
-void ResolveClaims(BlockMap& map, const std::vector<u32>& owner, const std::vector<bool>& selected,
-                   const PartitionSet& set) {
+// Answers the first pair of logical blocks that met (kNotUsed, kNotUsed when none did) and
+// their physical block.
+struct Claim {
+  u32 first = kNotUsed, second = kNotUsed, block = kNotUsed;
+};
+Claim ResolveClaims(BlockMap& map, const std::vector<u32>& owner, const std::vector<bool>& selected,
+                    const PartitionSet& set) {
+  Claim met;
   const auto at_home = [&](u32 l) {
     const u32 i = owner[l];
     if (i == kNotUsed) return map[l] == l;
@@ -248,6 +254,7 @@ void ResolveClaims(BlockMap& map, const std::vector<u32>& owner, const std::vect
       continue;
     }
     const u32 other = *held;
+    if (met.first == kNotUsed) met = {other, l, map[l]};
     const bool home = at_home(l), other_home = at_home(other);
     // Between equals, the one pushed less far from its own number.
     const auto pushed = [&](u32 x) { return static_cast<s64>(map[x]) - x; };
@@ -258,6 +265,7 @@ void ResolveClaims(BlockMap& map, const std::vector<u32>& owner, const std::vect
       map[l] = kNotUsed;
     }
   }
+  return met;
 }
 
 }  // namespace
@@ -321,7 +329,10 @@ bool PartitionMaps::Build(const BadBlockMgr& m, const PartitionSet& set, const M
     if (!reported && set.count() != 0) {
       for (u32 l = static_cast<u32>(selected.size()); l < map.size(); ++l)
         selected.push_back(!m.m_api_p || m.m_api_p->BlockSelected(1, l));
-      ResolveClaims(map, owner, selected, set);
+      const Claim met = ResolveClaims(map, owner, selected, set);
+      if (met.first != kNotUsed && rules.lostClaim &&
+          rules.lostClaim(s, met.first, met.second, met.block))
+        stop = true;
     }
     // The claims are settled in the walked space, where the windows lie; the entries the walks
     // wrote then name device blocks.

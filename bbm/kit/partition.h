@@ -165,6 +165,10 @@ struct MapRules {
   // The device block of a block of that space, 0xFFFFFFFF for one the device does not have;
   // every entry a walk writes goes through it. Unset: the block itself.
   std::function<u32(u32 block)> physical;
+  // Told of the first selected logical block of socket s that the claim rule of Build leaves
+  // without a physical block: `first` and `second` (ascending) both came out on physical block
+  // `block`; true when the host asked to stop. Unset: the block stays 0xFFFFFFFF silently.
+  std::function<bool(u32 socket, u32 first, u32 second, u32 block)> lostClaim;
 };
 
 // Told about socket `socket` (0-3) and partition `partition` (from 0) holding `bad` listed bad
@@ -191,8 +195,9 @@ class PartitionMaps {
   // programming (table 1, as Initialize left it): where windows overlap or a window's pushed-out
   // blocks reach another's, the block stays with the logical block the walk put inside its own
   // window (a preset entry: on its own number), else with the one bad blocks pushed less far,
-  // else with the lower logical block; the other gets 0xFFFFFFFF. Sockets a
-  // shortage was reported for are left as the walk made them (they are out of the job).
+  // else with the lower logical block; the other gets 0xFFFFFFFF (rules.lostClaim is told of
+  // the socket's first). Sockets a shortage was reported for are left as the walk made them
+  // (they are out of the job).
   bool Build(const BadBlockMgr& m, const PartitionSet& set, const MapRules& rules,
              const ShortageHook& hook, const char* file);
 

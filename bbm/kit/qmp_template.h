@@ -3,7 +3,8 @@
 // from the last entry down (one BlockSelectDone per entry, the gaps kept in m_dwPad), each
 // socket's map preset to 0xFFFFFFFF and walked window by window, "Not enough blocks in partition
 // %d on SKT %d \n" for a window short of good blocks, a Length above its window short on every
-// socket (FitRules), and no block at or past the device end for a selected block.
+// socket (FitRules), no block at or past the device end for a selected block, and a socket on
+// which overlapping windows put two selected blocks on one block failed.
 // Translation is a bounded lookup and the image is the whole device (PartitionMapLayout).
 //
 //   class BBMgr_X : public bbm::kit::QmpTemplate<BBMgr_X, BBMgr_Qualcomm> {
@@ -23,6 +24,7 @@
 
 #include "bbm/kit/partition_scheme.h"
 #include "bbm/kit/qmp_keys.h"
+#include "bbm/kit/socket_fail.h"
 
 namespace bbm::kit {
 
@@ -46,9 +48,14 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
   // The template's rules, for every scheme on it: the unsigned spare count, with a Length above
   // its window short on every socket (the walk maps only Start .. End, so the selected blocks
   // behind End would be skipped with the socket passing); nothing selected is left past the
-  // device.
+  // device. Windows may overlap: a socket on which two selected blocks come out on one device
+  // block fails (one of them would be left out), naming both.
   MapRules FitRules() const {
-    return PartitionMapLayout<Self, Base>::FitRules(Shortage::kLengthOrOverSpare);
+    MapRules r = PartitionMapLayout<Self, Base>::FitRules(Shortage::kLengthOrOverSpare);
+    r.lostClaim = [this](u32 s, u32 first, u32 second, u32 block) {
+      return FailSharedBlock(this->m_api_p, s, first, second, block);
+    };
+    return r;
   }
   // BadBlockMgr::Initialize, the keys of every entry with the End check, the gap deselection,
   // the maps (error 553 "Malloc is not successful." when the host has no memory for them).

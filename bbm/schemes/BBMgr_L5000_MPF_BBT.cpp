@@ -104,10 +104,20 @@ bool BBMgr_L5000_MPF_BBT::BadBlocksReadNotify() {
 bool BBMgr_L5000_MPF_BBT::MapBlocks() {
   LM_Phapi::fc_printf("BBMgr_L5000_MPF_BBT: MapBlocks\n");
   bbm::kit::MapRules rules = FitRules();
-  rules.socketDone = [this](u32 s, bbm::kit::BlockMap& map) {
+  u32 table_failed = 0;  // sockets the table placement failed
+  rules.socketDone = [this, &table_failed](u32 s, bbm::kit::BlockMap& map) {
     DropPastDevice(map);
     BuildTablePage(s);
-    return PlaceTableBlock(s, map);
+    bool failed = false;
+    const bool stop = PlaceTableBlock(s, map, failed);
+    if (failed) table_failed |= 1u << s;
+    return stop;
+  };
+  // A table block on a selected block's data has failed the socket already: the claim the maps
+  // settle there is not reported again.
+  rules.lostClaim = [&table_failed, lost = rules.lostClaim](u32 s, u32 first, u32 second,
+                                                            u32 block) {
+    return !((table_failed >> s) & 1u) && lost(s, first, second, block);
   };
   return BuildMaps(m_parts, rules, kShortText);
 }
@@ -130,12 +140,11 @@ void BBMgr_L5000_MPF_BBT::BuildTablePage(u32 s) {
 // The highest good block among the last four takes image block D - 1: down from D - 1 past the
 // listed blocks at the list's end; every step below D - 4 fails the socket. A table block that
 // another selected block's data are mapped to (bad top blocks pushing the last partition's
-// data up to it) would lose those data: the socket fails.
-bool BBMgr_L5000_MPF_BBT::PlaceTableBlock(u32 s, bbm::kit::BlockMap& map) {
+// data up to it) would lose those data: the socket fails (`failed` set).
+bool BBMgr_L5000_MPF_BBT::PlaceTableBlock(u32 s, bbm::kit::BlockMap& map, bool& failed) {
   const u32 last = m_dev_blocks - 1;
   if (last >= map.size()) return false;
   bool stop = false;
-  bool failed = false;
   u32 c = last;
   map[last] = c;
   const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
@@ -155,6 +164,7 @@ bool BBMgr_L5000_MPF_BBT::PlaceTableBlock(u32 s, bbm::kit::BlockMap& map) {
       hostif::Format("No good block for the bad block table above the partitions on SKT %d. \n",
                      static_cast<int>(SocketNumChange(s + 1)))
           .c_str());
+  failed = true;
   return bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
 }
 

@@ -43,6 +43,6 @@ class BBMgr_L5000_MPF_BBT : public bbm::kit::QmpTemplate<BBMgr_L5000_MPF_BBT, BB
 
  private:
   void BuildTablePage(u32 s);
-  bool PlaceTableBlock(u32 s, bbm::kit::BlockMap& map);
+  bool PlaceTableBlock(u32 s, bbm::kit::BlockMap& map, bool& failed);
   void SwapPairs(std::vector<u8>& page) const;
 };

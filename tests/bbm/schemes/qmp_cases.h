@@ -144,7 +144,8 @@ inline void ExpectMarkLists(u32 id, const std::vector<MarkCase>& cases,
 // partition entries under the keys `prefix`: the gap selection from the last entry down (the
 // gaps in descending block order, one BlockSelectDone per entry), maps preset to 0xFFFFFFFF and
 // walked window by window, the shortage report, the error 32 of an End on the device end, and
-// windows that overlap or run backwards accepted, with no block programmed twice.
+// windows that overlap or run backwards accepted, with no block programmed twice (a socket on
+// which two selected blocks meet fails).
 inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& prefix,
                                     const bbmtest::Geometry& small) {
   {
@@ -212,15 +213,19 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
     EXPECT_EQ(map[1][20], 20u);
     EXPECT_EQ(map[1][50], kNone);
     // Socket 0: window 1's blocks 18 and 19 are pushed onto window 2's 20 and 21: they go to
-    // window 2's image blocks, window 1's pushed blocks get none. Socket 2: window 2's walk
-    // passes over 25.
+    // window 2's image blocks, window 1's pushed blocks get none, and the socket fails. Socket
+    // 2: window 2's walk passes over 25, which leaves it short.
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                   {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+    EXPECT_TRUE(h.host().log_contains("Blocks 18 and 20 of DUT4 both go to block 20"));
     EXPECT_EQ(map[0][17], 19u);
     EXPECT_EQ(map[0][18], kNone);
     EXPECT_EQ(map[0][20], 20u);
     EXPECT_EQ(map[2][25], 26u);
     // Strict: no page twice, none into a bad block, none for a block without a place.
     const auto dev = h.Program();
-    EXPECT_EQ(dev[0].at({20, 0}), h.ImagePage(20, 0));
+    EXPECT_EQ(dev[1].at({20, 0}), h.ImagePage(20, 0));
   }
   {
     SCOPED_TRACE("a Length above its window");

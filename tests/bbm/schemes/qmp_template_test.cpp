@@ -33,6 +33,8 @@ struct Row {
   // The scheme's table block takes device block D - 1: a walk of the last window that pushes a
   // selected block onto it fails the socket with this text.
   std::string tableClash = {};
+  // Refused at Initialize with this text instead of taking windows that share blocks.
+  std::string refuseShared = {};
 };
 
 std::function<u32(SchemeHarness&, const std::vector<Part>&)> Keys(
@@ -91,9 +93,15 @@ std::vector<Row> Rows() {
        "No good block for the bad block table above the partitions on SKT 2. \n"},
       {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
-      {"Skip BCH8 iMX6", 0x162, kSmall, 32, Keys(16),
+      {"Skip BCH8 iMX6",
+       0x162,
+       kSmall,
+       32,
+       Keys(16),
        "QMP Partition 1 Length exceeds the 32 blocks of its partition",
-       "QMP Partition 2 End lies below QMP Partition 2 Start"},
+       "QMP Partition 2 End lies below QMP Partition 2 Start",
+       {},
+       "QMP Partition 2 Start does not lie above QMP Partition 1 End"},
   };
 }
 
@@ -159,6 +167,30 @@ void ExpectNothingPastTheDevice(const Row& r) {
   h.Program();  // strict: nothing past the device
 }
 
+// Overlapping windows are taken, and where they leave every selected block a block of its own
+// the sockets pass: [from, from + 19] with data from .. from + 9 and [from + 10, from + 29] with
+// data from + 10 .. from + 24. Socket 1's bad block from + 3 pushes the first window's last data
+// block onto from + 10, which the second window's walk gives its first: that socket fails, naming
+// both, instead of leaving one of them out.
+void ExpectSharedBlockFailsTheSocket(const Row& r) {
+  SchemeHarness h(r.g);
+  r.set(h, {{r.from, r.from + 19, 10}, {r.from + 10, r.from + 29, 15}});
+  if (!r.refuseShared.empty()) {
+    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseShared);
+    return;
+  }
+  h.Create(r.id);
+  ASSERT_FALSE(h.Scan({}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  ASSERT_FALSE(h.Scan({{{}, {r.from + 3}, {}, {}}}));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+  const std::string a = std::to_string(r.from + 9), b = std::to_string(r.from + 10);
+  EXPECT_TRUE(
+      h.host().log_contains("Blocks " + a + " and " + b + " of DUT3 both go to block " + b));
+  h.Program();  // strict: no block programmed twice
+}
+
 TEST(QmpTemplate, ALengthAboveItsWindowFailsEverySocket) {
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.name);
@@ -170,6 +202,13 @@ TEST(QmpTemplate, SelectedBlocksWalkedPastTheDeviceGetNoBlock) {
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.name);
     ExpectNothingPastTheDevice(r);
+  }
+}
+
+TEST(QmpTemplate, TwoSelectedBlocksOnOneBlockFailTheSocket) {
+  for (const Row& r : Rows()) {
+    SCOPED_TRACE(r.name);
+    ExpectSharedBlockFailsTheSocket(r);
   }
 }
 
