@@ -172,6 +172,10 @@ bool BBMgr_MBBS_MPF_BCH4::MapBlocks_BBT(int s, u32 count) {
   const auto u = static_cast<u32>(s);
   const u32 d = m_dev_blocks;
   u32* map = m_block_map_p[u].get();
+  // The table copies' image blocks take only the reserve's good blocks: what the data walk
+  // gave them goes, so a copy without a good block gets no block on this socket and never
+  // shares one with the other copy.
+  map[d - 1] = map[d - 2] = kNone;
   u32 found = 0;
   for (u32 i = 0; i < count && i <= m_bbtLocation && found < 2; ++i) {
     const u32 b = m_bbtLocation - i;

@@ -91,6 +91,31 @@ TEST(MbbsBch4, GroupsSkipAndTheTableCopies) {
   EXPECT_EQ(h.BlockSelectLog().back(), "done");
 }
 
+// A reserve of two blocks under a partition that reaches the top: with one of them bad the
+// walk hands its image block the other one, which the main copy takes, so the mirror gets no
+// block and the main copy's page is programmed once.
+TEST(MbbsBch4, OneGoodBlockOfATwoBlockReserve) {
+  SchemeHarness h(kGeo);
+  With(h, {{0, 6, 6}, {6, 54, 58}}).host().set_param("BB-Table reserved block number", 2);
+  h.Create(kId);
+  const SocketLists bad = {{{}, {62}, {63}, {20}}};
+  SocketLists map;
+  for (u32 s = 0; s < 4; ++s) {
+    map[s].assign(kD, kNone);
+    const std::set<u32> b(bad[s].begin(), bad[s].end());
+    for (u32 k = 0, p = 0; k < kD - 2 && p < kD; ++k, ++p) {
+      while (k >= 6 && b.count(p)) ++p;
+      if (p < kD && !b.count(p)) map[s][k] = p;
+    }
+  }
+  map[0][63] = 63, map[0][62] = 62;
+  map[1][63] = 63;
+  map[2][63] = 62;
+  map[3][63] = 63, map[3][62] = 62;
+  h.ExpectLayout({bad, map});
+  EXPECT_TRUE(h.host().socket_fails().empty());
+}
+
 TEST(MbbsBch4, NewTablesAndPagesAfterTheFirst) {
   SchemeHarness h(kGeo);
   With(h).Create(kId);
