@@ -118,8 +118,17 @@ bool BBMgr_BBM_ZIMG::MapBlocks() {
     const u32 first = GETBBTBLOCK(s, d - 1, &stop);
     const u32 second = GETBBTBLOCK(s, d - 2, &stop);
     // A partition's data that reached a table block gives it up: the table is written there.
-    for (u32 l = 0; l < d - 2; ++l)
-      if (map[l] == first || map[l] == second) map[l] = kNoBlock;
+    // A block the host programs would then be left out, so its socket fails (once).
+    bool failed = false;
+    for (u32 l = 0; l < d - 2; ++l) {
+      if (map[l] == kNoBlock || (map[l] != first && map[l] != second)) continue;
+      if (!failed && m_api_p->BlockSelected(1, l)) {
+        failed = true;
+        if (bbm::kit::FailSharedBlock(m_api_p, s, l, map[l] == first ? d - 1 : d - 2, map[l]))
+          stop = true;
+      }
+      map[l] = kNoBlock;
+    }
     map[d - 1] = first;
     map[d - 2] = second;
     return stop;

@@ -171,6 +171,28 @@ TEST(BbmZimgScheme, TableBlocksPastAShortImageAreProgrammedOnce) {
   EXPECT_FALSE(h.host().BlockSelected(1, 15));
 }
 
+TEST(BbmZimgScheme, ImageBlocksOnATableBlockFailTheirSocket) {
+  // The partition fills the device below its top two blocks. Socket 0's top two are bad, so its
+  // tables take blocks 5 and 4; socket 1's top one, so the second table takes block 5. Both
+  // hold image data the host programs: those sockets fail, not pass without that data.
+  SchemeHarness h({.dev_blocks = 8,
+                   .img_blocks = 8,
+                   .pages_per_block = 16,
+                   .max_bad = 4,
+                   .main_words = 2048,
+                   .spare_words = 64});
+  qmpcases::SetQmp(h, {{0, 5, 6}});
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{6, 7}, {7}, {}, {}}}));
+  EXPECT_TRUE(h.host().log_contains("Blocks 4 and 6 of DUT4 both go to block 4"));
+  EXPECT_TRUE(h.host().log_contains("Blocks 5 and 6 of DUT3 both go to block 5"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 1, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 2, 0, 1}}));
+  const bbmtest::SocketLists map = h.Translation();
+  EXPECT_EQ(map[2], (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(BbmZimgScheme, SettingsAndGeometryChecks) {
   struct Case {
     const char* what;
