@@ -1,6 +1,7 @@
 #include "bbm/schemes/BBMgr_Skip_MPF_MitraStar.h"
 
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/partition_checks.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
@@ -38,6 +39,9 @@ u32 BBMgr_Skip_MPF_MitraStar::Initialize() {
     ose::delay(1000);
     if (w.end > m_dev_blocks && w.end != kAllOnes)
       Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
+    // The walk passes over a window whose End lies below its Start and the selection leaves
+    // out its blocks: data given for it would never be programmed.
+    if (w.length > 0) bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
   });
   ose::delay(1000);
   // Behind each partition's data, highest first: blocks End - 1 down to Start + Length.
@@ -70,14 +74,16 @@ bool BBMgr_Skip_MPF_MitraStar::MapBlocks() {
   bbm::kit::MapRules rules;
   rules.skipUnused = false;
   // The scheme's own shortage test: the bad blocks of [Start, End) against Size - Length and
-  // Size - GoodBlockNum, Size being End - Start.
+  // Size - GoodBlockNum, Size being End - Start. A Length above Size is short on every socket:
+  // Size - Length would wrap and pass, and the data behind End would never be programmed.
   rules.shortageFor = [](u32) { return false; };
   rules.partitionCheck = [&](u32 s, u32 i) {
     const bbm::kit::Window& w = m_parts[i];
     const u32 bad =
         w.end > w.start ? bbm::kit::BadList::Of(*this, s).CountInRange(w.start, w.end - 1) : 0;
     const u32 size = w.end - w.start;
-    return (size - w.length < bad || size - m_parts.extra(i) < bad) && report(s, i, bad);
+    const bool over = w.end >= w.start && w.length > size;
+    return (over || size - w.length < bad || size - m_parts.extra(i) < bad) && report(s, i, bad);
   };
   // The walk runs to End inclusive; a block it pushes past End (behind the partition's data)
   // gets no block, so it never lands on the next partition's blocks.

@@ -2,9 +2,10 @@
 // page addresses ("SMP Partition Number", then per partition "SMP Partition %d Start", "... End"
 // (pages, rounded down to blocks), "... Length" (pages, rounded up) and "... GoodBlockNum"
 // (blocks)). Each window skips its socket's bad blocks; a socket whose bad blocks in a window
-// [Start, End) leave fewer than its Length or its GoodBlockNum good blocks fails. The blocks
-// outside the partitions and behind each partition's data are told to the host as not
-// programmed. The pages are the image's.
+// [Start, End) leave fewer than its Length or its GoodBlockNum good blocks fails (every socket
+// when the Length exceeds End - Start); a window whose End lies below its Start may hold no
+// data (553). The blocks outside the partitions and behind each partition's data are told to
+// the host as not programmed. The pages are the image's.
 #pragma once
 
 #include <optional>

@@ -98,6 +98,39 @@ TEST(SkipMpfMitraStar, TooFewGoodBlocksFailTheSocket) {
   }
 }
 
+TEST(SkipMpfMitraStar, LengthAboveTheWindowFailsEverySocket) {
+  // Window blocks 0 to 10, Size 10: a Length of 10 blocks fits; 11 and 15 blocks are short on
+  // every socket with no bad block at all (Size - Length would wrap, and the walk to End would
+  // leave the blocks behind End unprogrammed).
+  for (const auto& [pages, fails] : {std::pair{40u, false}, {44u, true}, {60u, true}}) {
+    SCOPED_TRACE(pages);
+    SchemeHarness h(kGeo);
+    SetPages(h, {{0, 40, pages, 0}});
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({}));
+    std::vector<host::SocketFailRecord> want;
+    if (fails)
+      for (u32 s = 0; s < 4; ++s) want.push_back({AlgorithmTypes::DEV_OP_MISC, 1u << s, 0, 1});
+    EXPECT_EQ(h.host().socket_fails(), want);
+    EXPECT_EQ(h.host().log_contains("Not enough blocks in partition 0 on DUT1 \n"), fails);
+  }
+}
+
+TEST(SkipMpfMitraStar, WindowBelowItsStartWithData) {
+  // Blocks 10 down to 5 with two blocks of data: the walk passes over the window and the
+  // selection leaves its blocks out, so the data would never be programmed. Without data the
+  // window is kept as it stands.
+  SchemeHarness h(kGeo);
+  SetPages(h, {{40, 20, 8, 0}});
+  h.ExpectError([&] { h.Create(kId); }, 553,
+                "SMP Partition 1 End lies below SMP Partition 1 Start");
+  SchemeHarness empty(kGeo);
+  SetPages(empty, {{40, 20, 0, 0}});
+  empty.Create(kId);
+  EXPECT_FALSE(empty.Scan({}));
+  EXPECT_TRUE(empty.host().socket_fails().empty());
+}
+
 TEST(SkipMpfMitraStar, NoPartitionsAndErrors) {
   {
     SchemeHarness h(kGeo);
