@@ -45,86 +45,146 @@ void CheckMtkFsArea(const BadBlockMgr& m, const MtkFsArea& a, const char* field,
                  .c_str());
 }
 
-void MapMtkFsArea(const BadBlockMgr& m, u32 socket, u32* map, const MtkFsArea& a,
-                  std::vector<u32>& unitBad, bool print, const char* file) {
-  const BadList list = BadList::Of(m, socket);
+namespace {
+
+// Why a placement stopped: a unit without a good block for its header, a table value that
+// names no unit (past the area, or back to a unit already filled), a data block past its unit.
+struct FsFault {
+  enum Kind { kNone, kHeader, kUnit, kOverfill } kind = kNone;
+  u32 k = 0, unit = 0, value = 0, prev = 0;
+};
+
+std::vector<u32> UnitBad(const BadList& list, const MtkFsArea& a) {
+  std::vector<u32> bad(a.units, 0);
+  for (u32 u = 0; u < a.units; ++u)
+    bad[u] =
+        list.CountInRange(a.start + kUnitBlocks * u, a.start + kUnitBlocks * u + kUnitBlocks - 1);
+  return bad;
+}
+
+// The placement of `table` over the bad blocks `list` (counted per unit in `bad`): each header
+// and data block through put(logical, physical, header), until the first fault.
+FsFault PlaceFsArea(const BadBlockMgr& m, const BadList& list, const MtkFsArea& a,
+                    const std::vector<u32>& table, const std::vector<u32>& bad,
+                    const std::function<void(u32 logical, u32 phys, bool header)>& put) {
   const u32 dev = m.m_dev_blocks;
   const auto unit_start = [&](u32 u) { return a.start + kUnitBlocks * u; };
-  unitBad.assign(a.units, 0);
   std::vector<s64> cap(a.units, 0);
-  for (u32 u = 0; u < a.units; ++u) {
-    unitBad[u] = list.CountInRange(unit_start(u), unit_start(u) + kUnitBlocks - 1);
-    cap[u] = (u ? cap[u - 1] : 0) - unitBad[u] + kUsable;
-    if (print)
-      LM_Phapi::fc_printf("m_BadBlksInRegion[%d][%d] = %d\n", AsInt(socket), AsInt(u),
-                          AsInt(unitBad[u]));
-  }
-  const auto set = [&](u64 logical, u64 phys) {
-    if (logical < dev) map[logical] = static_cast<u32>(phys);
-  };
+  for (u32 u = 0; u < a.units; ++u) cap[u] = (u ? cap[u - 1] : 0) - bad[u] + kUsable;
+  FsFault fault;
   const auto header = [&](u32 u) {
     const u64 h = list.NextGoodUp(unit_start(u));
-    if (h >= u64{unit_start(u)} + kUnitBlocks || h >= dev)
-      RaiseFor(m, 553, __LINE__, file,
-               hostif::Format("No good block for the header of file-system unit %d on DUT%d",
-                              AsInt(u), AsInt(BadBlockMgr::SocketNumChange(socket + 1)))
-                   .c_str());
-    set(a.HeaderBlock(u), h);
-    if (print)
-      LM_Phapi::fc_printf("Make Pattern blk %d ==> %d\n", AsInt(a.HeaderBlock(u)), AsInt(h));
+    if (h >= u64{unit_start(u)} + kUnitBlocks || h >= dev) {
+      fault = {FsFault::kHeader, 0, u};
+      return false;
+    }
+    put(a.HeaderBlock(u), static_cast<u32>(h), true);
+    return true;
   };
-
-  const u64 block_bytes = u64{m.m_page_sz_bytes} * m.m_pages_per_block;
-  const u64 table = a.TableBlock() * block_bytes;
   u32 prev = 0;
   u32 count = 0;
   for (u32 k = 0; k < a.dataBlocks; ++k) {
-    u8 word[4];
-    if (!ReadImage(m, table + 4 * u64{k}, word, 4))
-      RaiseFor(
-          m, 553, __LINE__, file,
-          hostif::Format("File-system placement table entry %d not delivered", AsInt(k)).c_str());
-    const s64 v = load_le32(word);
+    const u32 v = table[k];
     u32 unit = 0;
-    while (unit < a.units && cap[unit] <= v) ++unit;
-    // The table's values come from the image: a unit past the area, or one before the unit
-    // being filled, would put two blocks into one.
-    if (unit >= a.units || unit < prev)
-      RaiseFor(
-          m, 553, __LINE__, file,
-          hostif::Format("File-system placement table entry %d = %u names unit %d (%d units, "
-                         "unit %d being filled)",
-                         AsInt(k), static_cast<u32>(v), AsInt(unit), AsInt(a.units), AsInt(prev))
-              .c_str());
+    while (unit < a.units && cap[unit] <= s64{v}) ++unit;
+    // A unit past the area, or one before the unit being filled, would put two blocks into one.
+    if (unit >= a.units || unit < prev) return {FsFault::kUnit, k, unit, v, prev};
     if (unit > prev) {
       count = 0;
-      for (u32 u = prev + 1; u < unit; ++u) header(u);
+      for (u32 u = prev + 1; u < unit; ++u)
+        if (!header(u)) return fault;
     }
-    if (count == 0) header(unit);
+    if (count == 0 && !header(unit)) return fault;
     ++count;
     const u64 p = list.SkipUp(unit_start(unit) + count, unit_start(unit));
     if (p >= u64{unit_start(unit)} + kUnitBlocks || p >= dev)
-      RaiseFor(
-          m, 553, __LINE__, file,
-          hostif::Format("File-system unit %d holds no good block for data block %d on DUT%d",
-                         AsInt(unit), AsInt(k), AsInt(BadBlockMgr::SocketNumChange(socket + 1)))
-              .c_str());
-    set(u64{a.start} + k, p);
+      return {FsFault::kOverfill, k, unit, v};
+    put(a.start + k, static_cast<u32>(p), false);
     prev = unit;
   }
   // The units after the last one used (all but unit 0 when there is no data).
-  for (u32 u = prev + 1; u < a.units; ++u) header(u);
+  for (u32 u = prev + 1; u < a.units; ++u)
+    if (!header(u)) return fault;
+  return fault;
+}
+
+}  // namespace
+
+std::vector<u32> ReadMtkFsTable(const BadBlockMgr& m, const MtkFsArea& a, const char* file) {
+  const u64 block_bytes = u64{m.m_page_sz_bytes} * m.m_pages_per_block;
+  const u64 at = a.TableBlock() * block_bytes;
+  std::vector<u32> table(a.dataBlocks);
+  for (u32 k = 0; k < a.dataBlocks; ++k) {
+    u8 word[4];
+    if (!ReadImage(m, at + 4 * u64{k}, word, 4))
+      RaiseFor(
+          m, 553, __LINE__, file,
+          hostif::Format("File-system placement table entry %d not delivered", AsInt(k)).c_str());
+    table[k] = load_le32(word);
+  }
+  // The values are the image's: those that a device without bad blocks cannot place are the
+  // image's fault, whatever each socket's bad blocks.
+  const BadList none(nullptr, 0);
+  const FsFault f = PlaceFsArea(m, none, a, table, UnitBad(none, a), [](u32, u32, bool) {});
+  if (f.kind == FsFault::kUnit)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("File-system placement table entry %d = %u names unit %d (%d units, "
+                            "unit %d being filled)",
+                            AsInt(f.k), f.value, AsInt(f.unit), AsInt(a.units), AsInt(f.prev))
+                 .c_str());
+  if (f.kind == FsFault::kOverfill)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("File-system placement table entry %d = %u puts more blocks into unit "
+                            "%d than it holds",
+                            AsInt(f.k), f.value, AsInt(f.unit))
+                 .c_str());
+  return table;
+}
+
+std::string MapMtkFsArea(const BadBlockMgr& m, u32 socket, u32* map, const MtkFsArea& a,
+                         const std::vector<u32>& table, std::vector<u32>& unitBad, bool print) {
+  const BadList list = BadList::Of(m, socket);
+  unitBad = UnitBad(list, a);
+  if (print)
+    for (u32 u = 0; u < a.units; ++u)
+      LM_Phapi::fc_printf("m_BadBlksInRegion[%d][%d] = %d\n", AsInt(socket), AsInt(u),
+                          AsInt(unitBad[u]));
+  const FsFault f = PlaceFsArea(m, list, a, table, unitBad, [&](u32 l, u32 p, bool header) {
+    if (l < m.m_dev_blocks) map[l] = p;
+    if (header && print) LM_Phapi::fc_printf("Make Pattern blk %d ==> %d\n", AsInt(l), AsInt(p));
+  });
+  const int dut = AsInt(BadBlockMgr::SocketNumChange(socket + 1));
+  switch (f.kind) {
+    case FsFault::kNone:
+      return {};
+    case FsFault::kHeader:
+      return hostif::Format("No good block for the header of file-system unit %d on DUT%d \n",
+                            AsInt(f.unit), dut);
+    case FsFault::kUnit:
+      return hostif::Format("File-system placement table entry %d = %u fits no unit on DUT%d \n",
+                            AsInt(f.k), f.value, dut);
+    case FsFault::kOverfill:
+      break;
+  }
+  return hostif::Format("File-system unit %d holds no good block for data block %d on DUT%d \n",
+                        AsInt(f.unit), AsInt(f.k), dut);
+}
+
+bool MtkFailSocket(const BadBlockMgr& m, u32 socket, const std::string& text) {
+  m.m_api_p->LogWrite(text.c_str());
+  return SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1);
 }
 
 bool MtkFsAllowance(const BadBlockMgr& m, u32 socket, const MtkFsArea& a, bool& stop) {
   const u32 bad = a.CountBad(m, socket);
   const u32 allowed = kUsable * a.units - a.dataBlocks;
   if (bad <= allowed) return false;
-  m.m_api_p->LogWrite(
-      hostif::Format("Found too many bad blocks in FS area: %d, on DUT%d, max allowed is %d \n",
-                     AsInt(bad), AsInt(BadBlockMgr::SocketNumChange(socket + 1)), AsInt(allowed))
-          .c_str());
-  if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1)) stop = true;
+  if (MtkFailSocket(
+          m, socket,
+          hostif::Format("Found too many bad blocks in FS area: %d, on DUT%d, max allowed is %d \n",
+                         AsInt(bad), AsInt(BadBlockMgr::SocketNumChange(socket + 1)),
+                         AsInt(allowed))))
+    stop = true;
   return true;
 }
 
@@ -245,16 +305,16 @@ void MtkMaps::Translate(const BadBlockMgr& m, u32 logical, u32* phys) const {
 }
 
 bool MtkMaps::FailClashes(const BadBlockMgr& m, u32 blocks,
-                          const std::function<bool(u32 logical)>& programmed) {
+                          const std::function<bool(u32 logical)>& programmed, u32 failed) {
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (map_[s].empty()) continue;
+    if (map_[s].empty() || ((failed >> s) & 1u)) continue;
     if (MtkSinkClash(m, s, map_[s].get(), std::min(blocks, map_[s].size()), programmed) < 0)
       continue;
-    m.m_api_p->LogWrite(hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
-                                       AsInt(BadBlockMgr::SocketNumChange(s + 1)))
-                            .c_str());
-    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+    if (MtkFailSocket(m, s,
+                      hostif::Format("Not enough good blocks for the MTK layout on DUT%d \n",
+                                     AsInt(BadBlockMgr::SocketNumChange(s + 1)))))
+      stop = true;
   }
   return stop;
 }

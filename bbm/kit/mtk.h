@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bbm/BadBlockMgr.h"
@@ -33,13 +34,24 @@ struct MtkFsArea {
 // beyond the device.
 void CheckMtkFsArea(const BadBlockMgr& m, const MtkFsArea& a, const char* field, const char* file);
 
-// Places socket `socket`'s file-system area into `map` (m_dev_blocks entries): the bad blocks
-// per unit into unitBad (and, with `print`, "m_BadBlksInRegion[%d][%d] = %d\n" for each), the
-// headers ("Make Pattern blk %d ==> %d\n" with `print`) and the data blocks by the placement
-// table. Error 553 when the table names a unit past the area, goes back to an earlier unit, or
-// sends a block past its unit or the device, or when the image does not deliver the table.
-void MapMtkFsArea(const BadBlockMgr& m, u32 socket, u32* map, const MtkFsArea& a,
-                  std::vector<u32>& unitBad, bool print, const char* file);
+// The placement table: D 32-bit little-endian values from image byte offset (F + D + U) x block
+// bytes. Error 553 when the image does not deliver them, or when a device without bad blocks
+// cannot place them (a value naming a unit past the area or one before the unit being filled,
+// more values in a unit than its blocks after the header): the image's fault on every socket.
+std::vector<u32> ReadMtkFsTable(const BadBlockMgr& m, const MtkFsArea& a, const char* file);
+
+// Places socket `socket`'s file-system area into `map` (m_dev_blocks entries) by `table`: the
+// bad blocks per unit into unitBad (and, with `print`, "m_BadBlksInRegion[%d][%d] = %d\n" for
+// each), the headers ("Make Pattern blk %d ==> %d\n" with `print`) and the data blocks. Empty
+// when placed; else the event-log line of what the socket's bad blocks leave without a block
+// (a header, a value past the socket's capacity or back to a unit filled, a data block past its
+// unit), the map then only partly built.
+std::string MapMtkFsArea(const BadBlockMgr& m, u32 socket, u32* map, const MtkFsArea& a,
+                         const std::vector<u32>& table, std::vector<u32>& unitBad, bool print);
+
+// LogWrite `text`, then socket `socket` failed with code 6; true when the host answers that the
+// operation must stop.
+bool MtkFailSocket(const BadBlockMgr& m, u32 socket, const std::string& text);
 
 // True (after the LogWrite and the socket failure) when socket s holds more bad blocks in the
 // area than it can spare: "Found too many bad blocks in FS area: %d, on DUT%d, max allowed is
@@ -109,9 +121,10 @@ class MtkMaps {
   // Fails every socket whose map sends two programmed image blocks to one block ("Not enough
   // good blocks for the MTK layout on DUT%d \n", code 6), counting the unmapped ones at the
   // device's last block as Translate sends them (a clash there also when the socket reported
-  // that block bad); true when the host asked to stop.
+  // that block bad); true when the host asked to stop. The sockets of `failed` (a mask, failed
+  // already) are passed over.
   bool FailClashes(const BadBlockMgr& m, u32 blocks,
-                   const std::function<bool(u32 logical)>& programmed);
+                   const std::function<bool(u32 logical)>& programmed, u32 failed = 0);
   // The page built per socket: the image page data[s] copied into the socket's buffer, then
   // `fields`; data[s] becomes the buffer and the mode per_socket. Nothing changes when the
   // fields refuse the page.

@@ -113,16 +113,18 @@ void BBMgr_MTK::BlockNumTranslate(u32 logical, u32* phys) {
 bool BBMgr_MTK::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
   bool stop = false;
+  m_failed = 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     const u32 n = m_bb_count[s];
     if (n > m_blk_bad_max) {
-      m_api_p->LogWrite(
-          hostif::Format("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n", AsInt(n),
-                         AsInt(SocketNumChange(s + 1)), AsInt(m_blk_bad_max))
-              .c_str());
-      if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
-    } else if (m_fs_present) {
-      bbm::kit::MtkFsAllowance(*this, s, Area(), stop);
+      m_failed |= 1u << s;
+      if (bbm::kit::MtkFailSocket(
+              *this, s,
+              hostif::Format("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
+                             AsInt(n), AsInt(SocketNumChange(s + 1)), AsInt(m_blk_bad_max))))
+        stop = true;
+    } else if (m_fs_present && bbm::kit::MtkFsAllowance(*this, s, Area(), stop)) {
+      m_failed |= 1u << s;
     }
   }
   if (stop) return true;
@@ -130,20 +132,31 @@ bool BBMgr_MTK::BadBlocksReadNotify() {
 }
 
 bool BBMgr_MTK::MapBlocks() {
+  const std::vector<u32> table =
+      m_fs_present ? bbm::kit::ReadMtkFsTable(*this, Area(), kSchemeFile) : std::vector<u32>{};
+  bool stop = false;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     auto& map = m_maps.map(s);
     if (map.empty()) continue;
     map.FillBytes(0xFF);
+    if ((m_failed >> s) & 1u) continue;
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     for (u32 b = 0; b < m_FS_Start && b < map.size(); ++b) {
       const u64 p = list.SkipUp(b, 0);
       map[b] = p < m_dev_blocks ? static_cast<u32>(p) : kNone;
     }
-    if (m_fs_present)
-      bbm::kit::MapMtkFsArea(*this, s, map.get(), Area(), m_BadBlksInRegion[s], true, kSchemeFile);
+    if (!m_fs_present) continue;
+    // A unit of this socket's file system short of good blocks fails the socket only.
+    const std::string fault =
+        bbm::kit::MapMtkFsArea(*this, s, map.get(), Area(), table, m_BadBlksInRegion[s], true);
+    if (fault.empty()) continue;
+    m_failed |= 1u << s;
+    if (bbm::kit::MtkFailSocket(*this, s, fault)) stop = true;
   }
+  if (stop) return true;
   // Code blocks pushed past the gap by bad blocks would share blocks with the FS area.
-  return m_maps.FailClashes(*this, NumBlocksProgGet(), [this](u32 l) { return Programmed(l); });
+  return m_maps.FailClashes(
+      *this, NumBlocksProgGet(), [this](u32 l) { return Programmed(l); }, m_failed);
 }
 
 void BBMgr_MTK::SetSpareAreaValues(u8* page, bool pattern, int value) {

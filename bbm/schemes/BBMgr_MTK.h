@@ -59,6 +59,8 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   // data and pattern blocks.
   bool Programmed(u32 logical) const;
   u32 GapStart() const;
+  // The sockets failed since the bad-block scan: their maps are not built (or not wholly).
+  u32 m_failed = 0;
 
   bbm::kit::NumberedNames m_start_names{"MTK Partition %d Start", 1, kParts};
   bbm::kit::NumberedNames m_size_names{"MTK Partition %d Size", 1, kParts};

@@ -136,8 +136,10 @@ void BBMgr_MTK_FDM45::BlockNumTranslate(u32 logical, u32* phys) {
 bool BBMgr_MTK_FDM45::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
   bool stop = false;
+  m_failed = 0;
   if (m_fdm_valid)
-    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) bbm::kit::MtkFsAllowance(*this, s, Area(), stop);
+    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
+      if (bbm::kit::MtkFsAllowance(*this, s, Area(), stop)) m_failed |= 1u << s;
   if (stop) return true;
   return MapBlocks();
 }
@@ -147,6 +149,7 @@ bool BBMgr_MTK_FDM45::MapBlocks() {
     auto& map = m_maps.map(s);
     if (map.empty()) continue;
     map.FillBytes(0xFF);
+    if ((m_failed >> s) & 1u) continue;
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     const auto set = [&](u64 logical, u64 phys) {
       if (logical < map.size())
@@ -179,12 +182,22 @@ bool BBMgr_MTK_FDM45::MapBlocks() {
       }
     }
   }
-  if (m_fdm_valid)
-    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
-      if (!m_maps.map(s).empty())
-        bbm::kit::MapMtkFsArea(*this, s, m_maps.map(s).get(), Area(), m_fdm_unit_bad_p[s], false,
-                               kSchemeFile);
-  return m_maps.FailClashes(*this, NumBlocksProgGet(), [this](u32 l) { return Programmed(l); });
+  bool stop = false;
+  if (m_fdm_valid) {
+    const std::vector<u32> table = bbm::kit::ReadMtkFsTable(*this, Area(), kSchemeFile);
+    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+      if (m_maps.map(s).empty() || ((m_failed >> s) & 1u)) continue;
+      // A unit of this socket's file system short of good blocks fails the socket only.
+      const std::string fault = bbm::kit::MapMtkFsArea(*this, s, m_maps.map(s).get(), Area(), table,
+                                                       m_fdm_unit_bad_p[s], false);
+      if (fault.empty()) continue;
+      m_failed |= 1u << s;
+      if (bbm::kit::MtkFailSocket(*this, s, fault)) stop = true;
+    }
+  }
+  if (stop) return true;
+  return m_maps.FailClashes(
+      *this, NumBlocksProgGet(), [this](u32 l) { return Programmed(l); }, m_failed);
 }
 
 void BBMgr_MTK_FDM45::SpareValues(u8* page, bool header, u32 value) const {

@@ -167,6 +167,21 @@ TEST(MtkFdm45, PartitionTablePageLayoutTwo) {
   EXPECT_EQ(dev[0].at({0, 0}), boot);
 }
 
+TEST(MtkFdm45, AShortFileSystemFailsItsSocketOnly) {
+  mtkcases::ExpectFsShortagesFailOneSocket(
+      [](SchemeHarness& h, u32 logical, const std::vector<u32>& table) {
+        std::vector<Part> parts = Parts();
+        parts[5].max = logical;
+        mtkcases::SetParts(h, parts, "MRFlag", true);
+        h.host().set_param("Version", 1);
+        h.host().set_param("Feature set", 0);
+        std::vector<u8> img = h.image();
+        mtkcases::PutTable(img, h.geometry(), 100 + logical + 2, table);
+        h.SetImage(img);
+        h.Create(kId);
+      });
+}
+
 TEST(MtkFdm45, AllowanceAndChecks) {
   {
     // 300 data blocks in 2 units: 188 to spare. A unit with 2 bad blocks carries 14.

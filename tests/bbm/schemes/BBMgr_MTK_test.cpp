@@ -175,6 +175,13 @@ TEST(MtkFileTrans, AllowancesAndShortages) {
   }
 }
 
+TEST(MtkFileTrans, AShortFileSystemFailsItsSocketOnly) {
+  mtkcases::ExpectFsShortagesFailOneSocket(
+      [](SchemeHarness& h, u32 logical, const std::vector<u32>& table) {
+        Create(h, Parts(logical), table);
+      });
+}
+
 TEST(MtkFileTrans, TableAndParameterChecks) {
   struct Case {
     const char* what;
@@ -192,6 +199,8 @@ TEST(MtkFileTrans, TableAndParameterChecks) {
        "File-system placement table entry 5 = 488 names unit 2 (2 units, unit 0 being filled)"},
       {"table going back", Parts(), back, true,
        "File-system placement table entry 250 = 3 names unit 0 (2 units, unit 1 being filled)"},
+      {"256 blocks for unit 0", Parts(256), std::vector<u32>(256, 0), true,
+       "File-system placement table entry 255 = 0 puts more blocks into unit 0 than it holds"},
       {"too many logical blocks", Parts(489), mtkcases::Iota(10), false,
        "MTK Partition 4: 489 file-system blocks exceed the 488 usable blocks of 2 units"},
       {"regions past the device",

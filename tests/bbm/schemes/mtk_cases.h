@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,65 @@ inline void SpareV2(std::vector<u8>& page, u32 main, bool header) {
       const auto c = ecc_ref::mtk_ecc2(chunk, 8, 7, 8);
       std::memcpy(chunk + 14, c.data(), 2);
     }
+  }
+}
+
+// One socket's bad blocks leave its file system (from block 100, two units) short: that socket
+// alone fails with its event-log line, the host's answer decides whether the job goes on, and
+// the other sockets are programmed. `create` sets up the scheme with `logical` data blocks
+// and their placement table. 1024 blocks, so that a whole unit may be bad.
+inline void ExpectFsShortagesFailOneSocket(
+    const std::function<void(bbmtest::SchemeHarness&, u32 logical, const std::vector<u32>& table)>&
+        create) {
+  const bbmtest::Geometry g{.dev_blocks = 1024,
+                            .img_blocks = 1024,
+                            .pages_per_block = 4,
+                            .max_bad = 300,
+                            .main_words = 2048,
+                            .spare_words = 64};
+  struct Case {
+    const char* what;
+    u32 logical;
+    std::vector<u32> table;
+    std::vector<u32> bad;  // socket 1's (DUT3)
+    bool answer;           // the host's answer to the socket failure
+    const char* log;
+  };
+  std::vector<u32> unit1;
+  for (u32 b = 356; b < 612; ++b) unit1.push_back(b);
+  std::vector<u32> last_at_487 = Iota(100);
+  last_at_487[99] = 487;  // the last usable block of a clean area
+  const std::vector<Case> cases = {
+      {"no good block for unit 1's header", 100, Iota(100), unit1, true,
+       "No good block for the header of file-system unit 1 on DUT3 \n"},
+      {"the same, the host stops", 100, Iota(100), unit1, false,
+       "No good block for the header of file-system unit 1 on DUT3 \n"},
+      {"a value past the socket's capacity",
+       100,
+       last_at_487,
+       {200},
+       true,
+       "File-system placement table entry 99 = 487 fits no unit on DUT3 \n"},
+      {"255 blocks for unit 0, one of them bad",
+       255,
+       std::vector<u32>(255, 0),
+       {200},
+       true,
+       "File-system unit 0 holds no good block for data block 254 on DUT3 \n"},
+      {"failed for its allowance, not placed again", 300, Iota(300), unit1, true,
+       "Found too many bad blocks in FS area: 256, on DUT3, max allowed is 188 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bbmtest::SchemeHarness h(g);
+    h.host().socket_fail_answer = c.answer;
+    create(h, c.logical, c.table);
+    EXPECT_EQ(h.Scan({{{}, c.bad, {}, {}}}), !c.answer);
+    ASSERT_EQ(h.host().socket_fails().size(), 1u);
+    EXPECT_EQ(h.host().socket_fails()[0].mask, 2u);
+    EXPECT_EQ(h.host().socket_fails()[0].op, AlgorithmTypes::DEV_OP_MISC);
+    EXPECT_TRUE(h.host().log_contains(c.log));
+    if (c.answer) h.Program();  // the strict checks on the sockets that go on
   }
 }
 
