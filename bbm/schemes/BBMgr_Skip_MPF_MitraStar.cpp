@@ -42,6 +42,7 @@ u32 BBMgr_Skip_MPF_MitraStar::Initialize() {
     // The walk passes over a window whose End lies below its Start and the selection leaves
     // out its blocks: data given for it would never be programmed.
     if (w.length > 0) bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
+    if (i > 0) RefuseBelowPrevious(i);
   });
   ose::delay(1000);
   // Behind each partition's data, highest first: blocks End - 1 down to Start + Length.
@@ -66,6 +67,25 @@ u32 BBMgr_Skip_MPF_MitraStar::Initialize() {
   m_api_p->BlockSelectDone();
   AllocMaps();
   return 0;
+}
+
+// The outside walk of Initialize goes from one partition's Start to its End and on from there,
+// and each partition's tail runs from its data to End - 1: a window lying anywhere below the one
+// before it would have that one's data (or its own) left out of the selection. A window may
+// begin on the End of the one before (the walks then share that block, the later one keeping
+// it); one whose End lies below its Start (no data) spans its End to its Start here.
+void BBMgr_Skip_MPF_MitraStar::RefuseBelowPrevious(u32 i) const {
+  const bbm::kit::Window& w = m_parts[i];
+  const bbm::kit::Window& p = m_parts[i - 1];
+  const bool upward = w.start <= w.end;
+  const bool before_upward = p.start <= p.end;
+  const u32 low = upward ? w.start : w.end;
+  const u32 high_before = before_upward ? p.end : p.start;
+  if (low >= high_before) return;
+  Raise(553, __LINE__, kSchemeFile,
+        hostif::Format("%s lies below %s", upward ? m_parts.StartName(i) : m_parts.EndName(i),
+                       before_upward ? m_parts.EndName(i - 1) : m_parts.StartName(i - 1))
+            .c_str());
 }
 
 bool BBMgr_Skip_MPF_MitraStar::MapBlocks() {

@@ -4,8 +4,9 @@
 // (blocks)). Each window skips its socket's bad blocks; a socket whose bad blocks in a window
 // [Start, End) leave fewer than its Length or its GoodBlockNum good blocks fails (every socket
 // when the Length exceeds End - Start); a window whose End lies below its Start may hold no
-// data (553). The blocks outside the partitions and behind each partition's data are told to
-// the host as not programmed. The pages are the image's.
+// data (553), and each window lies at or above the End of the one before (553). The blocks outside
+// the partitions and behind each partition's data are told to the host as not programmed. The pages
+// are the image's.
 #pragma once
 
 #include <optional>
@@ -36,5 +37,9 @@ class BBMgr_Skip_MPF_MitraStar
   std::vector<u32> m_part_gap_blocks = std::vector<u32>(kMaxPartitions, 0);
 
  private:
+  // Error 553 naming both parameters when the lower of partition i's Start and End lies below
+  // the higher of partition i - 1's (i from 1).
+  void RefuseBelowPrevious(u32 i) const;
+
   static const bbm::kit::PartitionFormat kFormat;
 };

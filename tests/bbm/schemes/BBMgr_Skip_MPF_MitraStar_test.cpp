@@ -131,6 +131,53 @@ TEST(SkipMpfMitraStar, WindowBelowItsStartWithData) {
   EXPECT_TRUE(empty.host().socket_fails().empty());
 }
 
+TEST(SkipMpfMitraStar, WindowsBelowThePreviousOneAreRefused) {
+  // Partitions in blocks (4 pages each): Start, End, Length. The walk outside the partitions
+  // and the tails behind the data assume each window at or above the End of the one before;
+  // otherwise one partition's data is left out of the selection and the socket would pass.
+  struct Case {
+    const char* what;
+    std::vector<std::array<u32, 3>> blocks;
+    const char* text;  // null: accepted, every data block selected
+  };
+  const std::vector<Case> cases = {
+      {"second wholly below the first",
+       {{10, 20, 5}, {0, 10, 5}},
+       "SMP Partition 2 Start lies below SMP Partition 1 End"},
+      {"second overlapping the first's data",
+       {{0, 20, 15}, {15, 30, 5}},
+       "SMP Partition 2 Start lies below SMP Partition 1 End"},
+      {"third below the second",
+       {{0, 10, 5}, {10, 20, 5}, {5, 8, 2}},
+       "SMP Partition 3 Start lies below SMP Partition 2 End"},
+      {"empty downward window reaching into the first",
+       {{0, 20, 20}, {30, 5, 0}},
+       "SMP Partition 2 End lies below SMP Partition 1 End"},
+      {"data below an empty downward window",
+       {{30, 5, 0}, {10, 20, 5}},
+       "SMP Partition 2 Start lies below SMP Partition 1 Start"},
+      {"windows sharing their End and Start block", {{0, 10, 8}, {10, 20, 8}}, nullptr},
+      {"empty window on the shared block", {{0, 10, 8}, {10, 10, 0}, {10, 20, 5}}, nullptr},
+      {"empty downward window between two", {{0, 10, 8}, {15, 12, 0}, {15, 25, 8}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::array<u32, 4>> pages;
+    for (const auto& b : c.blocks) pages.push_back({4 * b[0], 4 * b[1], 4 * b[2], 0});
+    SchemeHarness h(kGeo);
+    SetPages(h, pages);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    for (const auto& b : c.blocks)
+      for (u32 k = 0; k < b[2]; ++k) EXPECT_TRUE(h.host().BlockSelected(1, b[0] + k)) << b[0] + k;
+    ASSERT_FALSE(h.Scan({{{3}, {}, {12}, {}}}));
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  }
+}
+
 TEST(SkipMpfMitraStar, NoPartitionsAndErrors) {
   {
     SchemeHarness h(kGeo);
