@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "bbm/ecc/bch12.h"
@@ -20,6 +21,8 @@ constexpr u32 kChunks = 4;
 constexpr u32 kEntryBytes = 8;
 // The first logical blocks of the boot partition's pairs that must sit on consecutive blocks.
 constexpr u32 kPairs[] = {7, 9, 11, 13};
+
+int Dut(u32 s) { return static_cast<int>(BadBlockMgr::SocketNumChange(s + 1)); }
 
 void Put16(u8* p, u32 v) {
   p[0] = static_cast<u8>(v);
@@ -153,6 +156,8 @@ bool BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
   }
   if (stop) return true;
   if (MakeBRTable()) return true;
+  // A socket short of blocks for its boot or managed data has been failed; the power-up then
+  // stops with no table page built, whatever the host's answer.
   if (MapBlock() != 0) return true;
   GenBBTPage();
   return false;
@@ -160,9 +165,11 @@ bool BBMgr_MP_BBT_with_12BitECC::BadBlocksReadNotify() {
 
 bool BBMgr_MP_BBT_with_12BitECC::MakeBRTable() {
   bool stop = false;
+  m_failed = 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     m_BB_RP_Table[s].FillBytes(0xFF);
     if (m_bb_count[s] > m_reserve_blks) {
+      m_failed |= 1u << s;
       m_api_p->LogWrite(
           hostif::Format("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
                          static_cast<int>(m_bb_count[s]), static_cast<int>(SocketNumChange(s + 1)),
@@ -195,7 +202,20 @@ u32 BBMgr_MP_BBT_with_12BitECC::MapBlock() {
       if (e.blockNum - boot.start < boot.length) ++k;
       if (e.blockNum - managed.start < managed.length) ++j;
     }
-    if (k > boot.end - boot.start - boot.length + 1 || j > m_reserve_blks) failing |= 1u << s;
+    const u32 boot_room = boot.end - boot.start - boot.length + 1;
+    // A socket failed already for its reserve is out of the job: it stops nothing.
+    const bool failed = (m_failed >> s) & 1u;
+    std::string fault;
+    if (k > boot_room)
+      fault = hostif::Format(
+          "Too many bad blocks in the boot partition: %d, on DUT%d, max "
+          "allowed is %d \n",
+          static_cast<int>(k), Dut(s), static_cast<int>(boot_room));
+    else if (j > m_reserve_blks)
+      fault = hostif::Format(
+          "Too many bad blocks in the managed partition: %d, on DUT%d, max "
+          "allowed is %d \n",
+          static_cast<int>(j), Dut(s), static_cast<int>(m_reserve_blks));
 
     u32* map = m_dwBlockMap[s].get();
     const u32 entries = m_dwBlockMap[s].size();
@@ -233,12 +253,19 @@ u32 BBMgr_MP_BBT_with_12BitECC::MapBlock() {
         ++next;
       }
     }
-    if (SharesABlock(s)) failing |= 1u << s;
+    const s64 shared = fault.empty() ? SharesABlock(s) : -1;
+    if (shared >= 0)
+      fault = hostif::Format("Image block %d has no block of its own on DUT%d \n",
+                             static_cast<int>(shared), Dut(s));
+    if (failed || fault.empty()) continue;
+    m_api_p->LogWrite(fault.c_str());
+    bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+    failing |= 1u << s;
   }
   return failing;
 }
 
-bool BBMgr_MP_BBT_with_12BitECC::SharesABlock(u32 s) const {
+s64 BBMgr_MP_BBT_with_12BitECC::SharesABlock(u32 s) const {
   // The boot walk may run past its partition's end (the bad-block count it is checked against
   // allows one block more than the partition's padding, and moved pairs pass over good blocks),
   // and a reserve below the programmed range (bad blocks at the top) may hold an in-place
@@ -248,13 +275,10 @@ bool BBMgr_MP_BBT_with_12BitECC::SharesABlock(u32 s) const {
   for (u32 n = 0; n < m_dwBlockMap[s].size(); ++n) {
     const u32 p = map[n];
     if (p == 0xFFFFFFFFu || !m_api_p->BlockSelected(1, n)) continue;
-    if (p >= m_dev_blocks || used[p]) {
-      LM_Phapi::fc_printf("socket %d: image block %d has no block of its own (%d)\n", s, n, p);
-      return true;
-    }
+    if (p >= m_dev_blocks || used[p]) return n;
     used[p] = 1;
   }
-  return false;
+  return -1;
 }
 
 void BBMgr_MP_BBT_with_12BitECC::GenBBTPage() {

@@ -47,7 +47,8 @@ class BBMgr_MP_BBT_with_12BitECC : public BBMgr_Skip {
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The framework's checks, blocks 0 to 2 good on every active socket, then the reserves, the
   // maps and the table pages. True when the host asked to stop, or when a socket's boot or
-  // managed partition holds more bad blocks than it can take (no table page then).
+  // managed partition holds more bad blocks than it can take (that socket failed, no table
+  // page then).
   bool BadBlocksReadNotify() override;
   int BB_QueryStyle() override { return BBMARK_PAGECHECK; }
   bool BB_InitialHandleBBMark() override;
@@ -76,11 +77,15 @@ class BBMgr_MP_BBT_with_12BitECC : public BBMgr_Skip {
   static constexpr u32 kMarkPos = 512;
   // Fills each socket's reserve; a socket with more bad blocks than R fails. True: stop.
   bool MakeBRTable();
-  // The maps; the mask of sockets whose boot or managed partition holds too many bad blocks.
+  // The maps; fails (log line, code 6) and answers the mask of the sockets not failed already
+  // whose boot or managed partition holds too many bad blocks, or whose programmed image blocks
+  // would not each have a block of their own.
   u32 MapBlock();
   void GenBBTPage();
-  // Whether two programmed image blocks of socket s share a physical block.
-  bool SharesABlock(u32 s) const;
+  // The first programmed image block of socket s that shares a physical block with an earlier
+  // one or lies past the device, or -1.
+  s64 SharesABlock(u32 s) const;
+  u32 m_failed = 0;  // the sockets MakeBRTable failed
   // Whether `blk` is listed bad on socket s.
   bool IsBad(u32 s, u64 blk) const;
   static bool IsTableBlock(int block) { return block == 1 || block == 2; }

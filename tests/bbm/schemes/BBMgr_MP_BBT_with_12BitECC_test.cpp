@@ -127,12 +127,20 @@ TEST(MpBbt12Scheme, SocketChecksAndShortages) {
     const char* log;  // the scheme's event-log line, or null
   };
   std::vector<u32> boot6 = {3, 4, 5, 6, 7, 9};
-  std::vector<u32> many;
+  std::vector<u32> many, managed;
   for (u32 b = 300; b < 352; ++b) many.push_back(b);
+  for (u32 b = 100; b < 152; ++b) managed.push_back(b);
+  // A socket short of blocks for its boot data is failed, and the power-up stops (no table
+  // page is built) whatever the host answers.
   const Case cases[] = {
       {"block 2 bad, go on", {{{2}, {}, {}, {}}}, true, false, 1, nullptr},
       {"block 1 bad, stop", {{{}, {1}, {}, {}}}, false, true, 1, nullptr},
-      {"six bad blocks in the boot data", {{{}, {}, boot6, {}}}, true, true, 0, nullptr},
+      {"six bad blocks in the boot data",
+       {{{}, {}, boot6, {}}},
+       true,
+       true,
+       1,
+       "Too many bad blocks in the boot partition: 6, on DUT2, max allowed is 5 \n"},
       {"52 bad blocks for a reserve of 51",
        {{{}, {}, {}, many}},
        true,
@@ -140,6 +148,13 @@ TEST(MpBbt12Scheme, SocketChecksAndShortages) {
        1,
        "Found too many bad blocks: 52, on DUT1, max allowed is 51 \n"},
       {"the same, stop", {{{}, {}, {}, many}}, false, true, 1, nullptr},
+      // Failed for its reserve already, the socket's managed shortage stops nothing.
+      {"52 bad blocks in the managed data, go on",
+       {{{}, {}, {}, managed}},
+       true,
+       false,
+       1,
+       "Found too many bad blocks: 52, on DUT1, max allowed is 51 \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,8 +164,9 @@ TEST(MpBbt12Scheme, SocketChecksAndShortages) {
     h.Create(kId);
     EXPECT_EQ(h.Scan(c.bad), c.stops);
     EXPECT_EQ(h.host().socket_fails().size(), c.fails);
-    if (c.fails) {
-      EXPECT_EQ(h.host().socket_fails()[0].op, AlgorithmTypes::DEV_OP_MISC);
+    for (const auto& f : h.host().socket_fails()) {
+      EXPECT_EQ(f.op, AlgorithmTypes::DEV_OP_MISC);
+      EXPECT_EQ(f.mask, c.bad[0].size() ? 1u : c.bad[1].size() ? 2u : c.bad[2].size() ? 4u : 8u);
     }
     if (c.log) {
       EXPECT_TRUE(h.host().log_contains(c.log));
@@ -160,12 +176,17 @@ TEST(MpBbt12Scheme, SocketChecksAndShortages) {
 
 TEST(MpBbt12Scheme, ImageBlocksThatWouldShareABlockStopThePowerUp) {
   // The boot partition's padding admits one bad block more than it has room for: with five bad
-  // blocks in 0 .. 15, logical 15 lands on 20, the managed partition's first block.
+  // blocks in 0 .. 15, logical 15 lands on 20, the managed partition's first block. The socket
+  // is failed and the power-up stops.
   SchemeHarness h(kGeo);
   SetParts(h, {{0xFFFFFFFFu, 0, 0}, {0, 20, 16}, {20, 200, 90}});
   h.Create(kId);
   EXPECT_TRUE(h.Scan({{{}, {3, 4, 5, 6, 9}, {}, {}}}));
+  ASSERT_EQ(h.host().socket_fails().size(), 1u);
+  EXPECT_EQ(h.host().socket_fails()[0].mask, 2u);
+  EXPECT_TRUE(h.host().log_contains("Image block 20 has no block of its own on DUT3 \n"));
   EXPECT_FALSE(h.Scan({{{}, {3, 4, 5, 6}, {}, {}}}));
+  EXPECT_EQ(h.host().socket_fails().size(), 1u);
 }
 
 TEST(MpBbt12Scheme, PageCheckAndTheTableSignature) {
