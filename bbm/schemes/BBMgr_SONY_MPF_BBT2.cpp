@@ -8,6 +8,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/imx_table.h"
 #include "bbm/kit/map_lookup.h"
+#include "bbm/kit/reserved_blocks.h"
 #include "bbm/kit/skip.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -53,8 +54,14 @@ u32 BBMgr_SONY_MPF_BBT2::Initialize() {
       !bbm::kit::AllocPageBuffers(m_bbt_main_page, m_api_p, m_page_sz_bytes, 0xFF))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the bad block table pages failed.");
   // The used partitions first and in ascending order, each window holding its data: the gap
-  // selection and the walk take them so.
+  // selection and the walk take them so. The two top blocks are the tables' on every socket:
+  // no partition data may reach them.
   ReadPartitions();
+  const u32 tables = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0;
+  bbm::kit::RefuseDataOnTopBlocks(
+      *this, m_parts, tables,
+      hostif::Format("the bad block table blocks %u and %u", tables, tables + 1).c_str(),
+      kSchemeFile);
   DeselectPartitionGaps();
   m_bbt_mirror_blk = m_dev_blocks - 2;
   m_bbt_main_blk = m_dev_blocks - 1;

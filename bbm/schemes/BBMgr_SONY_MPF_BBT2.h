@@ -1,7 +1,8 @@
 // BBMgr_SONY_MPF_BBT2 ("SONY Multiple Partition style"): up to sixteen "QMP Partition" windows
 // laid skip-style into each device, the blocks outside their data told to the host as carrying
 // none. Every device gets a table of its own: a main copy in its highest good block and a mirror
-// in the next good block below, each page 0 of its block. The page is read as 540-byte sectors,
+// in the next good block below, each page 0 of its block; partition data that reach the
+// two top blocks (the tables' on every device) are refused. The page is read as 540-byte sectors,
 // each 512 bitmap bytes (two bits per block, 2048 blocks a sector; 11 good, 00 bad), ten bytes
 // of Reed-Solomon parity, and the first sector's marker block at 522 (01, "Bbt0" or "1tbB",
 // FF FF FF) with its own parity at 530. Pages under 540 bytes, and devices of more than 6144

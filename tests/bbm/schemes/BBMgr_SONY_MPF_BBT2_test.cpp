@@ -134,6 +134,24 @@ TEST(SonyMpfBbt2, SocketFailures) {
     h.host().socket_fail_answer = false;
     EXPECT_TRUE(h.Scan({{{}, {1, 2, 3}, {}, {}}}));
   }
+  {
+    // A window up to the device end whose data stop below the tables: laid out as it stands;
+    // a bad block in it pushes the last data block onto the mirror's block on that socket only.
+    SchemeHarness h(kGeo);
+    partcases::SetParts(h, {{0, 1023, 1022}}, 16);
+    h.Create(kId);
+    EXPECT_FALSE(h.Scan({{{}, {5}, {}, {}}}));
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 2, 0, 1}}));
+    EXPECT_EQ(h.host().log().back(),
+              "No good blocks for the bad block tables above the partitions on SKT 3 \n");
+    const bbmtest::Devices dev = h.Program();  // strict: each block programmed once
+    for (u32 s : {0u, 2u, 3u}) {
+      EXPECT_EQ(dev[s].at({1021, 0}), h.ImagePage(1021, 0));
+      EXPECT_EQ(dev[s].at({1022, 0}), TablePage(2112, 1024, {}, true));
+    }
+    EXPECT_FALSE(dev[1].count({1022, 0}));
+  }
   // The top blocks bad down into the partition's data: the tables would land on data blocks.
   SchemeHarness h(kGeo);
   partcases::SetParts(h, {{0, 1021, 1020}}, 16);
@@ -165,6 +183,17 @@ TEST(SonyMpfBbt2, Errors) {
        "Can't find the location of Bad Block Marking in Bad Block Table. It would be exceeded "
        "the range."},
       {"end", kGeo, {{0, 1025, 10}}, "Partition End Address exceeds device size."},
+      // The two top blocks get the tables on every socket: data there would be replaced.
+      {"data on the mirror's block",
+       kGeo,
+       {{0, 1023, 1023}},
+       "QMP Partition 1 Length = 1023: the data from block 0 reach the bad block table blocks "
+       "1022 and 1023"},
+      {"the last partition's data on the main table's block",
+       kGeo,
+       {{0, 99, 50}, {100, 1023, 924}},
+       "QMP Partition 2 Length = 924: the data from block 100 reach the bad block table blocks "
+       "1022 and 1023"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
