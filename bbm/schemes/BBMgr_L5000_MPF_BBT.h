@@ -3,8 +3,9 @@
 // in the highest good block among the last four: page 0 a signature page the same on every
 // device, page 1 the socket's bad blocks (0x3F in the second byte of a block's pair). Both pages
 // are four sectors of 512 bytes and a tail of 29 bytes, each followed by its 7-byte BCH parity
-// (GF(2^13), t = 4, most significant bit first, left-aligned). The offsets are those of 2048 +
-// 64-byte pages; the table lists at most 1024 blocks, so other geometries are refused.
+// (GF(2^13), t = 4, most significant bit first, left-aligned). Partition data reaching image
+// block D - 1 are refused: its pages 0 and 1 are always the table area's. The offsets are those of
+// 2048 + 64-byte pages; the table lists at most 1024 blocks, so other geometries are refused.
 #pragma once
 
 #include <vector>

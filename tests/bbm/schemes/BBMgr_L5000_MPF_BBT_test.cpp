@@ -233,7 +233,25 @@ TEST(L5000Scheme, SelectionKeysMarksAndGeometry) {
                           {{2, 65, 15}},
                           nullptr,
                           "Partition End Address exceeds device size."},
-        qmpcases::KeyCase{"overlap accepted", {{2, 20, 15}, {10, 30, 5}}, nullptr, ""}})
+        qmpcases::KeyCase{"overlap accepted", {{2, 20, 15}, {10, 30, 5}}, nullptr, ""},
+        // Image block 63's first pages are the table area's on every socket: data there would
+        // be replaced. A window up to the device end whose data stop below it is taken.
+        qmpcases::KeyCase{"data below the table block", {{2, 64, 61}}, nullptr, ""},
+        qmpcases::KeyCase{"data on the table block",
+                          {{0, 63, 64}},
+                          nullptr,
+                          "SMP Partition 1 Length = 64: the data from block 0 reach the bad block "
+                          "table block 63"},
+        qmpcases::KeyCase{"data on the table block from the device end",
+                          {{2, 64, 62}},
+                          nullptr,
+                          "SMP Partition 1 Length = 62: the data from block 2 reach the bad block "
+                          "table block 63"},
+        qmpcases::KeyCase{"data on the table block from a backwards window",
+                          {{0, 29, 10}, {58, 56, 6}},
+                          nullptr,
+                          "SMP Partition 2 Length = 6: the data from block 58 reach the bad block "
+                          "table block 63"}})
     qmpcases::ExpectKeyCase(c, kId, kLarge, 16, kPrefix);
   qmpcases::ExpectMarkLists(kId,
                             {{"x8 offset 9", 2048, 64, 8, 1, 9, 0, {{0, 3}, {9, 3}}},

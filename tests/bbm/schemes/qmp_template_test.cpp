@@ -83,14 +83,15 @@ std::vector<Row> Rows() {
        Keys(256, "QMP Partition",
             [](SchemeHarness& h) { h.host().set_param("MTD1 Start block", 64); })},
       {"BBM GXO", 300, Blocks(kLarge, 400), 300, SetGxo},
+      // The backwards window's data reach image block D - 1, whose first pages are the table
+      // area's on every socket.
       {"L5000 Multiple Partition style",
        117,
        kLarge,
        32,
        Keys(16, "SMP Partition"),
        {},
-       {},
-       "No good block for the bad block table above the partitions on SKT 2. \n"},
+       "SMP Partition 2 Length = 6: the data from block 58 reach the bad block table block 63"},
       {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
       {"Skip BCH8 iMX6",
