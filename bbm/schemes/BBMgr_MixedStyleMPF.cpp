@@ -51,8 +51,12 @@ u32 BBMgr_MixedStyleMPF::FindPartition(int block) const {
   for (u32 i = 0; i < kMaxParts; ++i) {
     if (!IsPartitionUsed(i)) continue;
     if (m_part_style[i] == 2) {
-      // The table blocks: the last Length blocks of the window.
-      if (b >= m_part_start[i] && b <= m_part_end[i] && b > m_part_end[i] - m_part_len[i]) return i;
+      // The table blocks: the last Length blocks of the window, at the image blocks that the
+      // no-padding partitions below leave them.
+      const u32 p = DeviceBlock(i, b);
+      if (b >= m_part_file_start[i] && p >= m_part_start[i] && p <= m_part_end[i] &&
+          p > m_part_end[i] - m_part_len[i])
+        return i;
     } else if (b >= m_part_file_start[i] && b - m_part_file_start[i] < m_part_len[i]) {
       // The data-file blocks, which lie below the window when an earlier partition leaves out
       // its padding.
@@ -120,6 +124,12 @@ u32 BBMgr_MixedStyleMPF::Initialize() {
     for (u32 k = 0; k < kMaxParts; ++k)
       if (IsPartitionUsed(k) && m_part_start[j] < m_part_start[k]) m_part_file_start[k] -= gap;
   }
+  // A table partition without padding holds only its table blocks in the image: its first image
+  // block is the first of its window's last Length blocks.
+  for (u32 i = 0; i < kMaxParts; ++i)
+    m_part_base[i] = m_part_style[i] == 2 && no_padding[i] && m_part_end[i] != kNone
+                         ? m_part_end[i] - m_part_len[i] + 1
+                         : m_part_start[i];
   // Each partition's walk keeps to its window, which without an End runs to the device's last
   // block. Windows sharing a block would let one partition's walk, pushed on by a bad block,
   // program a block the other partition programs too: such a layout is refused.
@@ -164,6 +174,7 @@ u32 BBMgr_MixedStyleMPF::Initialize() {
       m_api_p->BlockSelectDone();
     }
   }
+  RefuseDataOutsideWindows();
 
   if (m_BadBlockInfo_p.empty()) {
     if (!m_BadBlockInfo_p.Alloc(m_api_p, m_dev_blocks))
@@ -223,7 +234,7 @@ void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, u32* phys) {
     for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = 0xFFFFFFFFu;
     return;
   }
-  const u32 p = blk - m_part_file_start[i] + m_part_start[i];
+  const u32 p = DeviceBlock(i, blk);
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) phys[s] = p;
   const u32 style = m_part_style[i];
   if (style == 1)
@@ -232,13 +243,74 @@ void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, u32* phys) {
     Skip_Rev(p, phys, m_part_end[i]);
   else if (style != 0 && style != 3)
     Raise(40, __LINE__, kSchemeFile);
-  // A result outside the partition's window would land in another partition's blocks.
-  const u32 active = ActiveSockets();
+  // A result outside the partition's window would land in another partition's blocks: it names
+  // no block. Initialize refuses programmed blocks outside their windows and the scan fails
+  // each socket whose walk pushes a programmed block out, so only blocks the host leaves out
+  // come here.
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (phys[s] < m_part_start[i] || phys[s] > WindowEnd(i)) phys[s] = kNone;
+}
+
+u32 BBMgr_MixedStyleMPF::WindowEnd(u32 i) const {
+  return std::min(m_part_end[i], m_dev_blocks - 1);
+}
+
+void BBMgr_MixedStyleMPF::ProgrammedReach(Reach (&reach)[kMaxParts]) const {
+  for (Reach& r : reach) r = {kNone, 0};
+  const u32 n = std::min(m_dev_blocks, m_img_blocks);  // NumBlocksProgGet()
+  for (u32 l = 0; l < n; ++l) {
+    if (!m_api_p->BlockSelected(1, l)) continue;
+    const u32 b = Swapped(l);
+    const u32 i = FindPartition(static_cast<int>(b));
+    if (i == kMaxParts) continue;
+    const u32 p = DeviceBlock(i, b);
+    reach[i].lo = std::min(reach[i].lo, p);
+    reach[i].hi = std::max(reach[i].hi, p);
+  }
+}
+
+void BBMgr_MixedStyleMPF::RefuseDataOutsideWindows() {
+  Reach reach[kMaxParts];
+  ProgrammedReach(reach);
+  for (u32 i = 0; i < kMaxParts; ++i) {
+    const Reach& r = reach[i];
+    if (r.lo > r.hi || (r.lo >= m_part_start[i] && r.hi <= WindowEnd(i))) continue;
+    // Data that lies outside the window on a device without bad blocks: a window whose End
+    // lies below its Start, a Length above the window, or a window whose End is the device
+    // size, holding a block past the device.
+    bbm::kit::RefuseInverted(*this, m_windows, i, kSchemeFile);
+    bbm::kit::RefuseOverLength(*this, m_windows, i, 0, kSchemeFile);
+    Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
+  }
+}
+
+bool BBMgr_MixedStyleMPF::FailShortWindows(u32 failed) {
+  Reach reach[kMaxParts];
+  ProgrammedReach(reach);
+  const u32 active = ActiveSockets() & ~failed;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!((active >> s) & 1u)) continue;
-    if (phys[s] >= m_dev_blocks || phys[s] < m_part_start[i] || phys[s] > m_part_end[i])
-      Raise(40, __LINE__, kSchemeFile);
+    const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
+    for (u32 i = 0; i < kMaxParts; ++i) {
+      const Reach& r = reach[i];
+      if (r.lo > r.hi) continue;
+      // The skip walk moves the highest programmed block furthest up, the reverse walk the
+      // lowest furthest down.
+      bool out = false;
+      if (m_part_style[i] == 1)
+        out = list.SkipUp(r.hi, m_part_start[i]) > WindowEnd(i);
+      else if (m_part_style[i] == 2)
+        out = list.SkipDown(r.lo, m_part_end[i]) < s64{m_part_start[i]};
+      if (!out) continue;
+      m_api_p->LogWrite(
+          hostif::Format("Not enough blocks in partition %d on DUT%d \n", AsInt(i), AsInt(s))
+              .c_str());
+      if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_TABLE_STYLE, s, 0, 1))
+        return true;
+      break;
+    }
   }
+  return false;
 }
 
 void BBMgr_MixedStyleMPF::Skip_Rev(u32 phys, u32* out, u32 end) {
@@ -298,7 +370,7 @@ int BBMgr_MixedStyleMPF::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** 
   }
   const u32 i = FindPartition(static_cast<int>(block));
   if (i == kMaxParts) return 0;
-  const u32 p = block - m_part_file_start[i] + m_part_start[i];
+  const u32 p = DeviceBlock(i, block);
   const u32 style = m_part_style[i];
   if (style == 0 || style == 3) {
     for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -329,6 +401,7 @@ int BBMgr_MixedStyleMPF::PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePage
 
 bool BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  u32 failed = 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     u32 count[kMaxParts] = {};
     for (const auto& e : bbm::kit::BadList::Of(*this, s)) {
@@ -345,11 +418,15 @@ bool BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
                                        "DUT%d, only #%d BB allowed\n",
                                        AsInt(count[j]), AsInt(j), AsInt(s), AsInt(m_part_max_bb[j]))
                             .c_str());
+      failed |= 1u << s;
       if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_TABLE_STYLE, s, 0, 1))
         return true;
     }
   }
-  return false;
+  // Within its allowance a socket may still hold more bad blocks than its window's spare
+  // blocks (an allowance given above them, or none): its walk would carry data into the next
+  // partition.
+  return FailShortWindows(failed);
 }
 
 bool BBMgr_MixedStyleMPF::BBMDisturbBlankCheck() {

@@ -13,7 +13,13 @@
 // factory marks.
 //
 // A partition with the no-padding flag (Attribute bit 7) contributes only its Length blocks to
-// the image, so the image blocks of the partitions above it are lower by its spare blocks.
+// the image, so the image blocks of the partitions above it are lower by its spare blocks. The
+// table blocks of a style 2 partition are the image blocks of its window's last Length blocks
+// (its only image blocks when it has the no-padding flag itself).
+//
+// A layout whose programmed image blocks lie outside their partition's window before any bad
+// block is counted is refused (553); a socket whose bad blocks push a programmed block of a
+// skip or reverse walk out of its window fails at the scan, and the other sockets go on.
 // While the host programs, image blocks 0 and the table block trade places, so the table goes
 // first.
 #pragma once
@@ -37,8 +43,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
 
   // Partitions, selection, the table geometry.
   u32 Initialize() override;
-  // The partition's style; no device block (0xFFFFFFFF) for a block in no partition; error 40
-  // for another style, or a result outside the partition's window on an active socket.
+  // The partition's style; no device block (0xFFFFFFFF) for a block in no partition or for a
+  // socket on which the walk leaves the partition's window; error 40 for another style.
   void BlockNumTranslate(u32 logical, u32* phys) override;
   u32 NumBlocksProgGet() override;  // min(m_dev_blocks, m_img_blocks)
   u32 NumBlocksReadGet() override;  // NumBlocksProgGet()
@@ -46,7 +52,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   // page in the table partitions.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   int PageDataGetRead(u32 blk, u32 page, u8*& data, ImagePageInfo& info) override;
-  // The base checks, then each partition's allowance (fail code 7).
+  // The base checks, then each partition's allowance (fail code 7), then per socket whether the
+  // walk of every programmed block keeps to its window (fail code 7).
   bool BadBlocksReadNotify() override;
   // Whether some partition has style 0 or 3; decided at the first call and kept by the object.
   bool BBMDisturbBlankCheck() override;
@@ -65,9 +72,11 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   virtual void Skip_Rev(u32 phys, u32* out, u32 end);
 
   // The first used partition holding image block `block` (16 when none): style 2 by the last
-  // Length blocks of its window, the others by their data-file blocks alone (which lie below
+  // Length blocks of its window, the others by their data-file blocks alone (both lie below
   // the window when an earlier partition leaves out its padding).
   u32 FindPartition(int block) const;
+  // Device block (before remapping) of image block `block` of partition i.
+  u32 DeviceBlock(u32 i, u32 block) const { return block - m_part_file_start[i] + m_part_base[i]; }
   bool IsPartitionUsed(u32 i) const;
 
   // The table page of a table block at device block `blockP` (before remapping), built in
@@ -99,6 +108,23 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   // First block described by sector j of table page p.
   u64 SectorFirstBlock(u32 page, u32 j) const;
 
+  // Per partition, the lowest and highest device block (before remapping) of the image blocks
+  // the host programs; lo > hi when it programs none.
+  struct Reach {
+    u32 lo, hi;
+  };
+  void ProgrammedReach(Reach (&reach)[kMaxParts]) const;
+  // Last device block of partition i's window (End, or the device's last block).
+  u32 WindowEnd(u32 i) const;
+  // Refuses (553) a layout whose programmed blocks lie outside their window on every device.
+  void RefuseDataOutsideWindows();
+  // Fails each socket (of those not in `failed`) on which the walk of a programmed block leaves
+  // its window; true when the host asked to stop.
+  bool FailShortWindows(u32 failed);
+
+  // Device block of partition i's image block m_part_file_start[i]: its Start, or for a style 2
+  // partition without padding the first of its window's last Length blocks.
+  u32 m_part_base[kMaxParts] = {};
   std::optional<bool> m_disturb;  // BBMDisturbBlankCheck, once decided
   // Per socket: the table pages (index within a table block) read whole in this scan.
   bbm::kit::PerSocket<std::vector<bool>> m_pages_read;

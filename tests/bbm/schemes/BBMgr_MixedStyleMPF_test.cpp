@@ -335,14 +335,162 @@ TEST(MixedStyle, AllowancePerPartition) {
       "There are too many bad blocks(11) in partition#0 on DUT2, only #10 BB allowed\n"));
   EXPECT_EQ(h.host().socket_fails(),
             (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_TABLE_STYLE, 0x4, 0, 1}}));
-  // No limit: the host hears nothing, and a block the window cannot hold is an error instead of
-  // landing in the next partition.
+  // No limit: the allowance passes, but the window cannot hold the data: the socket fails as
+  // short of blocks, and its last block has no place instead of landing in the next partition.
   SchemeHarness h2(kGeo);
   Create(h2, {{0, 99, 90, {}, 0xFFFF0001u, 0xFFFFFFFFu}, {100, 199, 100, {}, 0xFFFF0000u}});
   ASSERT_FALSE(h2.Scan({{{}, {}, many, {}}}));
-  EXPECT_TRUE(h2.host().socket_fails().empty());
+  EXPECT_EQ(h2.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_TABLE_STYLE, 0x4, 0, 1}}));
   EXPECT_EQ(Phys(h2, 88)[2], 99u);
-  h2.ExpectError([&] { Phys(h2, 89); }, 40, "");
+  EXPECT_EQ(Phys(h2, 89)[2], ~0u);
+}
+
+// A socket whose bad blocks, within the partition's allowance, leave its window fewer good
+// blocks than the walk of the programmed blocks needs fails alone: its block that would leave
+// the window has no place there, and the other sockets go on.
+TEST(MixedStyle, ASocketShortOfGoodBlocksFailsAlone) {
+  const auto range = [](u32 from, u32 to) {
+    std::vector<u32> v;
+    for (u32 b = from; b <= to; ++b) v.push_back(b);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Part> parts;
+    SocketLists bad;
+    u32 socket;  // the one that fails
+    u32 block;   // its image block that has no place
+    std::array<u32, 4> phys;
+  };
+  const u32 no = ~0u;
+  const std::vector<Case> cases = {
+      {"allowance above the spare blocks",
+       {{10, 19, 4, {}, 0x000A0001u}},
+       {{{}, {}, range(10, 16), {}}},
+       2,
+       13,
+       {13, 13, no, 13}},
+      {"no allowance",
+       {{0, 99, 90, {}, 0xFFFF0001u, 0xFFFFFFFFu}},
+       {{{5}, {}, range(10, 20), {}}},
+       2,
+       89,
+       {90, 89, no, 89}},
+      {"no End: the window runs to the device end",
+       {{1000, {}, 20}},
+       {{{}, range(1000, 1004), {}, {}}},
+       1,
+       1019,
+       {1019, no, 1019, 1019}},
+      {"table blocks walking down below Start",
+       {{0, 99, 90, {}, 0xFFFF0001u}, {1020, 1023, 2, {}, 0x000A0002u}},
+       {{{1023}, {}, {}, range(1020, 1022)}},
+       3,
+       1022,
+       {1021, 1022, 1022, no}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    Create(h, c.parts);
+    ASSERT_FALSE(h.Scan(c.bad));
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{
+                  {AlgorithmTypes::DEV_OP_TABLE_STYLE, 1u << c.socket, 0, 1}}));
+    EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition " +
+                                      std::to_string(c.parts.size() - 1) + " on DUT" +
+                                      std::to_string(c.socket) + " \n"));
+    EXPECT_EQ(Phys(h, c.block), c.phys);
+    h.Program();  // the strict harness: nothing programmed twice or past the device
+  }
+  // Bad blocks that the spare blocks hold pass; a host that answers stop stops the scan.
+  SchemeHarness h(kGeo);
+  Create(h, {{10, 19, 4, {}, 0x000A0001u}});
+  ASSERT_FALSE(h.Scan({{range(10, 15), {}, {}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  EXPECT_EQ(Phys(h, 13)[0], 19u);
+  SchemeHarness stop(kGeo);
+  Create(stop, {{10, 19, 4, {}, 0x000A0001u}});
+  stop.host().socket_fail_answer = false;
+  EXPECT_TRUE(stop.Scan({{range(10, 16), {}, {}, {}}}));
+}
+
+// Data that lies outside its window on a device without bad blocks would land in blocks of
+// another partition, or past the device, on every socket: the layout is refused. Blocks past
+// the window that the image does not reach are not programmed and pass.
+TEST(MixedStyle, DataOutsideItsWindowIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<Part> parts;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"a Length above the window",
+       {{10, 19, 11}},
+       "QMP Partition 1 Length exceeds the 10 blocks "
+       "of its partition"},
+      {"End below Start", {{20, 10, 2}}, "QMP Partition 1 End lies below QMP Partition 1 Start"},
+      {"a table at the device size, lowered into the image",
+       {{0, 99, 40, {}, 0xFFFF0081u}, {1020, 1024, 2, {}, 0xFFFF0002u}},
+       "Partition End Address exceeds device size."},
+      {"data at the device size, lowered into the image",
+       {{0, 99, 40, {}, 0xFFFF0081u}, {1000, 1024, 25, {}, 0xFFFF0001u}},
+       "Partition End Address exceeds device size."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    SetParts(h, c.parts);
+    h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
+  bbmtest::Geometry g = kGeo;
+  g.img_blocks = 20;
+  SchemeHarness h(g);
+  Create(h, {{10, 19, 11}});
+  ASSERT_FALSE(h.Scan({}));
+  EXPECT_EQ(h.Translation(20)[0][19], 19u);
+  h.Program();
+}
+
+// A table partition above a partition without padding: its table blocks, the window's last
+// Length blocks, come from the image blocks lowered by the spare blocks left out. A table
+// partition without padding itself holds only its table blocks in the image, and the data of
+// the partition above it follows them.
+TEST(MixedStyle, TableBlocksBesidePartitionsWithoutPadding) {
+  {
+    SchemeHarness h(kGeo);
+    auto& x = Create(h, {{0, 99, 40, {}, 0xFFFF0081u}, {1020, 1023, 2, {}, 0xFFFF0002u}});
+    EXPECT_EQ(x.m_table_block, 963);
+    const SocketLists bad = {{{1023}, {}, {}, {}}};
+    ASSERT_FALSE(h.Scan(bad));
+    EXPECT_EQ(Phys(h, 963), (std::array<u32, 4>{1022, 1023, 1023, 1023}));
+    EXPECT_EQ(Phys(h, 962), (std::array<u32, 4>{1021, 1022, 1022, 1022}));
+    EXPECT_EQ(x.FindPartition(1023), 16u);
+    const auto dev = h.Program();
+    // The table of image block 963 (device block 1023 before the walk) is the last block's.
+    EXPECT_EQ(dev[0].at({1022, 0}),
+              mixedcases::TablePage(h.ImagePage(963, 0), bad[0], 1024, 2048, 0, true));
+    EXPECT_EQ(dev[1].at({1023, 0}),
+              mixedcases::TablePage(h.ImagePage(963, 0), {}, 1024, 2048, 0, true));
+    EXPECT_EQ(dev[1].at({1022, 1}), h.ImagePage(962, 1));
+    // The next power-up finds the tables where they were written.
+    h.scheme().BB_InitialHandleBBMark();
+    h.TableScan(dev);
+    EXPECT_EQ(h.BadBlockInfo(), std::optional<SocketLists>(bad));
+  }
+  SchemeHarness h(kGeo);
+  auto& x = Create(h, {{0, 9, 2, {}, 0xFFFF0082u}, {10, 99, 50, {}, 0xFFFF0001u}});
+  EXPECT_EQ(x.m_part_file_start[1], 2u);
+  ASSERT_FALSE(h.Scan({}));
+  const auto t = h.Translation(52);
+  EXPECT_EQ(t[0][0], 8u);
+  EXPECT_EQ(t[0][1], 9u);
+  EXPECT_EQ(t[0][8], 16u);
+  EXPECT_EQ(t[0][51], 59u);
+  const auto dev = h.Program();
+  EXPECT_EQ(dev[2].at({16, 0}), h.ImagePage(8, 0));
+  EXPECT_EQ(dev[2].at({9, 0}), mixedcases::TablePage(h.ImagePage(1, 0), {}, 1024, 2048, 0, false));
 }
 
 TEST(MixedStyle, DisturbBlankCheckIsKeptPerObject) {
