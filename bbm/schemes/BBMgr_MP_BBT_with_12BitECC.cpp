@@ -8,6 +8,7 @@
 
 #include "bbm/ecc/bch12.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/image_read.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -119,7 +120,42 @@ u32 BBMgr_MP_BBT_with_12BitECC::Initialize() {
     if (!m_api_p->BlockSelected(1, b)) m_api_p->BlockSelect(1, b, 1);
   }
   m_api_p->BlockSelectDone();
+  LeaveOutUnplacedBlocks();
   return 0;
+}
+
+void BBMgr_MP_BBT_with_12BitECC::LeaveOutUnplacedBlocks() {
+  const Partition& boot = m_part_p[kBootRecord];
+  const Partition& managed = m_part_p[kManagedRecord];
+  const u32 programmed = NumBlocksProgGet();
+  const u64 block_bytes = u64{m_page_sz_bytes} * m_pages_per_block;
+  std::vector<u8> block(static_cast<size_t>(block_bytes));
+  bool deselected = false;
+  for (u32 b = 0; b < programmed; ++b) {
+    // MapBlock places the boot walk's logical blocks 0 .. End - 1 and the managed partition's
+    // Start .. End - 1; every other block gets none.
+    if (b < boot.end || (b >= managed.start && b < managed.end)) continue;
+    if (!m_api_p->BlockSelected(1, b)) continue;
+    if (IsTableBlock(static_cast<int>(b)))
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("MP BBT Partition 3 End %u leaves table block %u without a block",
+                           boot.end, b)
+                .c_str());
+    if (b < m_img_blocks) {
+      if (!bbm::kit::ReadImage(*this, block_bytes * b, block.data(), static_cast<u32>(block_bytes)))
+        Raise(553, __LINE__, kSchemeFile, "ImageBufGet failed");
+      if (std::any_of(block.begin(), block.end(), [](u8 v) { return v != 0xFF; }))
+        Raise(553, __LINE__, kSchemeFile,
+              hostif::Format("Image block %u holds data outside MP BBT Partition 3 (End %u) and "
+                             "MP BBT Partition 4 (Start %u, End %u)",
+                             b, boot.end, managed.start, managed.end)
+                  .c_str());
+    }
+    // Erased in the image: nothing is lost when it is not programmed.
+    m_api_p->BlockSelect(1, b, 0);
+    deselected = true;
+  }
+  if (deselected) m_api_p->BlockSelectDone();
 }
 
 bool BBMgr_MP_BBT_with_12BitECC::IsBad(u32 s, u64 blk) const {

@@ -4,7 +4,8 @@
 //   - boot partition logical blocks 0 .. End - 1 skip-mapped from block 0, the pairs 7-8, 9-10,
 //     11-12 and 13-14 each kept on two consecutive good blocks;
 //   - managed partition blocks in place, each bad one replaced by the next reserve block;
-//   - every other logical block without a block;
+//   - every other logical block without a block: deselected where the image is erased, error
+//     553 where it holds data;
 //   - the table page (page 0 of blocks 1 and 2, the other pages of these blocks left erased):
 //     R entries of four 16-bit little-endian words (0, bad block, 0, its reserve block, then
 //     EEEE, FFFE, 0, reserve block for the unused ones) in four 538-byte chunks of 512 table
@@ -75,6 +76,10 @@ class BBMgr_MP_BBT_with_12BitECC : public BBMgr_Skip {
  private:
   u32 m_part_records = 0;  // records m_part_p holds
   static constexpr u32 kMarkPos = 512;
+  // The image blocks below NumBlocksProgGet that the host programs and MapBlock gives no block
+  // (outside the boot walk and the managed partition): deselected when the image holds only
+  // 0xFF there; error 553 when it holds data there or the block is a table block.
+  void LeaveOutUnplacedBlocks();
   // Fills each socket's reserve; a socket with more bad blocks than R fails. True: stop.
   bool MakeBRTable();
   // The maps; fails (log line, code 6) and answers the mask of the sockets not failed already

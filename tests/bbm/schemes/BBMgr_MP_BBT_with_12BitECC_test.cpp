@@ -33,6 +33,8 @@ struct Part {
 // selection.
 const std::vector<Part> kParts = {{20, 100, 10}, {0, 20, 16}, {100, 200, 90}};
 
+// The settings of `parts` (records 1, 2, ...), and an image that holds data only in the blocks
+// the layout places: the boot walk's 0 .. End - 1 and the managed partition.
 void SetParts(SchemeHarness& h, const std::vector<Part>& parts) {
   h.host().set_param("MP BBT Totoal Partition:", static_cast<u32>(parts.size() + 2));
   for (u32 i = 0; i < parts.size(); ++i) {
@@ -42,6 +44,13 @@ void SetParts(SchemeHarness& h, const std::vector<Part>& parts) {
     h.host().set_param(n + "End", parts[i].end);
     h.host().set_param(n + "Length", parts[i].length);
   }
+  if (parts.size() < 3) return;
+  std::vector<u8> img = h.image();
+  const size_t block = size_t{h.geometry().page_bytes()} * h.geometry().pages_per_block;
+  for (u32 b = 0; b < h.geometry().img_blocks; ++b)
+    if (b >= parts[1].end && (b < parts[2].start || b >= parts[2].end))
+      std::fill_n(img.begin() + b * block, block, u8{0xFF});
+  h.SetImage(img);
 }
 
 using mpbbt::Reserve;
@@ -114,7 +123,50 @@ TEST(MpBbt12Scheme, SelectionOfTailsAndTableBlocks) {
   tail(30, 100);
   want.push_back("1:2:1");
   want.push_back("done");
+  // The blocks that get no block and that the image leaves erased: partition 2's data and
+  // everything programmed after the managed partition.
+  for (u32 b = 20; b < 30; ++b) want.push_back("1:" + std::to_string(b) + ":0");
+  tail(200, 973);
   EXPECT_EQ(h.BlockSelectLog(), want);
+}
+
+TEST(MpBbt12Scheme, ImageDataWithoutABlockIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<Part> parts;
+    u32 data_at;       // an image block given a data byte, past the erased ones
+    const char* text;  // error 553, or null: the job goes on
+  };
+  const Case cases[] = {
+      {"partition 2's data", kParts, 25,
+       "Image block 25 holds data outside MP BBT Partition 3 (End 20) and MP BBT Partition 4 "
+       "(Start 100, End 200)"},
+      {"the last programmed block", kParts, 972,
+       "Image block 972 holds data outside MP BBT Partition 3 (End 20) and MP BBT Partition 4 "
+       "(Start 100, End 200)"},
+      {"above the programmed blocks", kParts, 973, nullptr},
+      {"in partition 2's tail, never programmed", kParts, 35, nullptr},
+      {"a boot partition short of the table blocks",
+       {{20, 100, 10}, {0, 2, 1}, {100, 200, 90}},
+       973,
+       "MP BBT Partition 3 End 2 leaves table block 2 without a block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    SetParts(h, c.parts);
+    std::vector<u8> img = h.image();
+    img[size_t{c.data_at} * kGeo.page_bytes() * kGeo.pages_per_block + 7] = 0;
+    h.SetImage(img);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    EXPECT_FALSE(h.host().BlockSelected(1, 25));
+    ASSERT_FALSE(h.Scan({{{}, {150}, {}, {}}}));
+    h.Program();
+  }
 }
 
 TEST(MpBbt12Scheme, SocketChecksAndShortages) {
