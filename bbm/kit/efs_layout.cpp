@@ -41,7 +41,29 @@ void EfsMapBoot(BlockMap& map, GoodBlockCursor& cursor, u32 bootSize) {
     map[l] = static_cast<u32>(std::min<u64>(cursor.Next(), 0xFFFFFFFEu));
 }
 
-void EfsTranslate(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 imgFsStart,
+void EfsRefuseFsPastDevice(const BadBlockMgr& m, u32 devFsStart, u32 fsBlocks, const char* file) {
+  if (fsBlocks == 0 || u64{devFsStart} + fsBlocks <= m.m_dev_blocks) return;
+  RaiseFor(m, 553, __LINE__, file,
+           hostif::Format("%s = %u: the file system's %u blocks run past the device's %u blocks",
+                          kEfsDeviceStart, devFsStart, fsBlocks, m.m_dev_blocks)
+               .c_str());
+}
+
+u64 EfsFsLastBlock(const BadList& list, u32 devFsStart, u32 fsBlocks) {
+  GoodBlockCursor fs(list, devFsStart);
+  u64 last = devFsStart;
+  for (u32 i = 0; i < fsBlocks; ++i) last = fs.Next();
+  return last;
+}
+
+std::string EfsPastDeviceText(u64 last, u32 devBlocks, int shown) {
+  return hostif::Format(
+      "The file system's last block %llu lies beyond the device's %u blocks on "
+      "DUT%d \n",
+      static_cast<unsigned long long>(last), devBlocks, shown);
+}
+
+void EfsTranslate(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 imgFsStart, u32 failed,
                   u32 logical, u32* phys, const char* file) {
   constexpr u32 kUnmapped = 0xFFFFFFFFu;
   for (u32 s = 0; s < kMaxSockets; ++s) {
@@ -53,18 +75,23 @@ void EfsTranslate(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 img
     }
     phys[s] = p;
   }
-  for (u32 s = 0; s < kMaxSockets; ++s)
-    if (phys[s] != kUnmapped && phys[s] >= m.m_dev_blocks) RaiseFor(m, 40, __LINE__, file);
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if (phys[s] == kUnmapped || phys[s] < m.m_dev_blocks) continue;
+    if (!((failed >> s) & 1u)) RaiseFor(m, 40, __LINE__, file);
+    phys[s] = kUnmapped;
+  }
 }
 
-bool EfsFailSockets(BadBlockMgr& m,
+bool EfsFailSockets(BadBlockMgr& m, u32& failed,
                     const std::function<std::string(u32 socket, u32 count, int shown)>& check) {
   bool stop = false;
+  failed = 0;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     const std::string text =
         check(s, m.m_bb_count[s], static_cast<int>(BadBlockMgr::SocketNumChange(s + 1)));
     if (text.empty()) continue;
     m.m_api_p->LogWrite(text.c_str());
+    failed |= 1u << s;
     if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
   }
   return stop;

@@ -73,16 +73,27 @@ void EfsMapFileSystem(BlockMap& map, const BadList& list, u32 first, u32 devFsSt
   for (u32 l = first; l < progBlocks() && l < map.size(); ++l)
     map[l] = static_cast<u32>(std::min<u64>(fs.Next(), 0xFFFFFFFEu));
 }
+// Error 553 naming "EFS: Device Start block" when the file system's `fsBlocks` image blocks,
+// laid from devFsStart with no bad block at all, already run past the device: no socket could
+// hold them.
+void EfsRefuseFsPastDevice(const BadBlockMgr& m, u32 devFsStart, u32 fsBlocks, const char* file);
+// The device block that the last of `fsBlocks` (> 0) file-system blocks lands on in the socket
+// with `list`: the fsBlocks-th good block from devFsStart.
+u64 EfsFsLastBlock(const BadList& list, u32 devFsStart, u32 fsBlocks);
+// "The file system's last block %llu lies beyond the device's %u blocks on DUT%d \n"
+std::string EfsPastDeviceText(u64 last, u32 devBlocks, int shown);
 // phys[s] = map[logical], or, when that is 0xFFFFFFFF, the entry at imgFsStart - 1 (0xFFFFFFFF
-// when there is none). Error 40 (no text) when a socket's block lies beyond the device: a file
-// system whose walk runs past the device's end.
-void EfsTranslate(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 imgFsStart,
+// when there is none). A block beyond the device names no block (0xFFFFFFFF) on a socket in
+// `failed` (the checks after the scan failed it, its file system running past the device); on
+// any other socket it raises error 40 (no text), which those checks leave no way to reach.
+void EfsTranslate(const BadBlockMgr& m, const PerSocket<BlockMap>& maps, u32 imgFsStart, u32 failed,
                   u32 logical, u32* phys, const char* file);
 // The checks after the scan: for each socket s (0-3), `check(s, count, shown)` gives the text of
 // the first test the socket fails ("" when it passes; count = m_bb_count[s], shown = the
 // socket's displayed number 4 - s). A failing socket's text goes to the event log and the socket
-// is failed (SocketFail 6, data 1). Returns true when the host asked to stop.
-bool EfsFailSockets(BadBlockMgr& m,
+// is failed (SocketFail 6, data 1); `failed` gets the mask of those sockets. Returns true when
+// the host asked to stop.
+bool EfsFailSockets(BadBlockMgr& m, u32& failed,
                     const std::function<std::string(u32 socket, u32 count, int shown)>& check);
 // "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n"
 std::string EfsTooManyText(u32 count, int shown, u32 max);
@@ -99,18 +110,41 @@ class EfsLayout : public Base {
  public:
   using Base::Base;
 
-  // BadBlockMgr::Initialize, then the EFS parameters, padding, maps and gap selection.
+  // BadBlockMgr::Initialize, then the EFS parameters, padding, maps and gap selection; a file
+  // system that runs past the device without any bad block is refused.
   u32 Initialize() override {
     BadBlockMgr::Initialize();
     m_fs_pad_max = EfsInitialize(*this, m_dev_fs_start, m_img_fs_start, m_boot_size, m_block_map_p,
                                  Self::kSchemeFile);
+    EfsRefuseFsPastDevice(*this, m_dev_fs_start, FsBlocks(), Self::kSchemeFile);
     return 0;
   }
   // The socket's map entry; an unmapped entry falls back to that of image block imgFsStart - 1.
   void BlockNumTranslate(u32 logical, u32* phys) override {
-    EfsTranslate(*this, m_block_map_p, m_img_fs_start, logical, phys, Self::kSchemeFile);
+    EfsTranslate(*this, m_block_map_p, m_img_fs_start, m_failed_sockets, logical, phys,
+                 Self::kSchemeFile);
   }
   using Base::BlockNumTranslate;
+
+  // The first image block of the file system: the image's file-system start, or the end of the
+  // boot/code partition where that lies higher (unless Self lays the file system from the image
+  // start regardless).
+  u32 FsFirst() const {
+    return Self::kFsFromImageStart ? m_img_fs_start : std::max(m_boot_size, m_img_fs_start);
+  }
+  // The image blocks the file system programs: from FsFirst() up to NumBlocksProgGet().
+  u32 FsBlocks() {
+    const u32 n = this->NumBlocksProgGet();
+    return n > FsFirst() ? n - FsFirst() : 0;
+  }
+  // The last of the checks after the scan: the text for socket s when its bad blocks push the
+  // file system's last block past the device ("" otherwise).
+  std::string FsPastDevice(u32 s, int shown) {
+    if (FsBlocks() == 0) return std::string();
+    const u64 last = EfsFsLastBlock(BadList::Of(*this, s), m_dev_fs_start, FsBlocks());
+    return last < this->m_dev_blocks ? std::string()
+                                     : EfsPastDeviceText(last, this->m_dev_blocks, shown);
+  }
 
   u32 m_img_fs_start = 1023;  // "EFS: Image Start block"
   u32 m_dev_fs_start = 1023;  // "EFS: Device Start block"
@@ -120,6 +154,7 @@ class EfsLayout : public Base {
   const char* m_img_fs_start_name = kEfsImageStart;
   const char* m_boot_size_name = kEfsBootSize;
   PerSocket<BlockMap> m_block_map_p;  // per socket: logical -> physical, 0xFFFFFFFF unmapped
+  u32 m_failed_sockets = 0;           // the sockets the checks after the last scan failed
 };
 
 }  // namespace bbm::kit

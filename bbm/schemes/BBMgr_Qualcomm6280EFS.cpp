@@ -6,14 +6,15 @@ BBM_SCHEME_DTOR(BBMgr_Qualcomm6280EFS)
 
 bool BBMgr_Qualcomm6280EFS::BadBlocksReadNotify() {
   if (const bool failed = BadBlockMgr::BadBlocksReadNotify()) return failed;
-  const bool fail = bbm::kit::EfsFailSockets(*this, [this](u32 s, u32 count, int shown) {
-    if (count > m_blk_bad_max || count > m_fs_pad_max)
-      return hostif::Format("Reserved block array too small, need:%d blocks on DUT%d \n",
-                            static_cast<int>(count), shown);
-    if (bbm::kit::EfsBadUpTo(*this, s, m_dev_fs_start) > m_fs_pad_max)
-      return bbm::kit::EfsPaddingText(m_fs_pad_max, shown);
-    return std::string();
-  });
+  const bool fail =
+      bbm::kit::EfsFailSockets(*this, m_failed_sockets, [this](u32 s, u32 count, int shown) {
+        if (count > m_blk_bad_max || count > m_fs_pad_max)
+          return hostif::Format("Reserved block array too small, need:%d blocks on DUT%d \n",
+                                static_cast<int>(count), shown);
+        if (bbm::kit::EfsBadUpTo(*this, s, m_dev_fs_start) > m_fs_pad_max)
+          return bbm::kit::EfsPaddingText(m_fs_pad_max, shown);
+        return FsPastDevice(s, shown);
+      });
   if (!fail) MapBlocks();
   return fail;
 }

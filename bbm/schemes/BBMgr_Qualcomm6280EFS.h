@@ -12,7 +12,8 @@ class BBMgr_Qualcomm6280EFS : public BBMgr_QualcommEFS {
   BBM_SCHEME_MEMBERS;
 
   // The base checks, then per socket: too many bad blocks for the allowance or the padding, or
-  // too many at or below the file-system start (SocketFail 6). The maps are built when the host
+  // too many at or below the file-system start, or a file system pushed past the device
+  // (SocketFail 6). The maps are built when the host
   // let every failed socket go on; true when it asked to stop.
   bool BadBlocksReadNotify() override;
   ~BBMgr_Qualcomm6280EFS() override;

@@ -18,9 +18,13 @@ class BBMgr_QualcommEFS : public bbm::kit::EfsLayout<BBMgr_QualcommEFS, BBMgr_Qu
   using EfsLayout::EfsLayout;
   BBM_SCHEME_MEMBERS;
 
+  // The file system begins at the image's file-system start or behind the boot/code partition.
+  static constexpr bool kFsFromImageStart = false;
+
   // The base checks, then per socket: too many bad blocks, a bad file-system start block, too
-  // many bad blocks up to it. A socket that fails is reported (SocketFail 6); the maps are
-  // built when the host let every failed socket go on. True when the host asked to stop.
+  // many bad blocks up to it, a file system pushed past the device. A socket that fails is reported
+  // (SocketFail 6); the maps are built when the host let every failed socket go on. True when the
+  // host asked to stop.
   bool BadBlocksReadNotify() override;
   ~BBMgr_QualcommEFS() override;
 

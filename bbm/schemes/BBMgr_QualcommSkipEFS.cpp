@@ -4,12 +4,13 @@ BBM_SCHEME_DTOR(BBMgr_QualcommSkipEFS)
 
 bool BBMgr_QualcommSkipEFS::BadBlocksReadNotify() {
   if (const bool failed = BadBlockMgr::BadBlocksReadNotify()) return failed;
-  const bool fail = bbm::kit::EfsFailSockets(*this, [this](u32 s, u32 count, int shown) {
-    if (count > m_blk_bad_max) return bbm::kit::EfsTooManyText(count, shown, m_blk_bad_max);
-    if (bbm::kit::EfsBadUpTo(*this, s, m_dev_fs_start) > m_fs_pad_max)
-      return bbm::kit::EfsPaddingText(m_fs_pad_max, shown);
-    return std::string();
-  });
+  const bool fail =
+      bbm::kit::EfsFailSockets(*this, m_failed_sockets, [this](u32 s, u32 count, int shown) {
+        if (count > m_blk_bad_max) return bbm::kit::EfsTooManyText(count, shown, m_blk_bad_max);
+        if (bbm::kit::EfsBadUpTo(*this, s, m_dev_fs_start) > m_fs_pad_max)
+          return bbm::kit::EfsPaddingText(m_fs_pad_max, shown);
+        return FsPastDevice(s, shown);
+      });
   if (!fail) MapBlocks();
   return fail;
 }
@@ -28,7 +29,7 @@ void BBMgr_QualcommSkipEFS::MapBlocks() {
       const u64 k = walk.Next();
       map[j] = k < m_dev_fs_start ? static_cast<u32>(k) : 0xFFFFFFFFu;
     }
-    bbm::kit::EfsMapFileSystem(map, list, m_img_fs_start, m_dev_fs_start,
+    bbm::kit::EfsMapFileSystem(map, list, FsFirst(), m_dev_fs_start,
                                [this] { return NumBlocksProgGet(); });
   }
 }

@@ -12,9 +12,12 @@ class BBMgr_QualcommSkipEFS : public bbm::kit::EfsLayout<BBMgr_QualcommSkipEFS, 
   using EfsLayout::EfsLayout;
   BBM_SCHEME_MEMBERS;
 
-  // The base checks, then per socket: too many bad blocks, or too many at or below the
-  // file-system start (SocketFail 6). The maps are built when the host let every failed socket
-  // go on; true when it asked to stop.
+  // The file system begins at the image's file-system start.
+  static constexpr bool kFsFromImageStart = true;
+
+  // The base checks, then per socket: too many bad blocks, too many at or below the file-system
+  // start, or a file system pushed past the device (SocketFail 6). The maps are built when the host
+  // let every failed socket go on; true when it asked to stop.
   bool BadBlocksReadNotify() override;
   ~BBMgr_QualcommSkipEFS() override;
 

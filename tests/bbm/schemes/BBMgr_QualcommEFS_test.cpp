@@ -64,15 +64,82 @@ TEST(QualcommEfsScheme, LayoutPerSocket) {
   EXPECT_EQ(dev[2].at({35, 1}), h.ImagePage(31, 1));
 }
 
-TEST(QualcommEfsScheme, AFileSystemRunningPastTheDeviceIsError40) {
-  SchemeHarness h(kSmall);
-  efscases::SetEfs(h, {20, 30, 40});  // 28 file-system blocks from block 40: 12 too many
-  BadBlockMgr& x = h.Create(kEfs);
-  ASSERT_FALSE(h.Scan({}));
-  u32 phys[4] = {};
-  x.BlockNumTranslate(53, phys);
-  EXPECT_EQ(phys[0], 63u);
-  h.ExpectError([&] { x.BlockNumTranslate(54, phys); }, 40, "");
+// The three EFS schemes (6280 EFS raises its errors from the MSM6100 EFS code, as it inherits
+// Initialize): a file system whose blocks run past the device with no bad block at all fails
+// every socket alike, so Initialize refuses it. On kSmall 58 image blocks are programmed.
+TEST(EfsSchemes, AFileSystemRunningPastTheDeviceIsRefused) {
+  struct Case {
+    u32 id;
+    Efs efs;
+    std::string text;  // "" when Initialize passes
+    const char* file;
+  };
+  const char* const efs_file = "..\\BBMgr_QualcommEFS";
+  const char* const skip_file = "..\\BBMgr_QualcommSkipEFS";
+  const std::string past64 =
+      "EFS: Device Start block = 64: the file system's 28 blocks run past "
+      "the device's 64 blocks";
+  const std::string past40 =
+      "EFS: Device Start block = 40: the file system's 28 blocks run past "
+      "the device's 64 blocks";
+  const std::vector<Case> cases = {
+      {9, {20, 30, 40}, past40, efs_file},  // 40 .. 67
+      {56, {20, 30, 40}, past40, efs_file},
+      {43, {20, 30, 40}, past40, skip_file},
+      {9, {20, 30, 64}, past64, efs_file},  // wholly past the device
+      {43, {20, 30, 64}, past64, skip_file},
+      {9, {20, 30, 36}, "", efs_file},  // 36 .. 63: the last block is the device's last
+      {43, {20, 30, 36}, "", skip_file},
+      {9, {20, 58, 100}, "", efs_file},  // no file-system block is programmed
+      {43, {20, 58, 100}, "", skip_file},
+      // The MSM6100 file system begins behind a longer boot/code partition (18 blocks from 40);
+      // the Skip scheme's begins at the image's file-system start all the same (28 blocks).
+      {9, {40, 30, 40}, "", efs_file},
+      {43, {40, 30, 40}, past40, skip_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.id << ": " << c.efs.boot << " " << c.efs.img_fs << " " << c.efs.dev_fs);
+    SchemeHarness h(kSmall);
+    efscases::SetEfs(h, c.efs);
+    if (c.text.empty()) {
+      h.Create(c.id);
+      EXPECT_FALSE(h.Scan({}));
+      EXPECT_TRUE(h.host().socket_fails().empty());
+      continue;
+    }
+    bbmtest::ExpectHostError([&] { h.Create(c.id); }, 553, c.text, c.file);
+  }
+}
+
+// One socket's bad blocks in the file system, within the allowance, push its last block past
+// the device: that socket fails and the others are programmed.
+TEST(EfsSchemes, OneSocketsFileSystemPastTheDeviceFailsThatSocket) {
+  for (const u32 id : {9u, 56u, 43u}) {
+    SCOPED_TRACE(id);
+    SchemeHarness h(kSmall);
+    efscases::SetEfs(h, kSmallEfs);  // 28 file-system blocks from 32: four to spare
+    h.Create(id);
+    // Socket 1: five bad blocks in the file system, its last block would be 64; socket 2: four,
+    // its last block is 63.
+    const bbmtest::SocketLists bad = {{{}, {40, 41, 42, 43, 44}, {40, 41, 42, 43}, {}}};
+    ASSERT_FALSE(h.Scan(bad));
+    EXPECT_EQ(h.host().log().back(),
+              "The file system's last block 64 lies beyond the device's 64 blocks on DUT3 \n");
+    EXPECT_EQ(h.host().socket_fails(),
+              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
+    auto want = efscases::ExpectedMaps(kSmallEfs, 58, bad, id == 43);
+    EXPECT_EQ(want[1][57], 64u);
+    want[1][57] = kNone;  // the failed socket's block past the device names no block
+    EXPECT_EQ(h.Translation(), want);
+    const auto dev = h.Program();
+    EXPECT_TRUE(dev[1].empty());  // the failed socket is out of the job
+    EXPECT_EQ(dev[2].at({63, 3}), h.ImagePage(57, 3));
+    EXPECT_EQ(dev[0].at({59, 0}), h.ImagePage(57, 0));
+    // The host's stop answer ends the power-up.
+    h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
+    EXPECT_TRUE(h.Scan(bad));
+  }
 }
 
 TEST(QualcommEfsScheme, ChecksAfterTheScan) {

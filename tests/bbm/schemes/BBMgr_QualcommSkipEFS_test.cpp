@@ -86,12 +86,19 @@ TEST(QualcommSkipEfsScheme, LayoutPerSocket) {
   };
   for (const auto& bad : cases) h.ExpectLayout({bad, efscases::ExpectedMaps(efs, 58, bad, true)});
   EXPECT_TRUE(h.host().socket_fails().empty());
-  // One more bad block in the file system runs its last block past the device.
+  // One more bad block in the file system runs its last block past the device: that socket
+  // fails, and its block past the device names no block; the other sockets go on.
   ASSERT_FALSE(h.Scan({{{}, {}, {}, {31, 32, 40, 41, 42, 43}}}));
+  EXPECT_EQ(h.host().log().back(),
+            "The file system's last block 64 lies beyond the device's 64 blocks on DUT1 \n");
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x8, 0, 1}}));
   u32 phys[4] = {};
   h.scheme().BlockNumTranslate(56, phys);
   EXPECT_EQ(phys[3], 63u);
-  h.ExpectError([&] { h.scheme().BlockNumTranslate(57, phys); }, 40, "");
+  h.scheme().BlockNumTranslate(57, phys);
+  EXPECT_EQ(phys[0], 59u);
+  EXPECT_EQ(phys[3], kNone);
 }
 
 TEST(QualcommSkipEfsScheme, ChecksAfterTheScan) {
