@@ -19,6 +19,8 @@ constexpr bbm::kit::PartitionFormat kFormat{.start = {"PocketMory %d Start"},
                                             .extra = {"PocketMory %d Option"}};
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kPlaneFlagPage = 126;
+// The largest block number a 16-bit list entry holds: 0xFFFF marks a bad reserve block.
+constexpr u32 kLargestEntry = 0xFFFE;
 
 int AsInt(u64 v) { return static_cast<int>(static_cast<u32>(v)); }
 
@@ -62,6 +64,9 @@ u32 BBMgr_SAMSUNG_Pocketmory::Initialize() {
   if (Option(0) & 0x0F000000u) m_dwTotBankNum *= 2;
   if (Option(0) & 0xF0000000u) m_dwTotBankNum *= 2;
   LM_Phapi::fc_printf("m_dwTotBankNum = %d\n", AsInt(m_dwTotBankNum));
+  // Every record names the ten blocks from partition 7's start on in 16-bit entries.
+  if (Start(6) != kNone && Start(6) / Planes() + 9 > kLargestEntry)
+    Raise(553, __LINE__, kSchemeFile, "the value of 'PocketMory 7 Start' is over range!");
   for (u32 b = 0; b < kMaxBanks; ++b) {
     m_bank_start[b] = b < m_dwTotBankNum ? b * (m_dev_blocks / m_dwTotBankNum) : 0;
     m_bank_logical[b] = b < m_dwTotBankNum ? b * (End(6) + 1) : 0;
@@ -149,6 +154,8 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
   const u32 planes = Planes();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     for (u32 b = 0; b < m_dwTotBankNum; ++b) {
+      m_no_entry[s][b] = false;
+      m_unnamed[s][b] = false;
       u8* r = RecordOf(s, b);
       if (!r) continue;
       const u64 bs = m_bank_start[b];
@@ -178,11 +185,24 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
       const u64 reserve =
           Start(6) > Start(5) ? std::min<u64>(Start(6) - Start(5), kListEntries) : 0;
       u64 j = 0;
+      // A block number above the largest entry is never stored cut to 16 bits (it would name
+      // another block): it gets no entry, and neither does a bad block past the free entries.
+      // Either fails the socket when the block holds data of partition 4 or 7, which the map
+      // sends to the reserve block of its entry.
+      const auto data = [&](u64 u) {
+        return (u >= Start(3) && u - Start(3) < Length(3)) ||
+               (u >= Start(6) && u - Start(6) < Length(6));
+      };
       const auto listed = [&](u64 u) {
         if (!Bad(s, u + bs)) return;
         ++count;
         while (j < reserve && load_le16(list + 2 * j) == 0xFFFF) ++j;
-        if (j < reserve) store_le16(list + 2 * j++, static_cast<u16>(u));
+        if (u > kLargestEntry)
+          m_unnamed[s][b] = m_unnamed[s][b] || data(u);
+        else if (j < reserve)
+          store_le16(list + 2 * j++, static_cast<u16>(u));
+        else
+          m_no_entry[s][b] = m_no_entry[s][b] || data(u);
         const u64 byte = u >> 6;
         if (byte < kBitmapBytes)
           r[kBitmapAt + byte] =
@@ -197,6 +217,11 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
         const u64 flag = (u - Start(4)) >> 1;
         if (flag < 4) r[kPlaneFlagsAt + flag] = bad ? 1 : 0;
         if (bad) ++count;
+      }
+      // A count the 16-bit fields cannot hold fails the socket; its record is never written.
+      if (count > 0xFFFF) {
+        m_unnamed[s][b] = true;
+        count = 0xFFFF;
       }
       store_le16(r + 144, static_cast<u16>(count));
       store_le16(r + 146, 0);
@@ -225,27 +250,35 @@ bool BBMgr_SAMSUNG_Pocketmory::MapPairs(u32 s, u32 b) {
   return dest >= want;
 }
 
-void BBMgr_SAMSUNG_Pocketmory::Redirect(u32 s, u32 i) {
+bool BBMgr_SAMSUNG_Pocketmory::Redirect(u32 s, u32 i) {
   // Blocks past the device have no map entry: a partition not given (Start all ones) with a
   // Length of billions is not walked.
-  const u64 end = std::min<u64>(u64{Start(i)} + Length(i), m_dev_blocks);
+  const u64 data_end = u64{Start(i)} + Length(i);
+  const u64 end = std::min<u64>(data_end, m_dev_blocks);
   for (u64 x = Start(i); x < end; x += 2) {
     for (u32 b = 0; b < m_dwTotBankNum; ++b) {
       const u64 bs = m_bank_start[b], bl = m_bank_logical[b];
       for (u64 u : {x, x + 1}) {
         u64 p = u + bs;
         if (Bad(s, p)) {
-          // The reserve block of the bank's list entry that names this block.
+          // The reserve block of the bank's list entry that names this block; a number no
+          // entry can hold has none.
           const u8* list = Record(s, b) + kListAt;
           u32 j = 0;
-          while (j < kListEntries && load_le16(list + 2 * j) != static_cast<u16>(u)) ++j;
-          if (j == kListEntries) {
-            if (m_failed[s]) continue;  // the socket already failed: its map is not used
-            Raise(553, __LINE__, kSchemeFile,
-                  hostif::Format("PocketMory context list of bank %d holds no entry for bad "
-                                 "block %d on DUT%d",
-                                 AsInt(b), AsInt(p), AsInt(SocketNumChange(s + 1)))
-                      .c_str());
+          while (u <= kLargestEntry && j < kListEntries && load_le16(list + 2 * j) != u) ++j;
+          if (u > kLargestEntry || j == kListEntries) {
+            // The block behind the data of an odd Length is not the partition's: it stays in
+            // place (the final pass gives it no block). A data block without an entry fails
+            // the socket; a failed socket's map is not used.
+            if (m_failed[s] || u >= data_end) continue;
+            m_api_p->LogWrite(hostif::Format("PocketMory context list of bank %d holds no entry "
+                                             "for bad block %d on DUT%d \n",
+                                             AsInt(b), AsInt(p), AsInt(SocketNumChange(s + 1)))
+                                  .c_str());
+            m_failed[s] = true;
+            if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1))
+              return true;
+            continue;
           }
           p = u64{Start(5)} + bs + j;
         }
@@ -253,6 +286,7 @@ void BBMgr_SAMSUNG_Pocketmory::Redirect(u32 s, u32 i) {
       }
     }
   }
+  return false;
 }
 
 bool BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
@@ -285,8 +319,13 @@ bool BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
         if ((x - bs >= Start(3) && x - bs <= End(3)) || (x - bs >= Start(6) && x - bs <= End(6)))
           ++n;
       }
-      if (n > End(5) - Start(5) &&
+      // Bad reserve blocks replace nothing: the bank's bad data blocks that found no free
+      // entry count as a shortage too.
+      if ((n > End(5) - Start(5) || m_no_entry[s][b]) &&
           FailSocket(s, "Not enough blocks in VFS reserved area on DUT%d \n"))
+        stop = true;
+      if (m_unnamed[s][b] &&
+          FailSocket(s, "PocketMory context list cannot name the bad blocks of DUT%d \n"))
         stop = true;
     }
     for (u32 b = 0; b < m_dwTotBankNum; ++b) {
@@ -298,7 +337,7 @@ bool BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
     for (u32 b = 0; b < m_dwTotBankNum; ++b)
       if (!MapPairs(s, b) && FailSocket(s, "Not enough blocks in partition 3 on DUT%d \n"))
         stop = true;
-    Redirect(s, 3);
+    if (Redirect(s, 3)) stop = true;
     for (u32 b = 0; b < m_dwTotBankNum; ++b) {
       u8* r = RecordOf(s, b);
       if (!r) continue;
@@ -311,7 +350,7 @@ bool BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
       // its pair); the context page never goes into one.
       if (Bad(s, context) && FailSocket(s, "No good VFL context block on DUT%d \n")) stop = true;
     }
-    Redirect(s, 6);
+    if (Redirect(s, 6)) stop = true;
     // What the rules leave in place (the first partition, the pads of the pairs, a redirection
     // onto a bad reserve block, partitions not given) may still name a bad block of the socket:
     // such an image block gets no block there and is left out instead of going into it.

@@ -5,7 +5,9 @@
 // writes it into page 0 of the bank's context block and the plane flags into page 126 of the
 // bank's first block (each with a 7-byte spare code, bbm/ecc/pocketmory_ecc.h), and sends the
 // image blocks of the data partitions that meet a bad block to the reserve block its record
-// names. Image pages that are all 0xFF are not programmed.
+// names. Image pages that are all 0xFF are not programmed. A socket whose bad data blocks the
+// record cannot name (no free reserve entry, or a block number above the 16-bit entries) fails;
+// other bad blocks the record cannot name are left out of its list, never stored cut.
 #pragma once
 
 #include <array>
@@ -76,10 +78,16 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   bool Bad(u32 s, u64 block) const;
   // Partition 3 in pairs of good blocks; false when the window runs out of pairs.
   bool MapPairs(u32 s, u32 b);
-  // Partition i's bad blocks to the reserve blocks the bank's record names.
-  void Redirect(u32 s, u32 i);
+  // Partition i's bad blocks to the reserve blocks the bank's record names; a data block without
+  // an entry fails the socket. True when the host asked to stop.
+  bool Redirect(u32 s, u32 i);
   bool FailSocket(u32 s, const char* format);
 
   bbm::kit::PerSocket<std::vector<u8>> m_bad;  // per socket: 1 for each listed block
   bool m_failed[MAX_SOCKET_NUM] = {};          // failed by MapBlocks' own checks
+  // Per socket and bank, from MakeVFLCxtLs: a bad block of partition 4's or 7's data found no
+  // free list entry; such a block's number (or the bad-block count) does not fit its 16-bit
+  // field.
+  bool m_no_entry[MAX_SOCKET_NUM][kMaxBanks] = {};
+  bool m_unnamed[MAX_SOCKET_NUM][kMaxBanks] = {};
 };

@@ -328,17 +328,100 @@ TEST(PocketMory, SocketFailures) {
   }
 }
 
-TEST(PocketMory, Errors) {
-  {
-    // Three bad reserve blocks leave one entry for two bad data blocks.
-    SchemeHarness h(kGeo);
-    Create(h);
-    h.ExpectError(
-        [&] {
-          h.Scan({{{12, 20, 21, 22, 26}, {}, {}, {}}});
-        },
-        553, "PocketMory context list of bank 0 holds no entry for bad block 26 on DUT4");
+// Bad reserve blocks replace nothing: a socket whose bad data blocks outnumber the good reserve
+// blocks fails alone, though the count alone stays within the reserve, and the other sockets
+// are mapped.
+TEST(PocketMory, BadReserveBlocksCountAgainstTheReserve) {
+  SchemeHarness h(kGeo);
+  Create(h);
+  // Socket 0: three bad reserve blocks leave one entry for the bad data blocks 12 and 26.
+  // Socket 3: the one entry goes to data block 12; the bad pad block 14 behind partition 4's
+  // data gets none, and needs none.
+  ASSERT_FALSE(h.Scan({{{12, 20, 21, 22, 26}, {}, {26}, {12, 14, 20, 21, 22}}}));
+  EXPECT_TRUE(h.host().log_contains("Not enough blocks in VFS reserved area on DUT4 \n"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1}}));
+  const auto map = h.Translation(64);
+  EXPECT_EQ(map[2][26], 20u);
+  EXPECT_EQ(map[3][12], 23u);
+  h.Program();
+}
+
+// The bad block just behind the data of an odd Length, where the next partition begins, is not
+// the partition's and has no list entry: it stays where the next partition's rules put it (here
+// the context moved to the pair's other plane), and the socket passes.
+TEST(PocketMory, ABadBlockBehindAnOddLengthIsNotRedirected) {
+  SchemeHarness h(kGeo);
+  std::vector<Part> parts = kParts;
+  parts[3] = {10, 14, 5};
+  parts[4] = {15, 19, 1};
+  Create(h, 0x00010000u, parts);  // one bank, two planes
+  ASSERT_FALSE(h.Scan({{{15}, {}, {}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  EXPECT_EQ(h.Translation(64)[0][15], 16u);
+  h.Program();
+}
+
+// The list entries are 16 bits, 0xFFFF marking a bad reserve block: a bad data block numbered
+// above 0xFFFE cannot be named. Cut to 16 bits it would name another block (65636 as 100, both
+// sent to one reserve block); the socket fails instead, and a socket without such a block
+// passes. The ten entries from partition 7's start on are 16 bits too: a Start they cannot
+// hold is refused.
+TEST(PocketMory, BlockNumbersTheEntriesCannotHold) {
+  const bbmtest::Geometry big{.dev_blocks = 131072,
+                              .img_blocks = 64,
+                              .pages_per_block = 4,
+                              .max_bad = 16,
+                              .main_words = 2048,
+                              .spare_words = 64};
+  std::vector<Part> parts = {{0, 1, 2},
+                             {2, 3, 1},
+                             {4, 9, 4},
+                             {10, 199, 100},
+                             {200, 203, 1},
+                             {204, 211, 0},
+                             {212, 131071, 130000}};
+  SchemeHarness h(big);
+  auto& x = Create(h, 0, parts);
+  // Socket 3's bad block 131071 lies behind partition 7's data: it is left out of the list.
+  ASSERT_FALSE(h.Scan({{{100, 65636}, {100, 65534}, {65535}, {131071}}}));
+  EXPECT_TRUE(
+      h.host().log_contains("PocketMory context list cannot name the bad blocks of DUT4 \n"));
+  EXPECT_TRUE(
+      h.host().log_contains("PocketMory context list cannot name the bad blocks of DUT2 \n"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  // Socket 1's blocks fit: entries 0 and 1, reserve blocks 204 and 205.
+  EXPECT_EQ(load_le16(x.Record(1, 0) + Pm::kListAt), 100u);
+  EXPECT_EQ(load_le16(x.Record(1, 0) + Pm::kListAt + 2), 65534u);
+  for (const auto& [block, want] : std::vector<std::pair<u32, u32>>{{100, 204}, {65534, 205}}) {
+    u32 phys[4] = {};
+    h.scheme().BlockNumTranslate(block, phys);
+    EXPECT_EQ(phys[1], want);
+    EXPECT_EQ(phys[3], block);
   }
+  // No record holds an entry cut to 16 bits.
+  EXPECT_EQ(load_le16(x.Record(0, 0) + Pm::kListAt), 100u);
+  EXPECT_EQ(load_le16(x.Record(0, 0) + Pm::kListAt + 2), 0u);
+  EXPECT_EQ(load_le16(x.Record(3, 0) + Pm::kListAt), 0u);
+
+  for (const auto& [option, refused] : {std::pair{0u, true}, std::pair{0x00010000u, false}}) {
+    SCOPED_TRACE(option);
+    SchemeHarness r(big);
+    std::vector<Part> high = parts;
+    high[5] = {204, 65529, 0};
+    high[6] = {65530, 131071, 1000};
+    SetParams(r, option, high);
+    if (refused)
+      r.ExpectError([&] { r.Create(kId); }, 553,
+                    "the value of 'PocketMory 7 Start' is over range!");
+    else
+      r.Create(kId);  // two planes: the entries hold 65530 / 2 on
+  }
+}
+
+TEST(PocketMory, Errors) {
   {
     SchemeHarness h({.dev_blocks = 64, .img_blocks = 64, .max_bad = 8});
     SetParams(h, 0x01000000u, kParts);
