@@ -7,6 +7,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/imx_table.h"
 #include "bbm/kit/map_lookup.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/socket_fail.h"
 #include "bbm/kit/top_blocks.h"
 #include "hostif/format.h"
@@ -50,6 +51,7 @@ u32 BBMgr_Skip_iMX51_2Kpage::Initialize() {
     m_partLength[i] = w.length / b + (w.length % b != 0 ? 1 : 0);
     if (m_partEnd[i] >= d && m_partEnd[i] != 0xFFFFFFFFu)
       Raise(553, __LINE__, kSchemeFile, "Partition End Address exceeds device size.");
+    if (i > 0) RefuseBelowPrevious(i);
   });
   if (m_mainarea_sz_bytes != 2048) {
     LM_Phapi::fc_printf("BBM Skip_iMX51_2Kpage only support device with 2048 bytes page size.\n");
@@ -69,12 +71,10 @@ u32 BBMgr_Skip_iMX51_2Kpage::Initialize() {
   };
   s64 next = 0;
   for (u32 i = 0; i < m_partCount; ++i) {
-    const s64 start = static_cast<s32>(m_partStart[i]);
-    const s64 data_end = start + static_cast<s32>(m_partLength[i]);
-    const s64 end = static_cast<s32>(m_partEnd[i]);
-    flag(start, data_end, 1);
-    flag(data_end, end + 1, 0);
-    next = std::max(data_end, end + 1);
+    const Flags f = FlagsOf(i);
+    flag(f.start, f.dataEnd, 1);
+    flag(f.dataEnd, f.end + 1, 0);
+    next = f.next();
   }
   for (u64 blk = static_cast<u64>(std::max<s64>(next, 0)); blk < d; ++blk)
     m_api_p->BlockSelect(1, static_cast<u32>(blk), blk + 2 >= d ? 1 : 0);
@@ -88,6 +88,31 @@ u32 BBMgr_Skip_iMX51_2Kpage::Initialize() {
     BuildTable(m_mainPage[s].get(), kTable1, kMaxSockets);
   }
   return 0;
+}
+
+BBMgr_Skip_iMX51_2Kpage::Flags BBMgr_Skip_iMX51_2Kpage::FlagsOf(u32 i) const {
+  const s64 start = static_cast<s32>(m_partStart[i]);
+  return {start, start + static_cast<s32>(m_partLength[i]), static_cast<s32>(m_partEnd[i])};
+}
+
+// Each partition's flags override those of the partitions before it, and the run behind the
+// last one is left unprogrammed. The windows go in ascending address order, and no partition's
+// data may end below the data of one before it: that one's data would fall into this one's
+// room or the run behind the last. (The image is the whole device's, so data of two partitions
+// sharing blocks is the same image data.)
+void BBMgr_Skip_iMX51_2Kpage::RefuseBelowPrevious(u32 i) const {
+  const Flags f = FlagsOf(i);
+  const Flags before = FlagsOf(i - 1);
+  // An End below the first block's last byte (or of all ones) gives that one no room: only its
+  // Start and its data count then.
+  if (before.end >= 0) bbm::kit::RefuseNotAscending(*this, m_parts, i, kSchemeFile);
+  if (f.dataEnd >= before.dataEnd) return;
+  Raise(553, __LINE__, kSchemeFile,
+        (f.start < before.start
+             ? hostif::Format("%s lies below %s", m_parts.StartName(i), m_parts.StartName(i - 1))
+             : hostif::Format("%s runs past the end of the data from %s", m_parts.LengthName(i - 1),
+                              m_parts.StartName(i)))
+            .c_str());
 }
 
 // The table page of `socket`'s listed bad blocks (none for kMaxSockets): bytes 0 .. 511 the

@@ -1,13 +1,16 @@
 // BBMgr_Skip_iMX51_2Kpage ("Skip_iMX51_2Kpage", 197): a whole-device image on 2048-byte pages in
 // the i.MX51 controller's chunk format, laid into the good blocks by plain skipping from block 0;
-// "SMP Partition <n> Start/End/Length" (image bytes) decide which blocks carry data. Each socket
-// gets a bad-block table in page 0 of image block D - 1 (main, "Bbt0") and D - 2 (mirror,
-// "1tbB"): two bits per block for blocks 0 .. 2047 in chunk 0, the pattern and version in its
-// spare bytes, its t = 4 BCH code (bbm/ecc/bch_mx51.h); the rest of the page erased.
+// "SMP Partition <n> Start/End/Length" (image bytes, in ascending order: 553 otherwise) decide
+// which blocks carry data. Each socket gets a bad-block table in page 0 of image block D - 1
+// (main, "Bbt0") and D - 2 (mirror, "1tbB"): two bits per block for blocks 0 .. 2047 in chunk 0,
+// the pattern and version in its spare bytes, its t = 4 BCH code (bbm/ecc/bch_mx51.h); the rest
+// of the page erased.
 //
 // The two table blocks go to each socket's highest good blocks (D - 1 on the highest, D - 2 on
 // the next), whatever the upward map gives them; a socket whose upward data reaches them fails.
 #pragma once
+
+#include <algorithm>
 
 #include "bbm/kit/page_buffers.h"
 #include "bbm/kit/partition.h"
@@ -46,6 +49,16 @@ class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
   bbm::kit::PageBuffers m_mirrorPage, m_mainPage;
 
  private:
+  // Partition i's flags in blocks, signed as the layout counts them: data from start up to
+  // dataEnd, room for skipping from there to end (inclusive); the flags stop before next().
+  struct Flags {
+    s64 start, dataEnd, end;
+    s64 next() const { return std::max(dataEnd, end + 1); }
+  };
+  Flags FlagsOf(u32 i) const;
+  // Error 553 when partition i (from 1) would take back data of partition i - 1: its Start
+  // address not above that one's End, or its data ending below that one's.
+  void RefuseBelowPrevious(u32 i) const;
   void BuildTable(u8* page, const u8* pattern, u32 socket);
   bbm::kit::PartitionSet m_parts{kFormat, kPartitions};
   static constexpr bbm::kit::PartitionFormat kFormat{{"SMP Partition %d Start"},

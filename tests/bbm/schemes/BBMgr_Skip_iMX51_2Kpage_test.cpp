@@ -156,6 +156,76 @@ TEST(SkipImx51TwoK, TablePagesByteForByte) {
   EXPECT_EQ(h.Program()[1].at({127, 0}), TablePage(true, {}));
 }
 
+TEST(SkipImx51TwoK, PartitionsBelowTheOneBeforeAreRefused) {
+  // Each partition's flags override the earlier ones' and the run behind the last one is left
+  // unprogrammed, so a partition starting below the blocks the one before it flags would take
+  // back that one's data while every socket passes.
+  auto blocks = [](u32 start, u32 end, u32 length) {
+    return BytePart{start * kB, (end + 1) * kB - 1, length * kB};
+  };
+  const struct {
+    const char* what;
+    std::vector<BytePart> parts;
+    const char* text;           // null: accepted
+    std::vector<u32> selected;  // accepted: the blocks selected below the table blocks
+  } kCases[] = {
+      {"second below the first",
+       {blocks(50, 99, 10), blocks(0, 49, 10)},
+       "SMP Partition 2 Start does not lie above SMP Partition 1 End",
+       {}},
+      {"second inside the first's data",
+       {blocks(0, 59, 60), blocks(30, 100, 10)},
+       "SMP Partition 2 Start does not lie above SMP Partition 1 End",
+       {}},
+      {"third below the second",
+       {blocks(0, 19, 10), blocks(20, 39, 10), blocks(30, 60, 5)},
+       "SMP Partition 3 Start does not lie above SMP Partition 2 End",
+       {}},
+      {"data running past End and the next one's data",
+       {blocks(0, 9, 20), blocks(10, 30, 5)},
+       "SMP Partition 1 Length runs past the end of the data from SMP Partition 2 Start",
+       {}},
+      {"below a window whose End lies below its Start",
+       {blocks(100, 49, 10), blocks(60, 80, 5)},
+       "SMP Partition 2 Start lies below SMP Partition 1 Start",
+       {}},
+      {"an End inside the first block, data into the next",
+       {{0, 100, 20 * kB}, blocks(10, 30, 5)},
+       "SMP Partition 1 Length runs past the end of the data from SMP Partition 2 Start",
+       {}},
+      // The image is the whole device's: data blocks two partitions share are the same.
+      {"data past End into the next one's data",
+       {blocks(0, 9, 15), blocks(10, 30, 5)},
+       nullptr,
+       partcases::Range(0, 14)},
+      {"two partitions inside one block", {{0, 383, 240}, {384, 767, 240}}, nullptr, {0}},
+      {"data past End, the next above it",
+       {blocks(0, 9, 15), blocks(15, 30, 5)},
+       nullptr,
+       partcases::Range(0, 19)},
+      // No room of its own: the blocks up to the next Start keep the host's selection.
+      {"an End of all ones, the next above its data",
+       {{0, 0xFFFFFFFFu, 4 * kB}, blocks(10, 30, 5)},
+       nullptr,
+       partcases::Range(0, 14)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    SetParts(h, c.parts);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    std::vector<u32> want = c.selected;
+    want.insert(want.end(), {126, 127});
+    EXPECT_EQ(partcases::Selected(h, kD), want);
+    ASSERT_FALSE(h.Scan({{{}, {5}, {}, {12}}}));
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  }
+}
+
 TEST(SkipImx51TwoK, RefusedSettings) {
   const struct {
     u32 count;
