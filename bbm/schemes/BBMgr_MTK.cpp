@@ -139,7 +139,6 @@ bool BBMgr_MTK::MapBlocks() {
     auto& map = m_maps.map(s);
     if (map.empty()) continue;
     map.FillBytes(0xFF);
-    if ((m_failed >> s) & 1u) continue;
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     for (u32 b = 0; b < m_FS_Start && b < map.size(); ++b) {
       const u64 p = list.SkipUp(b, 0);
@@ -149,7 +148,8 @@ bool BBMgr_MTK::MapBlocks() {
     // A unit of this socket's file system short of good blocks fails the socket only.
     const std::string fault =
         bbm::kit::MapMtkFsArea(*this, s, map.get(), Area(), table, m_BadBlksInRegion[s], true);
-    if (fault.empty()) continue;
+    // A socket failed already keeps what could be placed and is not failed again.
+    if (fault.empty() || ((m_failed >> s) & 1u)) continue;
     m_failed |= 1u << s;
     if (bbm::kit::MtkFailSocket(*this, s, fault)) stop = true;
   }

@@ -59,7 +59,7 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   // data and pattern blocks.
   bool Programmed(u32 logical) const;
   u32 GapStart() const;
-  // The sockets failed since the bad-block scan: their maps are not built (or not wholly).
+  // The sockets failed since the bad-block scan: not failed again, nor clash-checked.
   u32 m_failed = 0;
 
   bbm::kit::NumberedNames m_start_names{"MTK Partition %d Start", 1, kParts};

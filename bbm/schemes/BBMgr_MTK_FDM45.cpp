@@ -149,7 +149,6 @@ bool BBMgr_MTK_FDM45::MapBlocks() {
     auto& map = m_maps.map(s);
     if (map.empty()) continue;
     map.FillBytes(0xFF);
-    if ((m_failed >> s) & 1u) continue;
     const bbm::kit::BadList list = bbm::kit::BadList::Of(*this, s);
     const auto set = [&](u64 logical, u64 phys) {
       if (logical < map.size())
@@ -186,11 +185,12 @@ bool BBMgr_MTK_FDM45::MapBlocks() {
   if (m_fdm_valid) {
     const std::vector<u32> table = bbm::kit::ReadMtkFsTable(*this, Area(), kSchemeFile);
     for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-      if (m_maps.map(s).empty() || ((m_failed >> s) & 1u)) continue;
-      // A unit of this socket's file system short of good blocks fails the socket only.
+      if (m_maps.map(s).empty()) continue;
+      // A unit of this socket's file system short of good blocks fails the socket only; a
+      // socket failed already keeps what could be placed and is not failed again.
       const std::string fault = bbm::kit::MapMtkFsArea(*this, s, m_maps.map(s).get(), Area(), table,
                                                        m_fdm_unit_bad_p[s], false);
-      if (fault.empty()) continue;
+      if (fault.empty() || ((m_failed >> s) & 1u)) continue;
       m_failed |= 1u << s;
       if (bbm::kit::MtkFailSocket(*this, s, fault)) stop = true;
     }

@@ -59,7 +59,7 @@ class BBMgr_MTK_FDM45 : public BBMgr_Qualcomm {
  private:
   bbm::kit::MtkFsArea Area() const { return {m_fdm_start, m_fdm_units, m_fdm_max_blocks}; }
   u32 GapStart() const;
-  // The sockets failed since the bad-block scan: their maps are not built (or not wholly).
+  // The sockets failed since the bad-block scan: not failed again, nor clash-checked.
   u32 m_failed = 0;
   // The partitions the map walks one after another: [first, end) (first == end: none; the plain
   // skip reaches up to the first one's Start).

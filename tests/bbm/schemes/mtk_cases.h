@@ -132,7 +132,7 @@ inline void ExpectFsShortagesFailOneSocket(
        {200},
        true,
        "File-system unit 0 holds no good block for data block 254 on DUT3 \n"},
-      {"failed for its allowance, not placed again", 300, Iota(300), unit1, true,
+      {"failed for its allowance, not failed again", 300, Iota(300), unit1, true,
        "Found too many bad blocks in FS area: 256, on DUT3, max allowed is 188 \n"},
   };
   for (const Case& c : cases) {
