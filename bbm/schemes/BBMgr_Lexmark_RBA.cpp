@@ -6,13 +6,15 @@
 
 #include "bbm/ecc/lexmark_ecc.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/field_fit.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
 namespace {
 
 constexpr u32 kNoBlock = 0xFFFFFFFFu;
-constexpr u32 kEntriesAt = 176;  // first entry in the header image
+constexpr u32 kEntriesAt = 176;    // first entry in the header image
+constexpr u32 kEntryMax = 0xFFFF;  // an entry's blocks are 16 bits wide
 // The header fields the table's page 0 carries: (offset, bytes).
 constexpr std::pair<u32, u32> kHeaderFields[] = {{68, 12}, {104, 8}, {132, 4}};
 
@@ -95,6 +97,27 @@ u32 BBMgrLexmarkRBA::Initialize() {
           hostif::Format("The replacement table has no page on pages of %u data bytes (512 or "
                          "2048)",
                          m_mainarea_sz_bytes)
+              .c_str());
+  if (m_pages_per_block <= TablePage())
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("The replacement table page %u lies past the %u pages of a block",
+                         TablePage(), m_pages_per_block)
+              .c_str());
+  // The header's block and device sizes are 32-bit fields, the entries' blocks 16-bit ones: a
+  // device whose size they cannot hold has no table, nor has one whose first replacement (the
+  // block below "Lex: Next Block of Reserved Area", taken by every socket that lists a block)
+  // lies past them.
+  if (u64{m_dev_blocks} * m_page_size * m_pages_per_block > 0xFFFFFFFFu)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("The replacement table cannot give the size of a device of %u blocks "
+                         "of %u pages",
+                         m_dev_blocks, m_pages_per_block)
+              .c_str());
+  if (m_RbaBlocks > 0 && m_RbaNext - 1 > kEntryMax)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("Lex: Next Block of Reserved Area = %u puts replacement blocks past "
+                         "block %u, which the table's 16-bit entries cannot name",
+                         m_RbaNext, kEntryMax)
               .c_str());
   if (m_spare_sz_bytes < (m_mainarea_sz_bytes == 512 ? 16u : 48u))
     Raise(553, __LINE__, kSchemeFile,
@@ -209,6 +232,12 @@ bool BBMgrLexmarkRBA::BadBlocksReadNotify() {
       for (const BadBlkTable& e : list) below += e.blockNum <= list[j].blockNum;
       m_replacement[s][j] = m_RbaNext - below;
     }
+    // The entries hold their blocks in 16 bits (Initialize keeps the replacements below
+    // 65536), and the read-back takes a bad block of 0xFFFF for an erased slot: a socket
+    // listing a block past 65534 fails, and its listed blocks get no place.
+    bool unfit = false;
+    if (bbm::kit::FailUnfitList(*this, s, kEntryMax - 1, 16, unfit)) r = true;
+    if (unfit) continue;
     u8* h = m_rbaHeaderBuf[s].get();
     std::memset(h, 0xFF, m_page_sz_bytes);
     const u32 mode = m_dataSwapMode;
@@ -219,8 +248,7 @@ bool BBMgrLexmarkRBA::BadBlocksReadNotify() {
     StoreField(h + 108, m_tableOffset, mode);
     StoreField(h + 132, m_mainarea_sz_bytes, mode);
     for (u32 j = 0; j < n; ++j)
-      StoreField(h + kEntriesAt + 4 * j,
-                 65536 * (list[j].blockNum % 65536) + m_replacement[s][j] % 65536, mode);
+      StoreField(h + kEntriesAt + 4 * j, 65536 * list[j].blockNum + m_replacement[s][j], mode);
     m_entries[s] = n;
     m_mapped[s] = true;
   }

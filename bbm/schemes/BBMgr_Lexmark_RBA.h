@@ -7,7 +7,9 @@
 // order "Lex: Data Swap Mode" gives), each page with a CRC byte and a code word in its spare
 // area (bbm/ecc/lexmark_ecc.h). On a programmed device the scan reads the entries back (table
 // style). The verify's error-bit allowances come from "Max Error Bits Per Block" and the
-// "No Error Bits Area" features.
+// "No Error Bits Area" features. A block without the table page, a device size or reserved area
+// the fields cannot hold is refused at Initialize; a socket whose listed block or replacement
+// does not fit 16 bits fails.
 #pragma once
 
 #include <string>

@@ -39,12 +39,7 @@ void Configure(SchemeHarness& h, u32 reserved = 24, std::optional<u32> mode = st
 BBMgrLexmarkRBA& X(SchemeHarness& h) { return h.as<BBMgrLexmarkRBA>(); }
 
 TEST(LexmarkRbaScheme, ReplacementsFromTheTopAndTheirChains) {
-  SchemeHarness h({.dev_blocks = 1024,
-                   .img_blocks = 1024,
-                   .pages_per_block = 2,
-                   .max_bad = 24,
-                   .main_words = 2048,
-                   .spare_words = 64});
+  SchemeHarness h(kSmall);
   Configure(h);
   h.Create(kId);
   std::vector<std::string> flags;
@@ -278,6 +273,44 @@ TEST(LexmarkRbaScheme, SocketFailuresAndRefusals) {
        {},
        {.dev_blocks = 1024, .img_blocks = 1024, .main_words = 4096, .spare_words = 128},
        "The replacement table has no page on pages of 4096 data bytes (512 or 2048)"},
+      // Blocks without the table page (its page number is fixed by the page size).
+      {"",
+       24,
+       {},
+       {.dev_blocks = 1024, .img_blocks = 1024, .pages_per_block = 30},
+       "The replacement table page 30 lies past the 30 pages of a block"},
+      {"",
+       24,
+       {},
+       {.dev_blocks = 1024,
+        .img_blocks = 1024,
+        .pages_per_block = 32,
+        .main_words = 2048,
+        .spare_words = 64},
+       "The replacement table page 63 lies past the 32 pages of a block"},
+      // A device of 4 GiB: its size does not fit the header's 32-bit field.
+      {"",
+       24,
+       {},
+       {.dev_blocks = 32768,
+        .img_blocks = 16,
+        .pages_per_block = 64,
+        .main_words = 2048,
+        .spare_words = 64},
+       "The replacement table cannot give the size of a device of 32768 blocks of 64 pages"},
+      // Every replacement block above 65535: no entry could name it.
+      {"",
+       24,
+       {},
+       {.dev_blocks = 131072, .img_blocks = 16, .pages_per_block = 32},
+       "Lex: Next Block of Reserved Area = 131072 puts replacement blocks past block 65535, "
+       "which the table's 16-bit entries cannot name"},
+      {"",
+       24,
+       65537,
+       {.dev_blocks = 131072, .img_blocks = 16, .pages_per_block = 32},
+       "Lex: Next Block of Reserved Area = 65537 puts replacement blocks past block 65535, "
+       "which the table's 16-bit entries cannot name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -290,7 +323,7 @@ TEST(LexmarkRbaScheme, SocketFailuresAndRefusals) {
   // A moved reserved area above the image works.
   SchemeHarness m({.dev_blocks = 1024,
                    .img_blocks = 900,
-                   .pages_per_block = 2,
+                   .pages_per_block = 64,
                    .max_bad = 24,
                    .main_words = 2048,
                    .spare_words = 64});
@@ -300,6 +333,35 @@ TEST(LexmarkRbaScheme, SocketFailuresAndRefusals) {
   ASSERT_FALSE(m.Scan({{{10}, {}, {}, {}}}));
   m.scheme().BlockNumTranslate(10, phys);
   EXPECT_EQ(phys[0], 949u);
+}
+
+TEST(LexmarkRbaScheme, BlocksPastTheSixteenBitEntriesFailTheirSocket) {
+  // A large device with the reserved area moved below block 65536: replacements 65535 down.
+  const Geometry g{.dev_blocks = 131072, .img_blocks = 64, .pages_per_block = 32, .max_bad = 24};
+  SchemeHarness h(g);
+  Configure(h);
+  h.host().set_param("Lex: Next Block of Reserved Area", 65536);
+  h.Create(kId);
+  // Socket 3 lists 65535, which the read-back would take for an erased slot.
+  ASSERT_FALSE(h.Scan({{{10}, {10, 70000}, {10, 65534}, {65535}}}));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 70000 of DUT3 does not fit the 16-bit block numbers of the bad block table"));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 65535 of DUT1 does not fit the 16-bit block numbers of the bad block table"));
+  std::vector<u32> masks;
+  for (const auto& f : h.host().socket_fails()) masks.push_back(f.mask);
+  EXPECT_EQ(masks, (std::vector<u32>{2, 8}));
+  // The passing sockets' entries name their blocks whole; the failed ones place no listed block.
+  const u8* e0 = X(h).m_rbaHeaderBuf[0].get() + 176;
+  EXPECT_EQ(Bytes(e0, e0 + 4), (Bytes{0xFF, 0xFF, 0x0A, 0x00}));
+  const u8* e2 = X(h).m_rbaHeaderBuf[2].get() + 176;
+  EXPECT_EQ(Bytes(e2, e2 + 8), (Bytes{0xFF, 0xFF, 0x0A, 0x00, 0xFE, 0xFF, 0xFE, 0xFF}));
+  u32 phys[4] = {};
+  h.scheme().BlockNumTranslate(10, phys);
+  EXPECT_EQ(phys[0], 65535u);
+  EXPECT_EQ(phys[1], 0xFFFFFFFFu);
+  EXPECT_EQ(phys[2], 65535u);
+  EXPECT_EQ(phys[3], 10u);
 }
 
 }  // namespace
