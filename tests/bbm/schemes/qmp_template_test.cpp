@@ -1,9 +1,10 @@
 // The QMP partition template's window rules, for every scheme built on it: a partition whose
 // Length exceeds its window fails every socket (the unsigned spare count would wrap, the walk
 // maps only Start .. End, so the selected blocks behind End would be skipped with the socket
-// passing, or bad blocks would push data past the device), and blocks that another entry's data
-// keeps selected while a walk put them at or past the device end get no block. The strict
-// harness fails a page programmed past the device or twice.
+// passing, or bad blocks would push data past the device), an entry's data that a later entry's
+// walk over the same blocks pushes past the device get no block and their socket fails, and so
+// does a socket where two selected blocks meet. The strict harness fails a page programmed past
+// the device or twice.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,15 +84,14 @@ std::vector<Row> Rows() {
        Keys(256, "QMP Partition",
             [](SchemeHarness& h) { h.host().set_param("MTD1 Start block", 64); })},
       {"BBM GXO", 300, Blocks(kLarge, 400), 300, SetGxo},
-      // The backwards window's data reach image block D - 1, whose first pages are the table
-      // area's on every socket.
       {"L5000 Multiple Partition style",
        117,
        kLarge,
        32,
        Keys(16, "SMP Partition"),
        {},
-       "SMP Partition 2 Length = 6: the data from block 58 reach the bad block table block 63"},
+       {},
+       "No good block for the bad block table above the partitions on SKT 2. \n"},
       {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
       {"Skip BCH8 iMX6",
@@ -141,30 +141,31 @@ void ExpectOversizedLengthReported(const Row& r) {
   }
 }
 
-// Window [from, D - 1] with 6 data blocks; the next entry, a window that runs backwards (no
-// walk), has data D - 6 to D - 1 and keeps the first window's last blocks selected. Bad blocks in
-// the first window on socket 2 push its logical D - 2 and D - 1 to D and D + 1 (and D - 3 onto
-// D - 1, where a table block there leaves no place for it).
-void ExpectNothingPastTheDevice(const Row& r) {
+// An entry walked after an earlier one over the same blocks pushes the earlier one's data past
+// the device: [D - 6, D - 1] with data D - 6 to D - 3, then [from, D - 1] with 6 data blocks.
+// Socket 2's bad blocks from + 3, + 5, + 7 and + 9 make the second walk put the first entry's data
+// blocks D - 4 and D - 3 on D and D + 1: they get no block, and that socket fails short (where a
+// table block takes D - 1, on the data block D - 5 the walk puts there) instead of passing
+// without them. Socket 0, with no bad block, keeps every block on its own number.
+void ExpectLaterWalkPastTheDeviceFails(const Row& r) {
   const u32 d = r.g.dev_blocks;
   SchemeHarness h(r.g);
-  r.set(h, {{r.from, d - 1, 6}, {d - 6, d - 8, 6}});
-  if (!r.refuseOverlap.empty()) {
-    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseOverlap);
+  const u32 entry = r.set(h, {{d - 6, d - 1, 4}, {r.from, d - 1, 6}});
+  if (!r.refuseShared.empty()) {
+    h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseShared);
     return;
   }
   h.Create(r.id);
-  ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 4}, {}}}));
-  if (r.tableClash.empty()) {
-    EXPECT_TRUE(h.host().socket_fails().empty());
-  } else {
-    EXPECT_EQ(h.host().socket_fails(),
-              (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
-    EXPECT_TRUE(h.host().log_contains(r.tableClash));
-  }
+  ASSERT_FALSE(h.Scan({{{}, {}, {r.from + 3, r.from + 5, r.from + 7, r.from + 9}, {}}}));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains(!r.tableClash.empty()
+                                        ? r.tableClash
+                                        : "Not enough blocks in partition " +
+                                              std::to_string(entry + 1) + " on SKT 2 \n"));
   const bbmtest::SocketLists map = h.Translation();
-  EXPECT_EQ(map[2][d - 2], kNone);
-  EXPECT_EQ(map[0][d - 2], d - 2);
+  EXPECT_EQ(map[2][d - 3], kNone);
+  EXPECT_EQ(map[0][d - 3], d - 3);
   h.Program();  // strict: nothing past the device
 }
 
@@ -199,10 +200,10 @@ TEST(QmpTemplate, ALengthAboveItsWindowFailsEverySocket) {
   }
 }
 
-TEST(QmpTemplate, SelectedBlocksWalkedPastTheDeviceGetNoBlock) {
+TEST(QmpTemplate, ALaterWalkPushingDataPastTheDeviceFailsTheSocket) {
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.name);
-    ExpectNothingPastTheDevice(r);
+    ExpectLaterWalkPastTheDeviceFails(r);
   }
 }
 
