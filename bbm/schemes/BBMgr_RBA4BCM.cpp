@@ -130,7 +130,15 @@ bool BBMgrRBA4BCM::MapBlocks() {
       map[m_dwBBTDupBlk] = bbm::kit::kNoBlock;
       continue;
     }
-    // A copy that moved takes the block of another image block, which is then not programmed.
+    // A copy that moved takes the block of the image block there, which is then not programmed
+    // on this socket. When the host programs that image block and it holds data, those data
+    // would be lost: the socket fails. A blank one loses nothing.
+    const auto holdsData = [&](u32 moved, u32 home) {
+      return moved != home && m_api_p->BlockSelected(1, moved) &&
+             !bbm::kit::ImageBlockBlank(*this, moved);
+    };
+    if (holdsData(first, m_dwBBTBlk) || holdsData(dup, m_dwBBTDupBlk))
+      fail(hostif::Format("The bad block table blocks of DUT%d meet its data blocks \n", dut));
     if (first != m_dwBBTBlk) map[first] = bbm::kit::kNoBlock;
     if (dup != m_dwBBTDupBlk) map[dup] = bbm::kit::kNoBlock;
     map[m_dwBBTBlk] = first;

@@ -2,9 +2,10 @@
 // area at the top of the device. A bad block up to the first table block is replaced by a good
 // reserved block handed out from the device's last block downwards; a per-socket table of the
 // replacements goes into page 0 of two table blocks below the reserve (the first good block from
-// the first table block up, the highest good block from the reserve's start down). Every other
-// page is the image's own. The table pages carry a 4-error BCH code over GF(2^13) of every
-// 512-byte sector in the spare area.
+// the first table block up, the highest good block from the reserve's start down); a copy that
+// moves onto the block of an image block holding data fails its socket. Every other page is the
+// image's own. The table pages carry a 4-error BCH code over GF(2^13) of every 512-byte sector
+// in the spare area.
 #pragma once
 
 #include "bbm/kit/host_mem.h"

@@ -101,7 +101,9 @@ TEST(RbaTableJob, Lge22Lge14AndBcmLayouts) {
        3954,
        {{1, {}}, {2, {100, 3952}}, {3, {3967, 4095}}, {4, {7, 3990, 4000}}}},
       {277, sectors, 960, {{1, {}}, {2, {5}}, {3, {2, 970, 1023}}, {4, {959, 1000}}}},
-      // Socket 4: a bad block above the first table block is left unprogrammed.
+      // Socket 4: a bad block above the first table block is left unprogrammed. Image blocks
+      // 1953 and 1982 are blank (below), so the table copies that move there on sockets 3 and 4
+      // lose nothing; a copy moved onto image data would fail its socket.
       {193,
        Device("lp2048x8", 2048, 20),
        1984,
@@ -109,7 +111,11 @@ TEST(RbaTableJob, Lge22Lge14AndBcmLayouts) {
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.id);
-    const nandprog::JobConfig cfg = e2e::SchemeJob(run.id, run.g, run.imageBlocks, run.bad);
+    nandprog::JobConfig cfg = e2e::SchemeJob(run.id, run.g, run.imageBlocks, run.bad);
+    if (run.id == 193)
+      for (u64 b : {1953u, 1982u})
+        std::fill_n(cfg.image.begin() + static_cast<std::ptrdiff_t>(b * run.g.block_bytes()),
+                    run.g.block_bytes(), u8{0xFF});
     const nandprog::JobResult r = e2e::ExpectJobLayout(cfg);
     for (u32 s = 0; s < 4; ++s) EXPECT_FALSE(r.sockets[s].failed);
   }

@@ -71,15 +71,26 @@ const Case kCases[4] = {
     // The bad reserved block is passed over and counted with the replacement.
     {{5, 2047}, {{5, 2046}}, 2, 2045, {{5, 2046}}},
     // A bad first table block: replaced and counted, no row; the copy moves up and takes the
-    // block of image block 1953, which is then not programmed.
+    // block of image block 1953 (blank), which is then not programmed.
     {{100, 1952}, {{100, 2047}, {1952, 1953}, {1953, kNone}}, 2, 2045, {{100, 2047}}},
     // Bad blocks above the first table block get no replacement and are not programmed; the
-    // duplicate moves down over the image block below it.
+    // duplicate moves down over the image block below it (blank).
     {{1960, 1983}, {{1960, kNone}, {1982, kNone}, {1983, 1982}}, 0, 2047, {}},
 };
 
+// The harness image with image block `block` blank (every byte 0xFF).
+void BlankImageBlock(SchemeHarness& h, u32 block) {
+  std::vector<u8> img = h.image();
+  const u64 bytes = u64{h.geometry().pages_per_block} * h.geometry().page_bytes();
+  std::fill_n(img.begin() + static_cast<std::ptrdiff_t>(block * bytes), bytes, u8{0xFF});
+  h.SetImage(img);
+}
+
 TEST(RbaBcmScheme, LayoutAndTablePages) {
   SchemeHarness h(kDevice);
+  // The blocks the moved copies take hold nothing in the image: no data is lost there.
+  BlankImageBlock(h, 1953);
+  BlankImageBlock(h, 1982);
   h.Create(kBcm);
   SocketLists bad, map;
   for (u32 s = 0; s < 4; ++s) {
@@ -109,6 +120,60 @@ TEST(RbaBcmScheme, LayoutAndTablePages) {
   EXPECT_EQ(rbacases::BcmCode(msg.data()), (Bytes{0x0E, 0xAB, 0xB0, 0x22, 0xD0, 0x28, 0x3A}));
   std::fill(msg.begin(), msg.begin() + 512, 0x00);
   EXPECT_EQ(rbacases::BcmCode(msg.data()), (Bytes{0x09, 0x2F, 0x23, 0xD9, 0x17, 0xCE, 0xF6}));
+}
+
+// Socket 1's bad blocks move a table copy onto the block of another image block, which is then
+// not programmed on that socket: when the host programs that image block and it holds data, the
+// socket fails instead of losing them; the other sockets program it where it belongs.
+TEST(RbaBcmScheme, AMovedCopyOnImageDataFailsItsSocket) {
+  struct Case {
+    const char* what;
+    std::vector<u32> bad;
+    u32 copy, taken;  // the table block that moves, the block it moves to
+    bool blank, deselected, fails;
+  };
+  const Case cases[] = {
+      {"first copy onto data", {1952}, 1952, 1953, false, false, true},
+      {"first copy past a bad block onto data", {1952, 1953}, 1952, 1954, false, false, true},
+      {"duplicate onto data", {1983}, 1983, 1982, false, false, true},
+      {"first copy onto a blank image block", {1952}, 1952, 1953, true, false, false},
+      {"duplicate onto a block the host leaves out", {1983}, 1983, 1982, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kDevice);
+    if (c.blank) BlankImageBlock(h, c.taken);
+    h.Create(kBcm);
+    if (c.deselected) {
+      h.host().BlockSelect(1, c.taken, 0);
+      h.host().BlockSelectDone();
+    }
+    h.host().clear_log();
+    EXPECT_FALSE(h.Scan({{{}, c.bad, {}, {}}}));
+    EXPECT_EQ(h.host().socket_fails(),
+              std::vector<host::SocketFailRecord>(c.fails ? 1 : 0,
+                                                  {AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}));
+    EXPECT_EQ(Logged(h, "The bad block table blocks of DUT3 meet its data blocks \n"), c.fails);
+    const auto t = h.Translation();
+    EXPECT_EQ(t[1][c.copy], c.taken);
+    EXPECT_EQ(t[1][c.taken], kNone);
+    const auto dev = h.Program();  // strict: no block programmed twice
+    EXPECT_EQ(dev[1].empty(), c.fails);
+    if (!c.fails) {
+      // The moved copy is the socket's table page, the same as the copy that stayed.
+      const Bytes& moved = dev[1].at({c.taken, 0});
+      EXPECT_EQ(Bytes(moved.begin(), moved.begin() + 4), (Bytes{0x81, 0x92, 0xA5, 0xA7}));
+      EXPECT_EQ(moved, dev[1].at({t[1][c.copy == 1952 ? 1983 : 1952], 0}));
+    }
+    if (!c.blank && !c.deselected) {
+      EXPECT_EQ(dev[0].at({c.taken, 0}), h.ImagePage(c.taken, 0));
+    }
+  }
+  // The host's stop answer ends the power-up.
+  SchemeHarness h(kDevice);
+  h.Create(kBcm);
+  h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
+  EXPECT_TRUE(h.Scan({{{}, {1952}, {}, {}}}));
 }
 
 TEST(RbaBcmScheme, SocketsFailWhenTheReserveOrTheTableAreaRunsOut) {

@@ -30,11 +30,16 @@ const SchemeGroup& RowsGroup3_5() {
             .Device([] { return DeviceFile("sp512x8", 4096, 2, 16); })
             .Image(3954)
             .Bad({{1, {}}, {2, {100, 3952}}, {3, {3967, 4095}}, {4, {7, 3990, 4000}}}));
-    // Host socket 4: a bad block above the first table block is left unprogrammed.
+    // Host socket 4: a bad block above the first table block is left unprogrammed. Image blocks
+    // 1953 and 1982 are blank: the table copies that move there (sockets 3 and 4) lose nothing.
     g.rows.push_back(Row("BCMRerervedStyle", 193)
                          .Device([] { return DeviceFile("lp2048x8", 2048, 2, 20); })
                          .Image(1984)
-                         .Bad({{1, {}}, {2, {5, 2047}}, {3, {300, 1952}}, {4, {1960, 1983}}}));
+                         .Bad({{1, {}}, {2, {5, 2047}}, {3, {300, 1952}}, {4, {1960, 1983}}})
+                         .Edit([](nandprog::JobConfig& cfg) {
+                           BlankBlocks(cfg, 1953, 1953);
+                           BlankBlocks(cfg, 1982, 1982);
+                         }));
     // Locked area 2-39, unlocked 40-103, RBA 104-127; bad blocks below the UBA, in both areas
     // and in the RBA (its start and the device's last block).
     std::vector<nandprog::Param> xsr = {{"UBA area: Start block", 2, ""},
