@@ -75,7 +75,13 @@ u32 BBMgr_Monahans_FX41_MIX::Initialize() {
   if (!m_monahansScheme) m_monahansScheme = Construct(&params, 108);
   params.numDevBlocks = m_dev_blocks - static_cast<u32>(taken);
   params.numImgBlocks = m_img_blocks - static_cast<u32>(taken);
-  if (!m_fxScheme) m_fxScheme = Construct(&params, 210);
+  if (!m_fxScheme) {
+    // The FlashFX scheme numbers its area from block M: it is handed the host's required good
+    // block area in that numbering, the part inside its area.
+    m_fxHost = bbm::kit::RegionHost(m_api_p, m_monahansBlocks, params.numDevBlocks);
+    params.progApi = &m_fxHost;
+    m_fxScheme = Construct(&params, 210);
+  }
   if (!m_monahansScheme) Raise(553, __LINE__, kSchemeFile, "Monahans not contructed");
   m_monahansScheme->Initialize();
   m_monahansScheme->NewImageDataNotify();

@@ -10,6 +10,7 @@
 // on-chip ECC in the Monahans area, all of them elsewhere. Pages of 2048 main bytes.
 #pragma once
 
+#include "bbm/kit/region_host.h"
 #include "bbm/scheme_registration.h"
 
 class BBMgr_Monahans_FX41_MIX : public BadBlockMgr {
@@ -50,4 +51,7 @@ class BBMgr_Monahans_FX41_MIX : public BadBlockMgr {
  private:
   // The first FlashFX end block: its program blocks + M - 2.
   u32 FirstEndBlock();
+
+  // The FlashFX scheme's host: the required good block area in its numbering.
+  bbm::kit::RegionHost m_fxHost;
 };

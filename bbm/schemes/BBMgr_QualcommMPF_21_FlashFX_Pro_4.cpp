@@ -76,6 +76,10 @@ u32 BBMgr_QualcommMPF_21_FX4::Initialize() {
     BB_SCHEME_PARAMS fx = params;
     fx.numDevBlocks = m_dev_blocks - m_FXstartBlock;
     fx.numImgBlocks = m_img_blocks - m_FXstartBlock;
+    // The FX scheme numbers its blocks from S: it is handed the host's required good block area
+    // in that numbering, the part from S on.
+    m_fx_host = bbm::kit::RegionHost(m_api_p, m_FXstartBlock, fx.numDevBlocks);
+    fx.progApi = &m_fx_host;
     m_pFX41 = Construct(&fx, kFxId);
   }
   if (!m_pQMPV21) Raise(553, __LINE__, kSchemeFile, "QualcommMPF V2.1 not contructed");

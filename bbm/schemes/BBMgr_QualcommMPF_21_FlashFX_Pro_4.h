@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bbm/kit/host_mem.h"
+#include "bbm/kit/region_host.h"
 #include "bbm/scheme_registration.h"
 
 class BBMgr_QualcommMPF_21_FX4 : public BadBlockMgr {
@@ -52,4 +53,5 @@ class BBMgr_QualcommMPF_21_FX4 : public BadBlockMgr {
   u32 FirstTableBlock() const;
 
   bbm::kit::PerSocket<std::vector<u8>> m_marked;  // table pages with the marker, per socket
+  bbm::kit::RegionHost m_fx_host;  // the FX scheme's host: the required good block area from S
 };

@@ -13,6 +13,7 @@
 #include "bbm/kit/bad_list.h"
 #include "hw/lm_phapi.h"
 #include "platform/ose/ose.h"
+#include "region_area_cases.h"
 #include "support/bbm/scheme_harness.h"
 
 namespace {
@@ -178,6 +179,21 @@ TEST(MonahansFx41MixScheme, InitializeChecks) {
   BadBlockMgr::BB_SCHEME_PARAMS params = h.Params();
   bbmtest::ExpectHostError([&] { BBMgr_Monahans_FX41_MIX::Construct(&params, 0x3E7); }, 553,
                            "Unsupported  ID=0x3E7", "..\\BBMgr_Monahans_FX41_MIX");
+}
+
+// The FlashFX scheme numbers its area (blocks 6 to 250, 245 of them) from block 6; the host's
+// required good block area is handed to it in that numbering. An area inside the device but
+// past its 245 blocks is no reason to refuse, and a bad block 16 is not the area's block 10.
+TEST(MonahansFx41MixScheme, TheRequiredGoodAreaIsTheHostsOwnInEveryArea) {
+  regioncases::ExpectRequiredArea(kGeo, kMix, Areas,
+                                  {
+                                      {246, 5, 200, false},  // the FlashFX area's last blocks
+                                      {246, 5, 248, true},
+                                      {2, 8, kM + 1, true},  // across the two areas
+                                      {2, 8, 3, true},
+                                      {10, 5, kM + 10, false},
+                                      {10, 5, 12, true},
+                                  });
 }
 
 TEST(MonahansFx41MixScheme, DestructionLeavesThePoolAsItFoundIt) {

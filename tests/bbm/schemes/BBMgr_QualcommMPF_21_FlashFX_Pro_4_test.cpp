@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "partition_cases.h"
+#include "region_area_cases.h"
 
 namespace {
 
@@ -128,6 +129,21 @@ TEST(QmpFx4Scheme, TableBlockPagesCarryTheMarker) {
   u8* data[4] = {};
   h.ExpectError([&] { Composite(h).PageDataGet(kS + 252, 0, mode, data, info); }, 40, "");
   h.ExpectError([&] { Composite(h).PageDataGet(0, 2, mode, data, info); }, 40, "");
+}
+
+// The FX scheme numbers its blocks from S; the host's required good block area is handed to it
+// in that numbering. An area inside the device but past the FX scheme's 256 blocks is no reason
+// to refuse, and a bad block S + 10 is not the area's block 10.
+TEST(QmpFx4Scheme, TheRequiredGoodAreaIsTheHostsOwnInEveryRegion) {
+  regioncases::ExpectRequiredArea(kGeo, kId, [](SchemeHarness& h) { SetFx4(h, 0); },
+                                  {
+                                      {kS + 32, 5, kS + 100, false},  // inside the FX region
+                                      {kS + 32, 5, kS + 34, true},
+                                      {kS - 8, 20, kS + 5, true},  // across S
+                                      {kS - 8, 20, kS - 3, true},
+                                      {10, 5, kS + 10, false},  // below S
+                                      {10, 5, 12, true},
+                                  });
 }
 
 TEST(QmpFx4Scheme, SettingsAndGeometry) {
