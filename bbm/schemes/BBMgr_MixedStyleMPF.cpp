@@ -218,6 +218,9 @@ u32 BBMgr_MixedStyleMPF::Swapped(u32 block) const {
   if (m_table_block < 0) return block;
   const u32* op = m_api_p->JobOpGet();
   if (!op || (*op != kJobProgram && *op != kJobProgramVerify)) return block;
+  // Image block 0 left out of the programming (in no partition) would take the table block's
+  // turn with it: the table block keeps its own.
+  if (!m_api_p->BlockSelected(1, 0)) return block;
   const u32 table = static_cast<u32>(m_table_block);
   if (block == 0) return table;
   if (block == table) return 0;

@@ -21,7 +21,7 @@
 // block is counted is refused (553); a socket whose bad blocks push a programmed block of a
 // skip or reverse walk out of its window fails at the scan, and the other sockets go on.
 // While the host programs, image blocks 0 and the table block trade places, so the table goes
-// first.
+// first (unless block 0 is not programmed: the table block then keeps its own turn).
 #pragma once
 
 #include <optional>
@@ -101,8 +101,8 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
   bbm::kit::HostArray<u8> m_table_src_p;
 
  private:
-  // The host's programming job (3) or program-and-verify job (10) with a table block: image
-  // blocks 0 and m_table_block trade places.
+  // The host's programming job (3) or program-and-verify job (10) with a table block and image
+  // block 0 programmed: image blocks 0 and m_table_block trade places.
   u32 Swapped(u32 block) const;
   u32 Sectors() const { return m_page_bytes / 528; }
   // First block described by sector j of table page p.

@@ -323,6 +323,25 @@ TEST(MixedStyle, TheTableBlockIsProgrammedFirst) {
   EXPECT_EQ(dev[1].at({0, 1}), h.ImagePage(0, 1));
 }
 
+// Image block 0 in no partition is not programmed: the table block is programmed in its own
+// turn instead of being served in block 0's place, which would have left it out.
+TEST(MixedStyle, TheTableBlockIsProgrammedWhenBlockZeroIsLeftOut) {
+  SchemeHarness h(kGeo);
+  h.host().job_op = 3;
+  Create(h, {{10, 99, 80, {}, 0xFFFF0001u}, {1020, 1023, 2, {}, 0xFFFF0002u}});
+  const SocketLists bad = {{{1023}, {}, {}, {}}};
+  ASSERT_FALSE(h.Scan(bad));
+  EXPECT_EQ(Phys(h, 0), (std::array<u32, 4>{~0u, ~0u, ~0u, ~0u}));
+  EXPECT_EQ(Phys(h, 1023), (std::array<u32, 4>{1022, 1023, 1023, 1023}));
+  const auto dev = h.Program();
+  for (u32 s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(dev[s].at({s == 0 ? 1022u : 1023u, 0}),
+              mixedcases::TablePage(h.ImagePage(1023, 0), bad[s], 1024, 2048, 0, true));
+    EXPECT_EQ(dev[s].count({0, 0}), 0u);
+  }
+}
+
 TEST(MixedStyle, AllowancePerPartition) {
   SchemeHarness h(kGeo);
   Create(h);
