@@ -5,6 +5,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/imx_table.h"
+#include "bbm/kit/reserved_top.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -39,6 +40,11 @@ u32 BBMgr_MPF_Uboot::Initialize() {
   if (m_dev_blocks / 4 > m_page_size * static_cast<u32>(m_dev_word_size))
     Raise(553, __LINE__, kSchemeFile,
           "Bad block manager does not support creating tables larger than 1 page.");
+  // The tables take every page of blocks D - 2 and D - 1 on every socket: a partition's data
+  // reaching them would be lost there.
+  const u32 tables = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0;
+  for (u32 i = 0; i < kPartitions; ++i)
+    bbm::kit::RefuseDataReaching(*this, m_parts, i, tables, "the bad block tables", kSchemeFile);
   for (u32 b : {m_dev_blocks - 2, m_dev_blocks - 1}) {
     m_api_p->BlockSelect(1, b, 1);
     m_api_p->BlockSelectDone();

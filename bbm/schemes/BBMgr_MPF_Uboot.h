@@ -4,7 +4,9 @@
 // bbm/kit/imx_table.h); the other pages of those two blocks are written erased. The scheme finds
 // the bad blocks itself in the mark-query style: a block is bad on a socket when page 0 is not
 // erased at all three byte positions 512, 517 and 2048. A socket with a bad block among the
-// last four blocks (the table area) fails.
+// last four blocks (the table area) fails, and so does one whose bad blocks push a partition's
+// data onto a table block; a partition whose data reach block D - 2 by its Start and Length is
+// refused (553).
 //
 // The table pages need pages of 2048 + 64 bytes on an 8-bit bus.
 #pragma once

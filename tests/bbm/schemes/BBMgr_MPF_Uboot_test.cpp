@@ -102,6 +102,54 @@ TEST(MpfUboot, DataPushedOntoATableBlockFailsTheSocket) {
   EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition 0 on DUT3 \n"));
 }
 
+TEST(MpfUboot, DataOnTheTableBlocksAreRefused) {
+  // The tables replace every page of blocks 126 and 127: a partition whose data reach them would
+  // lose those image blocks on every socket. Windows up to the device end whose data stop short
+  // of them are kept, and bad blocks there fail only the socket they push data onto a table.
+  struct Case {
+    std::vector<Part> parts;
+    const char* text;  // null: accepted
+  };
+  const std::vector<Case> cases = {
+      {{{0, 127, 128}},
+       "QMP Partition 1 Length = 128 with QMP Partition 1 Start = 0 reaches block 126, which the "
+       "bad block tables take"},
+      {{{0, 99, 90}, {100, 127, 27}},
+       "QMP Partition 2 Length = 27 with QMP Partition 2 Start = 100 reaches block 126, which "
+       "the bad block tables take"},
+      {{{0, 99, 90}, {126, 127, 1}},
+       "QMP Partition 2 Length = 1 with QMP Partition 2 Start = 126 reaches block 126, which the "
+       "bad block tables take"},
+      // A Length above its window, reaching the tables.
+      {{{120, 123, 7}},
+       "QMP Partition 1 Length = 7 with QMP Partition 1 Start = 120 reaches block 126, which "
+       "the bad block tables take"},
+      {{{0, 99, 90}, {100, 127, 26}}, nullptr},
+      {{{0, 127, 126}}, nullptr},
+      {{{0, 99, 90}, {126, 127, 0}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "accepted");
+    SchemeHarness h(kGeo);
+    imxcases::SetParts(h, c.parts);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({{{}, {}, {}, {}}}));
+    h.Program();
+    EXPECT_TRUE(h.host().socket_fails().empty());
+    EXPECT_EQ(h.Translation()[1][126], 126u);
+  }
+  // One bad block pushes the last data block of 100-127 onto block 126: that socket fails.
+  SchemeHarness h(kGeo);
+  Create(h, {{0, 99, 90}, {100, 127, 26}});
+  ASSERT_FALSE(h.Scan({{{}, {110}, {}, {}}}));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 2, 0, 1}}));
+}
+
 TEST(MpfUboot, MarkQueryFindsBadBlocksAtTheThreePositions) {
   SchemeHarness h(kGeo);
   h.host().set_param("bad block detection", 2);
