@@ -5,6 +5,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/partition_checks.h"
+#include "bbm/kit/reserved_top.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -43,6 +44,9 @@ u32 BBMgr_SG_BBT_MPF::Initialize() {
     bbm::kit::RefuseInverted(*this, m_parts, i, kSchemeFile);
     bbm::kit::RefuseOverLength(*this, m_parts, i, 0, kSchemeFile);
     bbm::kit::RefuseOverlap(*this, m_parts, i, kSchemeFile);
+    // Pages 0 and 1 of image blocks D - 2 and D - 1 are the tables on every socket: data
+    // reaching them would be lost there.
+    bbm::kit::RefuseDataReaching(*this, m_parts, i, d - 2, "the bad block tables", kSchemeFile);
     for (u32 b = w.start; b < stop; ++b) m_api_p->BlockSelect(1, b, 1);
   }
   m_api_p->BlockSelect(1, d - 1, 1);

@@ -3,7 +3,8 @@
 // are skipped within each partition from its start, and only each partition's first Length
 // blocks and the two table blocks are selected. Windows that overlap, end below their start or
 // hold less than their Length are refused (553): their walks would give two data blocks one
-// device block.
+// device block. So is a partition whose data reach image block D - 2, whose first pages are the
+// tables; a socket whose bad blocks push data onto a table block fails.
 #pragma once
 
 #include "bbm/kit/host_mem.h"

@@ -132,7 +132,8 @@ TEST(SgBbtMpf, ShortPartitionsAndDataOnTheTables) {
 // Windows that overlap, end below their start or hold less than their Length let one
 // partition's walk give a data block the device block that another partition gives its own
 // data block (partitions 0-9 and 3-12 with block 1 bad sent image blocks 2 and 3 to block 3):
-// refused. Partitions in descending block order share no block and walk as they stand.
+// refused. So are data reaching image block 62, whose first pages the tables take on every
+// socket. Partitions in descending block order share no block and walk as they stand.
 TEST(SgBbtMpf, LayoutsThatShareABlock) {
   struct Case {
     std::vector<Part> parts;
@@ -144,6 +145,15 @@ TEST(SgBbtMpf, LayoutsThatShareABlock) {
        "Partition 1 End"},
       {{{0, 1, 3}, {2, 11, 8}}, "QMP Partition 1 Length exceeds the 2 blocks of its partition"},
       {{{0, 9, 8}, {8, 7, 2}, {10, 19, 8}}, "QMP Partition 2 End lies below QMP Partition 2 Start"},
+      {{{0, 63, 64}},
+       "QMP Partition 1 Length = 64 with QMP Partition 1 Start = 0 reaches block 62, which the "
+       "bad block tables take"},
+      {{{0, 63, 63}},
+       "QMP Partition 1 Length = 63 with QMP Partition 1 Start = 0 reaches block 62, which the "
+       "bad block tables take"},
+      {{{0, 9, 8}, {kNone, kNone, 0}, {10, 63, 53}},
+       "QMP Partition 3 Length = 53 with QMP Partition 3 Start = 10 reaches block 62, which the "
+       "bad block tables take"},
       {{{20, 29, 8}, {0, 9, 8}, {10, 19, 8}}, nullptr},
   };
   const SocketLists bad = {{{1}, {0, 1}, {1, 21}, {}}};
@@ -160,6 +170,22 @@ TEST(SgBbtMpf, LayoutsThatShareABlock) {
         {bad,
          {Map(c.parts, bad[0]), Map(c.parts, bad[1]), Map(c.parts, bad[2]), Map(c.parts, bad[3])}});
   }
+}
+
+TEST(SgBbtMpf, DataPushedOntoATableBlockFailsItsSocket) {
+  // A window up to the device end whose data stop short of the tables is kept; a bad block
+  // pushing its data onto a table block fails that socket only.
+  const std::vector<Part> parts = {{0, 9, 8}, {10, 63, 52}};
+  SchemeHarness h(kGeo);
+  WithParts(h, parts).Create(kId);
+  const SocketLists bad = {{{}, {5}, {}, {}}};
+  h.ExpectLayout(
+      {bad, {Map(parts, bad[0]), Map(parts, bad[1]), Map(parts, bad[2]), Map(parts, bad[3])}});
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  ASSERT_FALSE(h.Scan({{{}, {}, {20}, {}}}));
+  EXPECT_TRUE(h.host().log_contains("The BBT blocks of SKT2 meet its data blocks"));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 4, 0, 1}}));
 }
 
 TEST(SgBbtMpf, RefusedSettings) {
