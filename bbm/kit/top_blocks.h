@@ -17,4 +17,10 @@ namespace bbm::kit {
 PerSocket<s64> MapUpThenTop(const BadBlockMgr& m, PerSocket<BlockMap>& maps, u32 top,
                             const std::function<void(u32 n, u32* phys)>& up);
 
+// The first of image blocks `first` .. `end` - 1 whose bytes in the host's image are not all
+// 0xFF (the area past the image file reads as 0xFF, as the host pads it), `end` when all are
+// erased: the layouts above send those image blocks to no block, so data there would be lost.
+// Error 553 (`file`) when the host delivers less of the image than it holds.
+u32 FirstImageBlockWithData(const BadBlockMgr& m, u32 first, u32 end, const char* file);
+
 }  // namespace bbm::kit

@@ -5,6 +5,7 @@
 
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/top_blocks.h"
+#include "hostif/format.h"
 
 BBM_SCHEME_DTOR(BBMgr_SG_BBT)
 
@@ -25,6 +26,17 @@ u32 BBMgr_SG_BBT::Initialize() {
   bbm::kit::CheckTableDevice(*this, kSchemeFile, "Skip_SG_BBT", m_hardwareEcc == 0, m_pageDataSize,
                              m_pageSpareSize);
   const u32 d = m_dev_blocks;
+  // Image blocks D - max .. D - 3 go to no block on any socket (the skip keeps the blocks below
+  // the tables for the bad blocks it passes over): data the image holds there would be lost.
+  const u32 unplaced = d - m_blk_bad_max;
+  const u32 tables = std::min(m_img_blocks, d - 2);
+  if (const u32 b = bbm::kit::FirstImageBlockWithData(*this, unplaced, tables, kSchemeFile);
+      b < tables)
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("Image block %u holds data, but with %u bad blocks allowed image blocks "
+                         "%u to %u go to no block",
+                         b, m_blk_bad_max, unplaced, tables - 1)
+              .c_str());
   if (!bbm::kit::AllocEmptyMaps(m_blockMap, m_api_p, d))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the block maps failed.");
   m_api_p->BlockSelect(1, d - 1, 1);

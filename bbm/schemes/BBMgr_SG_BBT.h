@@ -3,6 +3,8 @@
 // highest, copy 1 into the next lower one), each copy a header page and a page of 2-bit block
 // states, with a software 1-bit code in the spare area unless "Hardware ECC" is set. The table
 // pages are built in the host work space (bbm/kit/two_copy_bbt.h). Pages of 2048 data words.
+// Image blocks D - max .. D - 3 go to no block on any socket: an image holding data there is
+// refused (553) rather than programmed without it.
 #pragma once
 
 #include "bbm/kit/host_mem.h"

@@ -4,6 +4,7 @@
 // offset 48 falls inside the sample image's spare bytes, so the image mark check is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bbm/schemes/sg_bbt_cases.h"
@@ -21,8 +22,13 @@ TEST(SgBbtJob, BothTableCopiesOfEverySocket) {
   const std::map<u32, std::set<u32>> bad = {{1, {}}, {2, {5, 40}}, {3, {127}}, {4, {3, 126, 127}}};
   const std::map<u32, std::pair<u32, u32>> tables = {
       {1, {127, 126}}, {2, {127, 126}}, {3, {126, 125}}, {4, {125, 124}}};
-  const nandprog::JobConfig cfg = e2e::SchemeJob(
+  nandprog::JobConfig cfg = e2e::SchemeJob(
       227, g, 128, bad, {{"Hardware ECC", 0, ""}, {"Check BB Marker In DataFile", 0, ""}});
+  // Image blocks 112-125 go to no block (the skip keeps them for 16 bad blocks): the image
+  // leaves them blank.
+  const u64 block = g.block_bytes();
+  std::fill(cfg.image.begin() + static_cast<std::ptrdiff_t>(112 * block),
+            cfg.image.begin() + static_cast<std::ptrdiff_t>(126 * block), u8{0xFF});
   {
     nandprog::Job job(cfg);
     const nandprog::JobResult r = job.Run();

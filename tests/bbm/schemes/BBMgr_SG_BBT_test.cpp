@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "imx_table_cases.h"
@@ -31,8 +33,20 @@ const bbmtest::Geometry kGeo{.dev_blocks = kD,
 
 std::vector<u32> Map(const std::vector<u32>& bad) { return imxcases::UpThenTopMap(kD, 8, 2, bad); }
 
-SchemeHarness& WithEcc(SchemeHarness& h, u32 hardware_ecc) {
+// Image blocks `first` .. `last` of the harness's image all 0xFF.
+void Erase(SchemeHarness& h, u32 first, u32 last) {
+  const std::size_t block = std::size_t{h.geometry().pages_per_block} * h.geometry().page_bytes();
+  std::vector<u8>& img = h.image();
+  std::fill(img.begin() + static_cast<std::ptrdiff_t>(first * block),
+            img.begin() + static_cast<std::ptrdiff_t>((last + 1) * block), u8{0xFF});
+}
+
+// "Hardware ECC", and with `laid_out` the pattern image with image blocks 56 .. 61 erased: the
+// blocks the skip keeps for the bad blocks it passes over go to no block, so a sound image
+// holds nothing there.
+SchemeHarness& WithEcc(SchemeHarness& h, u32 hardware_ecc, bool laid_out = true) {
   h.host().set_param("Hardware ECC", hardware_ecc);
+  if (laid_out) Erase(h, kD - 8, kD - 3);
   return h;
 }
 
@@ -113,6 +127,63 @@ TEST(SgBbt, SocketWhoseDataMeetsItsTablesFails) {
   }
 }
 
+TEST(SgBbt, ImageDataOnBlocksWithoutABlockAreRefused) {
+  // Image blocks 56 .. 61 go to no block on every socket: an image holding data there would lose
+  // it while every socket passed. Data below them, in the table blocks' later pages and an
+  // image file ending early (the host pads it with 0xFF) are laid out.
+  struct Case {
+    const char* what;
+    u32 img_blocks;
+    std::function<void(SchemeHarness&)> image;
+    const char* text;  // null: accepted
+  };
+  const u32 page = kGeo.page_bytes();
+  const auto at = [&](SchemeHarness& h, u32 blk, u32 pg, u32 byte) -> u8& {
+    return h.image()[(std::size_t{blk} * 4 + pg) * page + byte];
+  };
+  const std::vector<Case> cases = {
+      {"the pattern everywhere", kD, [](SchemeHarness& h) { h.image(); },
+       "Image block 56 holds data, but with 8 bad blocks allowed image blocks 56 to 61 go to no "
+       "block"},
+      {"one byte in the last page of block 61", kD,
+       [&](SchemeHarness& h) {
+         Erase(h, 56, 61);
+         at(h, 61, 3, page - 1) = 0x7F;
+       },
+       "Image block 61 holds data, but with 8 bad blocks allowed image blocks 56 to 61 go to no "
+       "block"},
+      {"an image area ending at block 58", 58, [](SchemeHarness& h) { h.image(); },
+       "Image block 56 holds data, but with 8 bad blocks allowed image blocks 56 to 57 go to no "
+       "block"},
+      {"an image the host does not deliver", kD, [](SchemeHarness&) {},
+       "Image block 56 could not be read from the image"},
+      {"blocks 56 to 61 erased", kD, [](SchemeHarness& h) { Erase(h, 56, 61); }, nullptr},
+      {"an image file ending in block 50", kD,
+       [&](SchemeHarness& h) {
+         std::vector<u8> img(h.image().begin(),
+                             h.image().begin() + static_cast<std::ptrdiff_t>(50 * 4 * page + 7));
+         h.SetImage(std::move(img));
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bbmtest::Geometry g = kGeo;
+    g.img_blocks = c.img_blocks;
+    SchemeHarness h(g);
+    WithEcc(h, 0, false);
+    c.image(h);
+    if (c.text) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    const SocketLists bad = {{{}, {5, 63}, {1, 2, 61}, {}}};
+    h.ExpectLayout({bad, {Map(bad[0]), Map(bad[1]), Map(bad[2]), Map(bad[3])}});
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  }
+}
+
 TEST(SgBbt, RefusedSettings) {
   SchemeHarness page({.dev_blocks = kD, .img_blocks = kD});
   page.ExpectError([&] { page.Construct(kId); }, 553, "Not supported NAND GEOMETRY ");
@@ -126,7 +197,7 @@ TEST(SgBbt, RefusedSettings) {
   bbmtest::Geometry big = kGeo;
   big.dev_blocks = big.img_blocks = 8193;
   SchemeHarness large(big);
-  WithEcc(large, 1);
+  WithEcc(large, 1, false);
   large.ExpectError([&] { large.Create(kId); }, 553,
                     "Skip_SG_BBT supports at most 8192 blocks, the device has 8193");
   // The software code needs its 16 spare bytes.

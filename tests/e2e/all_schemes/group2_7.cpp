@@ -39,9 +39,11 @@ std::vector<nandprog::Param> MeccTables() {
 const SchemeGroup& RowsGroup2_7() {
   static const SchemeGroup kGroup = [] {
     SchemeGroup g;
+    // Image blocks 112-125 go to no block (the skip keeps them for 16 bad blocks): blank.
     g.rows.push_back(Row("SkipSGBBT", 227)
                          .Device(MarkAt48)
                          .Image(128)
+                         .Edit([](nandprog::JobConfig& c) { BlankBlocks(c, 112, 125); })
                          .Params({{"Hardware ECC", 0, ""}, {"Check BB Marker In DataFile", 0, ""}})
                          .Bad({{1, {}}, {2, {5, 40}}, {3, {127}}, {4, {3, 126, 127}}}));
     g.rows.push_back(Row("SkipSGBBTMPF", 244)
