@@ -51,6 +51,7 @@ u32 BBMgr_NewSTO::Initialize() {
     if (IsPartitionUsed(j)) data[j] = {DataStart(j), DataEnd(j) - 1, m_parts[j].length};
   data.set_count(kPartitions);
   m_part_gap_blocks = data.DeselectGaps(m_api_p, m_dev_blocks);
+  RefuseUnwrittenTables();
 
   if (!m_read.Alloc(m_api_p, m_dev_blocks))
     ExcErrorMsg(32, __LINE__, kSchemeFile, "assert failed: m_BadBlockInfo_p");
@@ -95,6 +96,7 @@ bool BBMgr_NewSTO::MapBlocks() {
     for (u32 b = 0; b < map.size(); ++b) map[b] = kNone;
     m_part_bad[s].fill(0);
     const bbm::kit::BadList bad = bbm::kit::BadList::Of(*this, s);
+    bool failed = false;
     // A walk that passes the device's end (behind a partition's data) gives no block.
     auto put = [&](u32 k, u32 candidate) {
       if (k < map.size()) map[k] = candidate < m_dev_blocks ? candidate : kNone;
@@ -108,6 +110,7 @@ bool BBMgr_NewSTO::MapBlocks() {
                                          SocketNumChange(s + 1))
                               .c_str());
         if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+        failed = true;
       }
       if (m_parts.extra(j) == kForward) {
         if (w.end >= m_dev_blocks)
@@ -135,8 +138,56 @@ bool BBMgr_NewSTO::MapBlocks() {
         }
       }
     }
+    if (!failed && FailUnplacedTables(s)) stop = true;
   }
   return stop;
+}
+
+u64 BBMgr_NewSTO::ImageBytes() const {
+  const char* env = m_api_p->EnvStringGet(18);
+  return env ? std::strtoull(env, nullptr, 10) : 0;
+}
+
+void BBMgr_NewSTO::RefuseUnwrittenTables() {
+  // Every socket's tables go into the last two logical blocks through its map. One outside
+  // every partition has a block on no socket; one the gap rule took out of the selection while
+  // the image covers it is passed over by the pre-program step (it programs such a block only
+  // beyond the image's end). Either way no socket would get that table.
+  const u64 block_bytes = u64{m_pages_per_block} * m_page_sz_bytes;
+  for (u32 i = 0; i < GetNumBlocksPreProg() && i < m_dev_blocks; ++i) {
+    const u32 b = m_dev_blocks - 1 - i;
+    u32 in = kPartitions;
+    for (u32 j = 0; j < kPartitions && in == kPartitions; ++j)
+      if (IsPartitionUsed(j) && m_parts[j].start <= b && b <= m_parts[j].end) in = j;
+    if (in == kPartitions)
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("The bad block table block %u lies in no partition", b).c_str());
+    if (!m_api_p->BlockSelected(1, b) && (u64{b} + 1) * block_bytes <= ImageBytes())
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("The bad block table block %u lies outside the data of %s = %u, "
+                           "inside the image: it would not be programmed",
+                           b, m_parts.LengthName(in), m_parts[in].length)
+                .c_str());
+  }
+}
+
+bool BBMgr_NewSTO::FailUnplacedTables(u32 s) {
+  // A socket whose bad blocks push a table block past the device, or onto the other table's
+  // block, would lose a table.
+  const bbm::kit::BlockMap& map = m_block_map[s];
+  if (m_dev_blocks < 2 || map.size() < m_dev_blocks) return false;
+  const u32 main = m_dev_blocks - 1, mirror = m_dev_blocks - 2;
+  const u32 to_main = map[main], to_mirror = map[mirror];
+  if (to_main == kNone || to_mirror == kNone) {
+    m_api_p->LogWrite(hostif::Format("The bad block table block %u has no device block on DUT%u",
+                                     to_main == kNone ? main : mirror, SocketNumChange(s + 1))
+                          .c_str());
+    return bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+  }
+  // (The data walks of the other blocks stay inside their windows unless the socket failed for
+  // too few blocks: only the other table can meet a table block.)
+  if (to_main == to_mirror) return bbm::kit::FailSharedBlock(m_api_p, s, mirror, main, to_main);
+  return false;
 }
 
 [[noreturn]] void BBMgr_NewSTO::Refuse16Bit() const {
@@ -214,8 +265,7 @@ void BBMgr_NewSTO::KeepTablesFromTheMainPass() {
   // The pre-program step writes the two table blocks. It takes a table block out of the main
   // pass only when the image reaches it; one beyond the image's end would be programmed a
   // second time by the main pass, so it is taken out here.
-  const char* env = m_api_p->EnvStringGet(18);
-  const u64 image = env ? std::strtoull(env, nullptr, 10) : 0;
+  const u64 image = ImageBytes();
   const u64 block_bytes = u64{m_pages_per_block} * m_page_sz_bytes;
   bool changed = false;
   for (u32 i = 0; i < GetNumBlocksPreProg() && i < m_dev_blocks; ++i) {

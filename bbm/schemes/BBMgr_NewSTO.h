@@ -7,7 +7,9 @@
 // 10 bad), the marker and the "Version Number" byte in the spare area, and a three-byte
 // Hamming code per 512-byte sector. The tables are read back by the table scan: a page with
 // either marker gives its socket's bad blocks; a socket without one among sockets with one is
-// failed as a fresh device in a reprogrammed set.
+// failed as a fresh device in a reprogrammed set. A layout that leaves a table block unwritten
+// on every socket is refused at Initialize; a socket whose bad blocks leave one without a block
+// of its own fails.
 #pragma once
 
 #include <array>
@@ -74,6 +76,14 @@ class BBMgr_NewSTO : public BBMgr_Qualcomm {
   u32 MainBytes() const { return static_cast<u32>(m_dev_word_size) * m_page_size; }
   // Each socket's map and per-partition counts; true when the host asked to stop.
   bool MapBlocks();
+  // The image's size in bytes as the host gives it (EnvStringGet(18)).
+  u64 ImageBytes() const;
+  // Error 553 when a table block lies in no partition, or outside the data while the image
+  // covers it (taken out of the selection, the pre-program step would not write it).
+  void RefuseUnwrittenTables();
+  // Fails socket s when a table block has no device block on it, or shares one with the other
+  // table; true when the host asked to stop.
+  bool FailUnplacedTables(u32 s);
   void CreateBBT();
   // The table blocks that lie beyond the image's end, out of the main pass (see the unit).
   void KeepTablesFromTheMainPass();

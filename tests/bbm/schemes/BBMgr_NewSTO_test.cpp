@@ -173,6 +173,52 @@ TEST(NewSto, TablesBeyondAShortImageAreWrittenOnce) {
   EXPECT_EQ(dev[1].at({1023, 0}), TablePage({}, false, 7));
 }
 
+TEST(NewSto, TableBlocksWithoutABlockOfTheirOwnFailTheirSocket) {
+  // A forward last partition with the tables behind its data, beyond a short image: the
+  // pre-program step writes them through each socket's map.
+  struct Case {
+    std::vector<Part> parts;
+    SocketLists bad;
+    std::vector<u32> failed;  // SocketFail masks in order
+    std::vector<std::string> logs;
+  };
+  const std::vector<Case> cases = {
+      // Socket 1: two bad blocks push both tables past the device; socket 2: one pushes the
+      // main table; socket 3: a bad block below the partition moves nothing.
+      {{{0, 99, 90, kNone}, {100, 1023, 900, kNone}},
+       {{{}, {500, 600}, {700}, {5}}},
+       {0x2, 0x4},
+       {"The bad block table block 1023 has no device block on DUT3",
+        "The bad block table block 1023 has no device block on DUT2"}},
+      // The mirror's partition ends at 1022, the main table has one of its own: a bad block
+      // below the mirror moves it onto the main table's block.
+      {{{0, 99, 90, kNone}, {100, 1022, 900, kNone}, {1023, 1023, 1, kBack}},
+       {{{}, {500}, {}, {}}},
+       {0x2},
+       {"Blocks 1022 and 1023 of DUT3 both go to block 1023"}},
+  };
+  for (const Case& c : cases) {
+    SchemeHarness h(kGeo);
+    SetParts(h, c.parts, 7);
+    h.SetImage(std::vector<u8>(3 * 2 * kGeo.page_bytes(), 0x11));
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan(c.bad));
+    std::vector<u32> masks;
+    for (const auto& f : h.host().socket_fails()) masks.push_back(f.mask);
+    EXPECT_EQ(masks, c.failed);
+    for (const std::string& line : c.logs) EXPECT_TRUE(h.host().log_contains(line)) << line;
+    // The passing sockets get both tables where their maps put them.
+    const SocketLists map = h.Translation(1024);
+    const bbmtest::Devices dev = h.Program();
+    for (u32 s = 0; s < 4; ++s) {
+      if (std::find(c.failed.begin(), c.failed.end(), 1u << s) != c.failed.end()) continue;
+      for (u32 copy = 0; copy < 2; ++copy)
+        EXPECT_EQ(dev[s].at({map[s][1023 - copy], 0}), TablePage(c.bad[s], copy == 1, 7))
+            << s << " " << copy;
+    }
+  }
+}
+
 TEST(NewSto, AShortPartitionFailsOnlyItsSocket) {
   SchemeHarness h(kGeo);
   SetParts(h, {{0, 99, 90, kNone}, {100, 1023, 2, kBack}});
@@ -240,7 +286,7 @@ TEST(NewSto, TablesReadBack) {
 
 TEST(NewSto, MarkList) {
   SchemeHarness h(kGeo);
-  SetParts(h, {{0, 1023, 1000, kNone}});
+  SetParts(h, {{0, 1023, 1000, kBack}});
   h.host().set_param("Special BB Mark Valid", 1);
   h.host().set_param("Bad Block Marker Offset", 10);
   h.Create(kId);
@@ -264,13 +310,30 @@ TEST(NewSto, Errors) {
   small.main_words = 1024, small.spare_words = 32;
   large.dev_blocks = large.img_blocks = 4096, large.main_words = 512, large.spare_words = 16;
   thin.spare_words = 32;
-  const std::vector<Part> ok = {{0, 1023, 1000, kNone}};
+  // One backward partition: its data at the top holds the two table blocks.
+  const std::vector<Part> ok = {{0, 1023, 1000, kBack}};
   const std::vector<Case> cases = {
       {"main area", small, ok, "Page Size is not supported"},
       {"device above the table",
        large,
-       {{0, 4095, 4000, kNone}},
+       {{0, 4095, 4000, kBack}},
        "The bad block table holds 2048 blocks; the device has 4096"},
+      // The table blocks 1022 and 1023 outside every partition, or outside the data of a
+      // forward one while the image covers them: no socket would get its tables.
+      {"tables in no partition",
+       kGeo,
+       {{0, 99, 90, kNone}, {100, 1021, 2, kBack}},
+       "The bad block table block 1023 lies in no partition"},
+      {"tables behind forward data",
+       kGeo,
+       {{0, 99, 90, kNone}, {100, 1023, 900, kNone}},
+       "The bad block table block 1023 lies outside the data of QMP Partition 2 Length = 900, "
+       "inside the image: it would not be programmed"},
+      {"mirror below backward data",
+       kGeo,
+       {{0, 99, 90, kNone}, {100, 1023, 1, kBack}},
+       "The bad block table block 1022 lies outside the data of QMP Partition 2 Length = 1, "
+       "inside the image: it would not be programmed"},
       {"spare area", thin, ok, "The bad block table page needs 64 spare bytes; the page has 32"},
       {"end", kGeo, {{0, 1025, 10, kNone}}, "Partition End Address exceeds device size."},
   };
