@@ -5,6 +5,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/image_read.h"
 #include "bbm/kit/spare_layout.h"
+#include "hostif/format.h"
 
 BBMgr_IP8855E_MICRON_UBI::~BBMgr_IP8855E_MICRON_UBI() {
   LM_Phapi::fc_printf("BBMgr_HUMAXUBI: dtor\n");
@@ -31,6 +32,15 @@ u32 BBMgr_IP8855E_MICRON_UBI::Initialize() {
   InitializeLayout({.headerBlocksOff = 2, .deselectTail = false});
   m_api_p->BlockSelect(1, m_zero_blk, 1);
   m_api_p->BlockSelectDone();
+  // Block 0 holds the boot record on every socket. A partition whose physical range starts there
+  // puts its first data block on it: when the host programs that block, it would be lost.
+  for (u32 i = 0; i < m_ubi.used(); ++i) {
+    const bbm::kit::UbiPartition& p = m_ubi.m_partitions[i];
+    if (p.PStart == m_zero_blk && m_api_p->BlockSelected(1, p.LStart + m_ubi.m_hdr_blks))
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("Image Error: Partition %u PStart 0 lies on the boot record block.", i)
+                .c_str());
+  }
   if (!bbm::kit::AllocPageBuffers(m_blk0_page, m_api_p, kPageBytes, 0xFF))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the boot record pages failed.");
   for (u32 i = 0; i < m_ubi.used(); ++i) {
@@ -71,7 +81,8 @@ bool BBMgr_IP8855E_MICRON_UBI::MapBlocks() {
       std::memcpy(page, rec.data(), kBootRecordBytes);
       CalculateSpareData(page, page + kMainBytes);
     }
-    // Block 0 holds the boot record: a partition's block mapped onto it gives it up.
+    // Block 0 holds the boot record: a partition's block mapped onto it (one the host does not
+    // program, Initialize refuses the others) gives it up.
     bbm::kit::BlockMap& map = m_dwBlockMap[s];
     for (u32 l = 0; l < map.size(); ++l)
       if (map[l] == 0) map[l] = bbm::kit::kNoBlock;

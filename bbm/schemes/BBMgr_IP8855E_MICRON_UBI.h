@@ -2,7 +2,8 @@
 // 2048 + 64-byte pages and 64 pages per block, with the standard big-endian erase-counter header,
 // an 8-bit BCH code over GF(2^13) per 512-byte sector in the spare area (13 bytes at 12 + 13 * s,
 // i.MX bit order), and a boot record page per socket as page 0 of logical block 0 giving the
-// bad-block adjusted page addresses of partition entries 1 and 2.
+// bad-block adjusted page addresses of partition entries 1 and 2. A partition whose physical
+// range starts on block 0 is refused unless the host leaves its first data block out.
 #pragma once
 
 #include "bbm/ecc/bch_imx.h"

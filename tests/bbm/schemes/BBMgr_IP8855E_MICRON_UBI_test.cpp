@@ -93,18 +93,41 @@ TEST(Ip8855eUbiScheme, BootRecordPerSocketAndBigEndianHeader) {
             (std::vector<u8>{0x40, 0x02, 0x00, 0x00}));
 }
 
-TEST(Ip8855eUbiScheme, AUbiPartitionFromBlockZeroLeavesItToTheBootRecord) {
-  // Partition 0's data would start on block 0 and is selected (UBI): that block is the boot
-  // record's; the data starts on block 1.
-  SchemeHarness h(kGeo);
-  ubicases::Create(h, kId, {{0, 2, 0, 6, 1}, {2, 3, 8, 8, 1}});
-  EXPECT_TRUE(h.host().BlockSelected(1, 1));
-  ASSERT_FALSE(h.Scan({}));
-  const bbmtest::SocketLists map = h.Translation();
-  EXPECT_EQ(map[0][0], 0u);
-  EXPECT_EQ(map[0][1], kNone);
-  EXPECT_EQ(map[0][2], 1u);
-  h.Program();  // strict: block 0 is programmed once
+// Block 0 is the boot record's on every socket. A partition whose physical range starts there
+// would put its first data block on it: refused when the host programs that block (a UBI
+// partition's data, or plain data after logical block 1); a plain partition from LStart 0 has
+// that block (logical 1) left out, and its data start on block 1.
+TEST(Ip8855eUbiScheme, APartitionFromBlockZero) {
+  struct Case {
+    const char* what;
+    std::vector<ubicases::Part> parts;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UBI data",
+       {{0, 2, 0, 6, 1}, {2, 3, 8, 8, 1}},
+       "Image Error: Partition 0 PStart 0 lies on the boot record block."},
+      {"plain data after logical block 1",
+       {{0, 2, 8, 8, 0}, {2, 3, 0, 6, 0}},
+       "Image Error: Partition 1 PStart 0 lies on the boot record block."},
+      {"plain data from logical block 1", {{0, 2, 0, 6, 0}, {2, 3, 8, 8, 1}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    if (!c.text.empty()) {
+      h.ExpectError([&] { ubicases::Create(h, kId, c.parts); }, 553, c.text);
+      continue;
+    }
+    ubicases::Create(h, kId, c.parts);
+    EXPECT_FALSE(h.host().BlockSelected(1, 1));
+    ASSERT_FALSE(h.Scan({}));
+    const bbmtest::SocketLists map = h.Translation();
+    EXPECT_EQ(map[0][0], 0u);
+    EXPECT_EQ(map[0][1], kNone);
+    EXPECT_EQ(map[0][2], 1u);
+    h.Program();  // strict: block 0 is programmed once
+  }
 }
 
 TEST(Ip8855eUbiScheme, GeometryAndImageHeaderChecks) {
