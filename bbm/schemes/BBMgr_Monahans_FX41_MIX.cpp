@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bbm/kit/fx_region.h"
 #include "hostif/format.h"
 
 namespace {
@@ -156,7 +157,7 @@ void BBMgr_Monahans_FX41_MIX::NewDevicesNotify() {
 bool BBMgr_Monahans_FX41_MIX::BadBlocksReadNotify() {
   return BadBlockMgr::BadBlocksReadNotify() ||
          (m_monahansScheme && m_monahansScheme->BadBlocksReadNotify()) ||
-         (m_fxScheme && m_fxScheme->BadBlocksReadNotify());
+         (m_fxScheme && bbm::kit::RegionBadBlocksReadNotify(*m_fxScheme));
 }
 
 u32 BBMgr_Monahans_FX41_MIX::QueryExpOnChipECCState(int block) {

@@ -37,7 +37,8 @@ class BBMgr_Monahans_FX41_MIX : public BadBlockMgr {
   // FlashFX scheme's (numbers from M).
   int ReportBadBlock(u16 socketMask, u32 blk) override;
   void NewDevicesNotify() override;
-  // The base's, the Monahans scheme's, the FlashFX scheme's: the first true is the answer.
+  // The base's, the Monahans scheme's, the FlashFX scheme's (its block 0, block M, may be bad:
+  // its map replaces it): the first true is the answer.
   bool BadBlocksReadNotify() override;
   // 0 in the Monahans area, 15 elsewhere.
   u32 QueryExpOnChipECCState(int block) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bbm/kit/fx_region.h"
 #include "hostif/format.h"
 
 namespace {
@@ -183,7 +184,7 @@ void BBMgr_QualcommMPF_21_FX4::NewDevicesNotify() {
 bool BBMgr_QualcommMPF_21_FX4::BadBlocksReadNotify() {
   bool result = BadBlockMgr::BadBlocksReadNotify();
   if (!result && m_pQMPV21) result = m_pQMPV21->BadBlocksReadNotify();
-  if (!result && m_pFX41) result = m_pFX41->BadBlocksReadNotify();
+  if (!result && m_pFX41) result = bbm::kit::RegionBadBlocksReadNotify(*m_pFX41);
   // Diagnostic translations, only of blocks the image has.
   for (u32 blk : {1792u, 2048u}) {
     if (blk >= NumBlocksProgGet()) continue;

@@ -35,7 +35,8 @@ class BBMgr_QualcommMPF_21_FX4 : public BadBlockMgr {
   // The composite's own lists, then the inner scheme of the block's region (its own numbering).
   int ReportBadBlock(u16 socketMask, u32 block) override;
   void NewDevicesNotify() override;
-  // BadBlockMgr's checks, then the QMP scheme's, then the FX scheme's.
+  // BadBlockMgr's checks, then the QMP scheme's, then the FX scheme's (its block 0, block S,
+  // may be bad: its map replaces it).
   bool BadBlocksReadNotify() override;
   u32 QueryExpOnChipECCState(int) override { return 0; }
   ~BBMgr_QualcommMPF_21_FX4() override;

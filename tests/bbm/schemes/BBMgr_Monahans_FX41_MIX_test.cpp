@@ -196,6 +196,22 @@ TEST(MonahansFx41MixScheme, TheRequiredGoodAreaIsTheHostsOwnInEveryArea) {
                                   });
 }
 
+// Block 6 is the FlashFX scheme's block 0, a user block its map replaces like any other: a
+// socket where it is bad passes, and nothing goes into it.
+TEST(MonahansFx41MixScheme, ABadFirstFlashFxBlockIsReplaced) {
+  SchemeHarness h(kGeo);
+  Areas(h);
+  h.Create(kMix);
+  ASSERT_FALSE(h.Scan({{{}, {kM}, {}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  EXPECT_FALSE(h.host().log_contains("Block 0 is bad"));
+  const auto map = h.Translation();
+  EXPECT_NE(map[1][kM], kM);
+  EXPECT_EQ(map[0][kM], kM);
+  const auto dev = h.Program();
+  EXPECT_EQ(dev[1].at({map[1][kM], 1}), h.ImagePage(kM, 1));
+}
+
 TEST(MonahansFx41MixScheme, DestructionLeavesThePoolAsItFoundIt) {
   SchemeHarness h(kGeo);
   Areas(h);

@@ -146,6 +146,25 @@ TEST(QmpFx4Scheme, TheRequiredGoodAreaIsTheHostsOwnInEveryRegion) {
                                   });
 }
 
+// Block S is the FX scheme's block 0, a user block its map replaces like any other: a socket
+// where it is bad passes, and nothing goes into it. Block 0 of the device stays refused.
+TEST(QmpFx4Scheme, ABadFirstFxBlockIsReplaced) {
+  SchemeHarness h(kGeo);
+  SetFx4(h, 0);
+  h.Create(kId);
+  ASSERT_FALSE(h.Scan({{{}, {kS}, {}, {}}}));
+  EXPECT_TRUE(h.host().socket_fails().empty());
+  const auto map = h.Translation();
+  EXPECT_NE(map[1][kS], kS);
+  EXPECT_EQ(map[0][kS], kS);
+  const auto dev = h.Program();
+  EXPECT_EQ(dev[1].at({map[1][kS], 1}), h.ImagePage(kS, 1));
+  ASSERT_FALSE(h.Scan({{{}, {0}, {}, {}}}));
+  EXPECT_TRUE(h.host().log_contains("Block 0 is bad on Skt3"));
+  ASSERT_FALSE(h.host().socket_fails().empty());
+  EXPECT_EQ(h.host().socket_fails().back().mask, 0x2u);
+}
+
 TEST(QmpFx4Scheme, SettingsAndGeometry) {
   {
     SchemeHarness h({.dev_blocks = 1024, .img_blocks = 1024, .max_bad = 16});
