@@ -3,9 +3,10 @@
 // from the last entry down (one BlockSelectDone per entry, the gaps kept in m_dwPad), each
 // socket's map preset to 0xFFFFFFFF and walked window by window, "Not enough blocks in partition
 // %d on SKT %d \n" for a window short of good blocks, a Length above its window short on every
-// socket (FitRules), no block at or past the device end for a selected block, and a socket failed
-// where overlapping windows put two selected blocks on one block or a later entry's walk pushed
-// an earlier one's data out of the device (BuildMaps).
+// socket (FitRules) and so a window running downward with data (BuildMaps), no block at or past
+// the device end for a selected block, and a socket failed where overlapping windows put two
+// selected blocks on one block or a later entry's walk pushed an earlier one's data out of the
+// device (BuildMaps).
 // Translation is a bounded lookup and the image is the whole device (PartitionMapLayout).
 //
 //   class BBMgr_X : public bbm::kit::QmpTemplate<BBMgr_X, BBMgr_Qualcomm> {
@@ -59,21 +60,34 @@ class QmpTemplate : public PartitionMapLayout<Self, Base> {
     };
     return r;
   }
-  // PartitionMapLayout::BuildMaps with the template's socket rule around the scheme's `rules`
-  // (FitRules and its own): a selected block that the socket's walks left with no block, or at
-  // or past the device end, and that the scheme's socket rule gives none either, fails the
-  // socket short, naming the partition whose walk placed it last. Such a block lies in the
-  // window of an entry walked after its own over the same blocks, whose walk pushed it out (a
-  // window whose own bad blocks push its data out is short by the count already). It is
-  // reported after the scheme's socket rule, for a socket that no shortage failed and that is
-  // still active (a socket the scheme's rules failed has left the job); a claim is reported
-  // only for such a socket too. True when the host asked to stop.
+  // PartitionMapLayout::BuildMaps with the template's rules around the scheme's `rules`
+  // (FitRules and its own). A window running downward (End below Start) with data is short on
+  // every socket, as a Length above its window is: the gap selection keeps its Start ..
+  // Start + Length - 1 selected and no walk gives them a block. A selected block that the
+  // socket's walks left with no block, or at or past the device end, and that the scheme's
+  // socket rule gives none either, fails the socket short, naming the partition whose walk
+  // placed it last. Such a block lies in the window of an entry walked after its own over the
+  // same blocks, whose walk pushed it out (a window whose own bad blocks push its data out is
+  // short by the count already). It is reported after the scheme's socket rule, for a socket
+  // that no shortage failed and that is still active (a socket the scheme's rules failed has
+  // left the job); a claim is reported only for such a socket too. True when the host asked to
+  // stop.
   bool BuildMaps(const PartitionSet& parts, MapRules rules, const char* text) {
     u32 failed = 0;  // sockets a shortage or the rule below failed
     const ShortageHook report = NotEnoughBlocks(this->m_api_p, text);
     const ShortageHook hook = [&failed, report](u32 s, u32 i, u32 bad) {
       failed |= 1u << s;
       return report(s, i, bad);
+    };
+    rules.partitionCheck = [this, &parts, &rules, hook, own = rules.partitionCheck](u32 s, u32 i) {
+      bool stop = own && own(s, i);
+      const Window& w = parts[i];
+      const u32 bad = this->m_block_map_p.bad(s, i);
+      if (w.end < w.start && w.length != 0 && (!rules.shortageFor || rules.shortageFor(i)) &&
+          !IsShort(i < rules.keepEntries ? rules.keepShortage : rules.shortage, w, bad) &&
+          hook(s, i, bad))
+        stop = true;
+      return stop;
     };
     rules.socketDone = [this, &parts, &rules, &failed, hook, own = rules.socketDone](
                            u32 s, BlockMap& map) {

@@ -205,8 +205,8 @@ inline void ExpectTemplateBehaviour(u32 id, u32 entries, const std::string& pref
   {
     SCOPED_TRACE("overlapping and backward windows");
     bbmtest::SchemeHarness h(small);
-    // Window 2 starts inside window 1; window 3 runs backwards and maps nothing.
-    SetQmp(h, {{2, 30, 20}, {20, 40, 21}, {50, 45, 3}}, entries, prefix);
+    // Window 2 starts inside window 1; window 3 runs backwards, holds no data and maps nothing.
+    SetQmp(h, {{2, 30, 20}, {20, 40, 21}, {50, 45, 0}}, entries, prefix);
     h.Create(id);
     EXPECT_FALSE(h.Scan({{{3, 4}, {}, {25}, {}}}));
     const auto map = h.Translation();

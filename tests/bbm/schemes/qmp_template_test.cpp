@@ -1,10 +1,11 @@
 // The QMP partition template's window rules, for every scheme built on it: a partition whose
 // Length exceeds its window fails every socket (the unsigned spare count would wrap, the walk
 // maps only Start .. End, so the selected blocks behind End would be skipped with the socket
-// passing, or bad blocks would push data past the device), an entry's data that a later entry's
-// walk over the same blocks pushes past the device get no block and their socket fails, and so
-// does a socket where two selected blocks meet. The strict harness fails a page programmed past
-// the device or twice.
+// passing, or bad blocks would push data past the device), and so does a window running downward
+// that holds data (kept, but never walked). An entry's data that a later entry's walk over the
+// same blocks pushes past the device get no block and their socket fails, and so does a socket
+// where two selected blocks meet. The strict harness fails a page programmed past the device or
+// twice.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,9 +29,9 @@ struct Row {
   // Sets the row's partitions (its own, then `parts`) and whatever else it needs; answers the
   // entry index of the first of `parts`.
   std::function<u32(SchemeHarness&, const std::vector<Part>&)> set;
-  // Refused at Initialize with these texts (oversized; overlapping or backwards) instead: the
-  // scheme takes only ordered windows that hold their data.
-  std::string refuseOversized = {}, refuseOverlap = {};
+  // Refused at Initialize with these texts (oversized; a second entry running downward)
+  // instead: the scheme takes only ordered windows that hold their data.
+  std::string refuseOversized = {}, refuseBackward = {};
   // The scheme's table block takes device block D - 1: a walk of the last window that pushes a
   // selected block onto it fails the socket with this text.
   std::string tableClash = {};
@@ -141,6 +142,33 @@ void ExpectOversizedLengthReported(const Row& r) {
   }
 }
 
+// A window running downward is kept, and walked over nothing. With data, [from + 19, from + 10]
+// with Length 3 after [from, from + 9], its blocks from + 19 to from + 21 stay selected and no
+// walk gives them a block: it is short on every socket. Without data it is passed over.
+void ExpectBackwardWindowWithDataShort(const Row& r) {
+  for (const u32 length : {3u, 0u}) {
+    SCOPED_TRACE(length);
+    SchemeHarness h(r.g);
+    const u32 entry = r.set(h, {{r.from, r.from + 9, 5}, {r.from + 19, r.from + 10, length}});
+    if (!r.refuseBackward.empty()) {
+      h.ExpectError([&] { h.Create(r.id); }, 553, r.refuseBackward);
+      continue;
+    }
+    h.Create(r.id);
+    ASSERT_FALSE(h.Scan({}));
+    std::vector<host::SocketFailRecord> fails;
+    for (u32 s = 0; s < 4 && length != 0; ++s) {
+      fails.push_back({AlgorithmTypes::DEV_OP_MISC, 1u << s, 0, 1});
+      EXPECT_TRUE(h.host().log_contains("Not enough blocks in partition " +
+                                        std::to_string(entry + 1) + " on SKT " +
+                                        std::to_string(4 - s) + " \n"));
+    }
+    EXPECT_EQ(h.host().socket_fails(), fails);
+    EXPECT_EQ(h.Translation()[0][r.from + 19], kNone);
+    h.Program();  // strict
+  }
+}
+
 // An entry walked after an earlier one over the same blocks pushes the earlier one's data past
 // the device: [D - 6, D - 1] with data D - 6 to D - 3, then [from, D - 1] with 6 data blocks.
 // Socket 2's bad blocks from + 3, + 5, + 7 and + 9 make the second walk put the first entry's data
@@ -197,6 +225,13 @@ TEST(QmpTemplate, ALengthAboveItsWindowFailsEverySocket) {
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.name);
     ExpectOversizedLengthReported(r);
+  }
+}
+
+TEST(QmpTemplate, ABackwardWindowWithDataFailsEverySocket) {
+  for (const Row& r : Rows()) {
+    SCOPED_TRACE(r.name);
+    ExpectBackwardWindowWithDataShort(r);
   }
 }
 
