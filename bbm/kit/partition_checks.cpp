@@ -87,4 +87,13 @@ void ReadOrderedPartitions(BadBlockMgr& m, PartitionSet& set, u32 count, const c
   RefuseUnorderedLayout(m, set, file);
 }
 
+void RefuseEndBelow(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 top,
+                    const char* file) {
+  if (set[i].end < top)
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s = %u lies below block %u, where the bad block tables go",
+                            set.EndName(i), set[i].end, top)
+                 .c_str());
+}
+
 }  // namespace bbm::kit

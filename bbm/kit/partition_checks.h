@@ -36,5 +36,10 @@ void RefuseUnordered(const BadBlockMgr& m, const PartitionSet& set, const char* 
 // the used partitions come first, in ascending block order, each window holding its data, as
 // the gap selection and the walks of the multiple-partition schemes take them.
 void ReadOrderedPartitions(BadBlockMgr& m, PartitionSet& set, u32 count, const char* file);
+// Partition i as the area of the bad block tables a layout keeps on the device's last block
+// `top` (and below it), selected from the area's End down: an End below `top` leaves the table
+// blocks unselected, so no socket would get a table. Error 553 naming the End and its value.
+void RefuseEndBelow(const BadBlockMgr& m, const PartitionSet& set, u32 i, u32 top,
+                    const char* file);
 
 }  // namespace bbm::kit

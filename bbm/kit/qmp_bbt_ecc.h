@@ -1,6 +1,7 @@
 // The QMP flash-table schemes of the "Generic MPF NFC BBT ECC" family (the Xilinx, MPC8313 and
 // BCH24_45 controllers): the QMP partitions of the "MPF IECC" core, and with "BBT Enabled" 0
-// the last used entry as the table area. Its Length blocks counted down from its End are
+// the last used entry as the table area, which must end on the device's last block and select
+// at least one block (553 otherwise). Its Length blocks counted down from its End are
 // selected; image block D - 1 (main table, "Bbt0") goes to the highest good block at or below
 // End, image block D - 2 (mirror, "1tbB") to the next good block below it inside the area, and
 // page 0 of each becomes every active socket's two-bit table page (bbm/kit/flash_bbt.h) in the
@@ -22,6 +23,7 @@
 
 #include "bbm/kit/banner.h"
 #include "bbm/kit/flash_bbt.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/qmp_core.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -71,6 +73,16 @@ class QmpBbtEcc : public QmpCore<Self, FlashBbtScan<Self, Base>> {
     ReadQmp(*this, this->m_parts, Core::kPartitions, QmpChecks::All(), Self::kSchemeFile);
     const u32 n = UsedEntries(this->m_parts);
     this->m_num_partitions = n;
+    // The copies are image blocks D - 1 and D - 2, selected only from the area's End down, its
+    // Length blocks: an area ending lower, or of Length 0, would leave every socket without a
+    // table.
+    if (TableArea() && this->m_dev_blocks > 0) {
+      RefuseEndBelow(*this, this->m_parts, n - 1, this->m_dev_blocks - 1, Self::kSchemeFile);
+      if (this->m_parts[n - 1].length == 0)
+        Refuse(hostif::Format("%s = 0 selects no block for the bad block tables",
+                              this->m_parts.LengthName(n - 1))
+                   .c_str());
+    }
     FlashProgAPI* api = this->m_api_p;
     SelectQmpData(api, this->m_parts, Walked(), this->m_dev_blocks);
     if (TableArea() && this->m_dev_blocks > 0) {

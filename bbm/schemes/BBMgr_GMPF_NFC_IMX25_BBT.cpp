@@ -4,6 +4,7 @@
 
 #include "bbm/ecc/flash_bbt_ecc.h"
 #include "bbm/kit/imx_table.h"
+#include "bbm/kit/partition_checks.h"
 #include "bbm/kit/qmp_marks.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -34,6 +35,9 @@ u32 BBMgr_GMPF_NFC_IMX25_BBT::Initialize() {
   checks.lengthText = "Partition length exceeds part size.";
   bbm::kit::ReadQmp(*this, m_parts, kPartitions, checks, kSchemeFile);
   m_num_partitions = bbm::kit::UsedEntries(m_parts);
+  // The table copies are image blocks D - 1 and D - 2, selected only from the area's End down.
+  if (m_num_partitions > 0 && m_dev_blocks > 0)
+    bbm::kit::RefuseEndBelow(*this, m_parts, m_num_partitions - 1, m_dev_blocks - 1, kSchemeFile);
   // The data of every entry below the table area, then the table area's top four blocks.
   const u32 data = m_num_partitions > 0 ? m_num_partitions - 1 : 0;
   bbm::kit::SelectQmpData(m_api_p, m_parts, data, m_dev_blocks);

@@ -1,9 +1,10 @@
 // BBMgr_GMPF_NFC_IMX25_BBT ("Generic MPF NFC IMX25 BBT"): up to sixteen "QMP Partition"
 // windows over a whole-device image, each below the last used one laid into its good blocks;
-// the last used entry is the table area. Its four top image blocks D - 1 .. D - 4 are placed
-// from the device's top down past the socket's bad blocks, and page 0 of image blocks D - 1
-// (main, "Bbt0") and D - 2 (mirror, "1tbB") becomes each active socket's flash bad-block table
-// in the i.MX25 controller's 528-byte sectors:
+// the last used entry is the table area, ending on the device's last block (553 otherwise). Its
+// four top image blocks D - 1 .. D - 4 are placed from the device's top down past the socket's
+// bad blocks, and page 0 of image blocks D - 1 (main, "Bbt0") and D - 2 (mirror, "1tbB")
+// becomes each active socket's flash bad-block table in the i.MX25 controller's 528-byte
+// sectors:
 //
 //   0 .. 511      two bits per block for blocks 0 .. 2047 (11 good, 00 bad)
 //   512 .. 518    signature, version 01, FF FF

@@ -261,6 +261,12 @@ TEST(GmpfNfcImx25Bbt, RefusedSettingsAndGeometries) {
       {{{0, 99, 101}, {100, 127, 4}}, "Partition length exceeds part size."},
       {{{0, 99, 10}, {99, 127, 4}}, "Partition overlap."},
       {{{0, 129, 10}}, "Partition End Address exceeds device size."},
+      // The table copies are image blocks D - 1 and D - 2, selected only from the table area's
+      // End down: an area ending lower would leave every socket without a table.
+      {{{0, 99, 90}, {100, 119, 16}, {120, 125, 4}},
+       "QMP Partition 3 End = 125 lies below block 127, where the bad block tables go"},
+      {{{0, 126, 4}},
+       "QMP Partition 1 End = 126 lies below block 127, where the bad block tables go"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -191,6 +191,22 @@ inline void ExpectRefused(u32 id, const bbmtest::Geometry& geo, const bbmtest::G
         Create(overlap, id, 0, {{0, 99, 10}, {99, 127, 2}});
       },
       553, "Partition overlap.");
+  // The copies are image blocks D - 1 and D - 2, selected only from the table area's End down,
+  // its Length blocks: an area ending lower, or of Length 0, would leave every socket without a
+  // table. As a plain last partition ("BBT Enabled" 1) the lower one passes.
+  const std::vector<Part> low = {{0, 99, 90}, {100, 123, 20}, {124, kD - 2, 2}};
+  SchemeHarness below(geo);
+  below.ExpectError(
+      [&] { Create(below, id, 0, low); }, 553,
+      "QMP Partition 3 End = 126 lies below block 127, where the bad block tables go");
+  SchemeHarness plain(geo);
+  Create(plain, id, 1, low);
+  SchemeHarness none(geo);
+  none.ExpectError(
+      [&] {
+        Create(none, id, 0, {{0, 99, 90}, {100, 123, 20}, {124, kD - 1, 0}});
+      },
+      553, "QMP Partition 3 Length = 0 selects no block for the bad block tables");
   SchemeHarness page(other);
   page.ExpectError([&] { Create(page, id); }, 553, "Page Size is not supported");
   // With the table left to the device, any page will do.
