@@ -95,6 +95,8 @@ std::vector<Row> Rows() {
        "No good block for the bad block table above the partitions on SKT 2. \n"},
       {"Marvell Multiple Partition style", 283, kSmall, 32, Keys(16, "MMP Partition")},
       {"Skip ECC BL", 261, kLarge, 32, Keys(16)},
+      {"Skip With 3ByteSAMECC", 295, kSmall, 32, Keys(16)},
+      {"Humax Multiple Partition style", 154, kSmall, 32, Keys(16)},
       {"Skip BCH8 iMX6",
        0x162,
        kSmall,
