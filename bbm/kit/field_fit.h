@@ -10,6 +10,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
+#include "hw/lm_phapi.h"
 
 namespace bbm::kit {
 
@@ -30,6 +31,10 @@ inline bool FailSocketLogged(FlashProgAPI* api, u32 socket, const std::string& t
   return SocketFailStops(api, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1);
 }
 
+// True while socket s is in the job (ActiveDUTMaskGet): a socket failed already is not failed
+// again.
+inline bool SocketInJob(u32 s) { return ((::ActiveDUTMaskGet() >> s) & 1u) != 0; }
+
 // FailSocketLogged with "Block %u of DUT%u does not fit the %u-bit block numbers of the bad
 // block table".
 inline bool FailUnfitBlock(FlashProgAPI* api, u32 socket, u32 block, u32 bits) {
@@ -49,13 +54,14 @@ inline bool FailUnfitCount(FlashProgAPI* api, u32 socket, u32 count, u32 bits) {
                      count, SktNumber(socket), bits));
 }
 
-// Socket `socket` of `m`: when a block of its list is above `max` (FieldMax(bits), or less
-// where the format gives the top value another meaning), FailUnfitBlock for the first one and
-// true in `failed`. Returns true when the host asks to stop.
+// Socket `socket` of `m`, while in the job: when a block of its list is above `max`
+// (FieldMax(bits), or less where the format gives the top value another meaning),
+// FailUnfitBlock for the first one and true in `failed`. Returns true when the host asks to
+// stop.
 inline bool FailUnfitList(const BadBlockMgr& m, u32 socket, u32 max, u32 bits, bool& failed) {
   failed = false;
   const auto* e = FirstBlockAbove(BadList::Of(m, socket), max);
-  if (!e) return false;
+  if (!e || !SocketInJob(socket)) return false;
   failed = true;
   return FailUnfitBlock(m.m_api_p, socket, e->blockNum, bits);
 }

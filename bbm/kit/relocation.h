@@ -141,7 +141,7 @@ class RelocationRules : public Base {
       bool unfit = false;
       if (FailUnfitList(*this, d, kMaxTableBlock, 16, unfit)) stop = true;
       const s64 area = s64{m_reserved_next} - m_reserved_blocks;
-      for (u32 k = 0; k < n && !unfit; ++k) {
+      for (u32 k = 0; k < n && !unfit && SocketInJob(d); ++k) {
         if (s64{list[k].blockNum} >= area || m_reloc_block_p[d][k] < kMaxTableBlock) continue;
         unfit = true;
         if (FailUnfitBlock(this->m_api_p, d, m_reloc_block_p[d][k], 16)) stop = true;
