@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bbm/kit/field_fit.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -16,15 +17,24 @@ void AllocTablePages(const BadBlockMgr& m, TablePages& pages) {
   }
 }
 
+bool ListTableFits(const ListTableFormat& f, const BadList& list) {
+  return ListCountFits(f, list.size()) && !FirstBlockAbove(list, FieldMax(16));
+}
+
 bool FailUncountedSockets(const BadBlockMgr& m, const ListTableFormat& f) {
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (ListCountFits(f, BadList::Of(m, s).size())) continue;
-    m.m_api_p->LogWrite(
-        hostif::Format("Too many bad blocks for the count of the bad block table on Skt%d",
-                       static_cast<int>(SktNumber(s)))
-            .c_str());
-    if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+    const BadList list = BadList::Of(m, s);
+    if (!ListCountFits(f, list.size())) {
+      m.m_api_p->LogWrite(
+          hostif::Format("Too many bad blocks for the count of the bad block table on Skt%d",
+                         static_cast<int>(SktNumber(s)))
+              .c_str());
+      if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+      continue;
+    }
+    bool unfit = false;
+    if (FailUnfitList(m, s, FieldMax(16), 16, unfit)) stop = true;
   }
   return stop;
 }
@@ -33,7 +43,7 @@ int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableForm
   const u32 bytes = TablePageBytes(m);
   const u32 table_bytes = m.m_page_size + m.m_spare_size;
   for (u32 s = 0; s < kMaxSockets; ++s) {
-    if (!ListCountFits(f, BadList::Of(m, s).size())) continue;
+    if (!ListTableFits(f, BadList::Of(m, s))) continue;
     if (!BuildListTablePage(pages[s].get(), bytes, table_bytes, f, BadList::Of(m, s)))
       return static_cast<int>(s);
   }

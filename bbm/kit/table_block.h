@@ -47,15 +47,20 @@ inline u32 TablePageBytes(const BadBlockMgr& m) {
 // Allocates every page that is still empty, filled with 0xFF.
 void AllocTablePages(const BadBlockMgr& m, TablePages& pages);
 
+// True when the table of `list` can be written as it is: its count + 1 fits the count field and
+// every block fits the 16-bit entries.
+bool ListTableFits(const ListTableFormat& f, const BadList& list);
+
 // Fails every socket whose count of listed blocks + 1 does not fit the format's count field: its
 // table would give a wrong count. Log "Too many bad blocks for the count of the bad block table
-// on Skt%d", then SocketFail(6, 1 << s, 0, 1). True when the host asked to stop.
+// on Skt%d", then SocketFail(6, 1 << s, 0, 1). A socket in the job listing a block past 65535
+// (the entries are 16 bits) fails likewise (FailUnfitList). True when the host asked to stop.
 bool FailUncountedSockets(const BadBlockMgr& m, const ListTableFormat& f);
 
 // Builds each socket's table page from its list; the table takes m_page_size + m_spare_size
-// bytes and the rest of a (16-bit bus) buffer is 0xFF. Sockets whose count does not fit the
-// count field (FailUncountedSockets) are passed over. Returns the first socket whose table does
-// not fit the page (nothing is written for it or after it), or -1.
+// bytes and the rest of a (16-bit bus) buffer is 0xFF. Sockets whose table does not fit its
+// fields (ListTableFits) are passed over. Returns the first socket whose table does not fit the
+// page (nothing is written for it or after it), or -1.
 int BuildTablePages(const BadBlockMgr& m, TablePages& pages, const ListTableFormat& f);
 
 // The error text for a table that does not fit its page on socket `socket`.

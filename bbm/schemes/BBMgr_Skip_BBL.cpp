@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/field_fit.h"
 
 BBMgr_Skip_BBL::BBMgr_Skip_BBL(BBM_CTOR_PARAMS) : SkipRules(BBM_CTOR_ARGS) {
   LM_Phapi::fc_printf("BBMgr_Skip_BBL: ctor\n");
@@ -21,6 +22,21 @@ u32 BBMgr_Skip_BBL::Initialize() {
     page.FillBytes(0xFF);
   }
   return 0;
+}
+
+bool BBMgr_Skip_BBL::BadBlocksReadNotify() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  bool stop = false;
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const u32 n = m_bb_count[s];
+    bool unfit = false;
+    if (n > bbm::kit::FieldMax(8)) {
+      if (bbm::kit::SocketInJob(s) && bbm::kit::FailUnfitCount(m_api_p, s, n, 8)) stop = true;
+    } else if (bbm::kit::FailUnfitList(*this, s, bbm::kit::FieldMax(16), 16, unfit)) {
+      stop = true;
+    }
+  }
+  return stop;
 }
 
 int BBMgr_Skip_BBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
@@ -46,7 +62,8 @@ int BBMgr_Skip_BBL::PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data,
       list.FillBytes(0xFF);
       u32 at = 0;
       // The list holds at most m_blk_bad_max + 1 entries; Initialize made room for that in the
-      // main area, and nothing is written past the page.
+      // main area, and nothing is written past the page. (A socket whose count or blocks do not
+      // fit failed at the scan and is not programmed.)
       for (const auto& e : bbm::kit::BadList::Of(*this, s)) {
         if (at + 2 > m_page_sz_bytes) break;
         store_be16(list.get() + at, static_cast<u16>(e.blockNum));

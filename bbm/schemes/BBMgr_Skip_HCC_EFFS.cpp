@@ -5,6 +5,7 @@
 
 #include "bbm/ecc/hcc_effs.h"
 #include "bbm/kit/bad_list.h"
+#include "bbm/kit/field_fit.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -55,6 +56,15 @@ bool BBMgr_Skip_HCC_EFFS::BuildTablePage(u32 s) {
                                      list.size(), bbm::kit::SktNumber(s), kMaxEntries)
                           .c_str());
     stop = bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+  }
+  // The list holds 16-bit block numbers: a socket listing a larger block fails, and its page
+  // stays erased rather than name another block.
+  if (bbm::kit::FirstBlockAbove(list, bbm::kit::FieldMax(16))) {
+    bool unfit = false;
+    if (list.size() <= kMaxEntries &&
+        bbm::kit::FailUnfitList(*this, s, bbm::kit::FieldMax(16), 16, unfit))
+      stop = true;
+    return stop;
   }
   std::memcpy(page, kHeadSignature, sizeof kHeadSignature);
   store_le16(page + kCountAt, static_cast<u16>(list.size()));

@@ -27,7 +27,8 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
   // The table page for block 0's last page (per socket), else the image page.
   int PageDataGet(u32 blk, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   // The base checks, then the four table pages (failed sockets included). A socket listing
-  // more blocks than the page holds fails.
+  // more blocks than the page holds fails; one listing a block past 65535 fails with its page
+  // left erased.
   bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_HCC_EFFS() override;
 

@@ -85,4 +85,41 @@ TEST(SkipBblScheme, ListMustFitTheMainArea) {
   }
 }
 
+// The count byte holds 8 bits and the list 16-bit numbers: a socket whose count or block does
+// not fit fails (once, also when the scan's own checks failed it already); the others keep
+// their pages.
+TEST(SkipBblScheme, CountsAndBlocksPastTheirFieldsFailTheSocket) {
+  bbmtest::SchemeHarness h({.dev_blocks = 131072,
+                            .img_blocks = 4,
+                            .pages_per_block = 2,
+                            .max_bad = 300,
+                            .main_words = 1024,
+                            .spare_words = 32});
+  h.Create(kId);
+  const auto run = [](u32 from, u32 n) {
+    std::vector<u32> v;
+    for (u32 b = from; b < from + n; ++b) v.push_back(b);
+    return v;
+  };
+  std::vector<u32> full = run(700, 254);
+  full.push_back(65534);
+  // Socket 0: over the allowance (failed by the scan's check); 1: 256 blocks; 2: block 70000;
+  // 3: 255 blocks up to 65534, which fit.
+  const bbmtest::SocketLists bad = {{run(700, 301), run(700, 256), {5, 70000}, full}};
+  ASSERT_FALSE(h.Scan(bad));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains(
+      "256 bad blocks of DUT3 do not fit the 8-bit count of the bad block table"));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 70000 of DUT2 does not fit the 16-bit block numbers of the bad block table"));
+  const auto dev = h.Program();
+  EXPECT_EQ(dev[3].at({0, 0})[41], 255);
+  const std::vector<u8>& list = dev[3].at({0, 1});
+  EXPECT_EQ(std::vector<u8>(list.begin() + 506, list.begin() + 512),
+            (std::vector<u8>{0x03, 0xB9, 0xFF, 0xFE, 0xFF, 0xFF}));
+}
+
 }  // namespace

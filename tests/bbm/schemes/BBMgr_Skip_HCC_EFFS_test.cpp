@@ -39,12 +39,12 @@ TEST(SkipHccEffsScheme, LayoutPerSocket) {
 }
 
 // Each socket's table page byte for byte, every other page the image page: no bad blocks (the
-// checksum and position code of that page are also given as numbers), blocks 5 and 300, a
-// block number past 16 bits, several.
+// checksum and position code of that page are also given as numbers), blocks 5 and 300, the
+// largest block number 16 bits hold, several.
 TEST(SkipHccEffsScheme, TablePagePerSocket) {
   SchemeHarness h(PageOf2112(70000, 3, 8));
   h.Create(kId);
-  const bbmtest::SocketLists bad = {{{}, {5, 300}, {65541}, {2, 3, 9, 40, 41, 69999}}};
+  const bbmtest::SocketLists bad = {{{}, {5, 300}, {65535}, {2, 3, 9, 40, 41, 65534}}};
   ASSERT_FALSE(h.Scan(bad));
   const auto map = h.Translation();
   const auto dev = h.Program();
@@ -62,8 +62,8 @@ TEST(SkipHccEffsScheme, TablePagePerSocket) {
   const std::vector<u8>& two = dev[1].at({0, 3});
   EXPECT_EQ(std::vector<u8>(two.begin() + 8, two.begin() + 14),
             (std::vector<u8>{0x02, 0x00, 0x05, 0x00, 0x2C, 0x01}));
-  EXPECT_EQ(dev[2].at({0, 3})[10], 0x05);  // 65541 as its low 16 bits
-  EXPECT_EQ(dev[2].at({0, 3})[11], 0x00);
+  EXPECT_EQ(dev[2].at({0, 3})[10], 0xFF);  // 65535, the largest number the list holds
+  EXPECT_EQ(dev[2].at({0, 3})[11], 0xFF);
 }
 
 // A socket the base checks fail still gets its table page built from its list; the host's
@@ -105,6 +105,31 @@ TEST(SkipHccEffsScheme, ListsLongerThanThePageFailTheSocket) {
     EXPECT_EQ(std::vector<u8>(p, p + x.m_tablePageSize), hcceffs::ExpectedTablePage(many, 2112));
     EXPECT_EQ(load_le16(p + 8), 1020u);
   }
+}
+
+// The list's block numbers are 16 bits: on a larger device a socket listing a block past 65535
+// fails with its page erased (it would name another block); one listing 65535 passes.
+TEST(SkipHccEffsScheme, BlocksPastSixteenBitsFailTheSocket) {
+  SchemeHarness h(PageOf2112(131072, 8, 8));
+  h.Create(kId);
+  const bbmtest::SocketLists bad = {{{5, 70000}, {5, 65535}, {65536}, {}}};
+  ASSERT_FALSE(h.Scan(bad));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1},
+                                                 {AlgorithmTypes::DEV_OP_MISC, 0x4, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 70000 of DUT4 does not fit the 16-bit block numbers of the bad block table"));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 65536 of DUT2 does not fit the 16-bit block numbers of the bad block table"));
+  auto& x = h.as<BBMgr_Skip_HCC_EFFS>();
+  const auto page = [&](u32 s) {
+    const u8* p = x.m_tablePage[s].get();
+    return std::vector<u8>(p, p + x.m_tablePageSize);
+  };
+  EXPECT_EQ(page(0), std::vector<u8>(2112, 0xFF));
+  EXPECT_EQ(page(1), hcceffs::ExpectedTablePage({5, 65535}, 2112));
+  EXPECT_EQ(page(2), std::vector<u8>(2112, 0xFF));
+  EXPECT_EQ(page(3), hcceffs::ExpectedTablePage({}, 2112));
 }
 
 TEST(SkipHccEffsScheme, PagesTooSmallForTheLayoutAreRefused) {

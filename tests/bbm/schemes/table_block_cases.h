@@ -128,6 +128,21 @@ inline void CountFieldWidth(const TableScheme& t) {
   }
 }
 
+// The entries are 16 bits: on a larger device a socket listing a block past 65535 fails and
+// gets no table; one listing 65535 keeps its table.
+inline void SixteenBitBlockNumbers(const TableScheme& t) {
+  SchemeHarness h({.dev_blocks = 131072, .img_blocks = 4, .max_bad = 4});
+  h.Create(t.id);
+  ASSERT_FALSE(h.Scan({{{5, 70000}, {5, 65535}, {}, {}}}));
+  EXPECT_EQ(h.host().socket_fails(),
+            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1}}));
+  EXPECT_TRUE(h.host().log_contains(
+      "Block 70000 of DUT4 does not fit the 16-bit block numbers of the bad block table"));
+  const auto dev = h.Program();
+  EXPECT_TRUE(dev[0].empty());
+  EXPECT_EQ(dev[1].at({0, 0}), ExpectedTable(t, {5, 65535}, 528, 528));
+}
+
 inline void FailedBaseChecksLeaveTheTablesAsTheyWere(const TableScheme& t) {
   SchemeHarness h({.dev_blocks = 64, .img_blocks = 8, .max_bad = 4});
   h.Create(t.id);
@@ -219,6 +234,7 @@ inline void CountsAndTranslation(const TableScheme& t, const std::vector<LayoutC
     tablecases::TableTooLargeForThePageIsRefused(Row);                                       \
   }                                                                                          \
   TEST(Suite, CountFieldWidth) { tablecases::CountFieldWidth(Row); }                         \
+  TEST(Suite, SixteenBitBlockNumbers) { tablecases::SixteenBitBlockNumbers(Row); }           \
   TEST(Suite, FailedBaseChecksLeaveTheTablesAsTheyWere) {                                    \
     tablecases::FailedBaseChecksLeaveTheTablesAsTheyWere(Row);                               \
   }                                                                                          \
