@@ -14,8 +14,8 @@
 //   word 1        n, the socket's listed bad blocks
 //   words 2 + 2k  bad block k, in list order
 //   words 3 + 2k  its replacement, 0xFFFF for a block inside the reserved area
-// A socket listing a block past 65535, or needing a replacement past 65534, fails and gets no
-// table (the words would name other blocks); an area wholly past 65534 is refused.
+// A socket listing a block, or needing a replacement, past 65535 fails and gets no table (the
+// words would name other blocks); an area wholly past 65535 is refused.
 // then 0xFF up to byte 4 + 4 x m_reserved_blocks; from there on (spare area included) the page
 // is the image's own, apart from the code bytes each scheme stores in its spare area. With the
 // "force FF" option the 23 pages before the table page (all earlier pages of a shorter block)
@@ -136,13 +136,14 @@ class RelocationRules : public Base {
       }
       const BadList list = BadList::Of(*this, d);
       for (u32 k = 0; k < n; ++k) m_reloc_block_p[d][k] = self.RelocationOf(list, k);
-      // The table's words hold block numbers up to 65535 and replacements up to 65534 (0xFFFF
-      // marks a block inside the area): a socket needing more fails alone and gets no table.
+      // The table's words hold block numbers and replacements up to 65535 (a replacement of
+      // 65535 reads as the 0xFFFF of a block inside the area, as the format has it): a socket
+      // needing more fails alone and gets no table.
       bool unfit = false;
       if (FailUnfitList(*this, d, kMaxTableBlock, 16, unfit)) stop = true;
       const s64 area = s64{m_reserved_next} - m_reserved_blocks;
       for (u32 k = 0; k < n && !unfit && SocketInJob(d); ++k) {
-        if (s64{list[k].blockNum} >= area || m_reloc_block_p[d][k] < kMaxTableBlock) continue;
+        if (s64{list[k].blockNum} >= area || m_reloc_block_p[d][k] <= kMaxTableBlock) continue;
         unfit = true;
         if (FailUnfitBlock(this->m_api_p, d, m_reloc_block_p[d][k], 16)) stop = true;
       }
@@ -251,18 +252,18 @@ class RelocationRules : public Base {
   }
   // The replacements come from [lo, hiExcl): an area past the device, or over the image blocks
   // programmed in place (whose data the replacements would overwrite), is error 553 "the value
-  // of '<name>' is over range!"; an area wholly above block 65534, whose blocks no table word
+  // of '<name>' is over range!"; an area wholly above block 65535, whose blocks no table word
   // can name as a replacement, is error 553 "'<name>' puts the replacement blocks past block
-  // 65534, which the table's 16-bit words cannot name".
+  // 65535, which the table's 16-bit words cannot name".
   void CheckReservedArea(s64 lo, u64 hiExcl, const char* name) {
     if (hiExcl > this->m_dev_blocks || lo < s64{this->NumBlocksProgGet()})
       this->Raise(553, __LINE__, Self::kSchemeFile,
                   hostif::Format("the value of '%s' is over range!", name).c_str());
-    if (m_reserved_blocks > 0 && lo >= s64{kMaxTableBlock})
+    if (m_reserved_blocks > 0 && lo > s64{kMaxTableBlock})
       this->Raise(553, __LINE__, Self::kSchemeFile,
                   hostif::Format("'%s' puts the replacement blocks past block %u, which the "
                                  "table's 16-bit words cannot name",
-                                 name, kMaxTableBlock - 1)
+                                 name, kMaxTableBlock)
                       .c_str());
   }
   // The top m_reserved_blocks blocks deselected (list 1), then each socket's replacement table
