@@ -360,6 +360,7 @@ class SchemeRun {
     if (h.PowerUp(pages, bad_)) return;
     Reach(kPoweredUp);
     Devices programmed = h.Program();
+    CheckNothingLost(h);
     Reach(kProgrammed);
     if (scan_.round_trip) {
       // A later power-up on the devices as programmed, with some bytes changed: the scans read
@@ -370,6 +371,58 @@ class SchemeRun {
     const u32 socket = ReadSocket();
     h.ReadBack(socket, programmed);
     Reach(kReadBack);
+  }
+
+  // NANDALG_FUZZ_LOSS=1 (or "log"): an image block the host selects whose image bytes are not
+  // all 0xFF must be programmed somewhere by every socket that did not fail: a socket that
+  // translates it to no block, or a block at or past NumBlocksProgGet (which the algorithm never
+  // programs), passes with its data lost. "log" prints each such run ("LOSS id=N ...") and lets
+  // it go on; otherwise it is a finding. Off by default: the blocks past NumBlocksProgGet are
+  // the area some layouts keep for bad blocks, where an image's data are not programmed.
+  void CheckNothingLost(SchemeHarness& h) {
+    const char* mode = std::getenv("NANDALG_FUZZ_LOSS");
+    if (!mode) return;
+    BadBlockMgr& m = h.scheme();
+    u32 failed = 0;
+    for (const auto& f : h.host().socket_fails()) failed |= f.mask;
+    const u32 passing = active_ & ~failed & 0xFu;
+    if (!passing) return;
+    std::set<u32> pre;
+    const u32 npre = m.GetNumBlocksPreProg();
+    for (u32 i = 0; static_cast<s32>(npre) > 0 && i < npre; ++i) {
+      u32 phys[4] = {};
+      pre.insert(m.GetPreProgBlock(i, phys));
+    }
+    const u64 block_bytes = u64{geo_.page_bytes()} * geo_.pages_per_block;
+    const std::vector<u8>& img = h.host().image();
+    const u64 size = image_.reported ? std::min<u64>(img.size(), image_.reported) : img.size();
+    const u32 n = m.NumBlocksProgGet();
+    for (u32 b = 0; b < geo_.img_blocks && u64{b} * block_bytes < size; ++b) {
+      const u64 start = u64{b} * block_bytes;
+      if (pre.count(b) || !h.host().BlockSelected(1, b)) continue;
+      const auto first = img.begin() + static_cast<std::ptrdiff_t>(start);
+      const auto last =
+          img.begin() + static_cast<std::ptrdiff_t>(std::min(size, start + block_bytes));
+      if (std::all_of(first, last, [](u8 v) { return v == 0xFF; })) continue;
+      u32 phys[4] = {b, b, b, b};
+      if (b < n) {
+        try {
+          m.BlockNumTranslate(b, phys);
+        } catch (const host::HostError&) {
+          continue;
+        }
+      }
+      for (u32 s = 0; s < 4; ++s) {
+        if (!((passing >> s) & 1u) || (b < n && phys[s] != 0xFFFFFFFFu)) continue;
+        const std::string what = "image block " + std::to_string(b) +
+                                 " holds data and is selected, but socket " + std::to_string(s) +
+                                 " passes programming it nowhere" +
+                                 (b >= n ? " (past the blocks programmed)" : "");
+        if (std::string(mode) != "log") throw Finding(what);
+        std::fprintf(stderr, "LOSS id=%u %s\n", id_, what.c_str());
+        return;
+      }
+    }
   }
 
   void Reach(Reached stage) {
