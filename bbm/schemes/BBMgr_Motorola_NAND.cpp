@@ -1,5 +1,6 @@
 #include "bbm/schemes/BBMgr_Motorola_NAND.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bbm/ecc/position_parity.h"
@@ -100,6 +101,10 @@ bool BBMgr_Motorola_NAND::BadBlocksReadNotify() {
       m_api_p->BlockSelect(0, b, 1);
       m_api_p->BlockSelect(1, b, 0);
     }
+    // An image shorter than the device keeps its own last m_blk_bad_max blocks (from tableEnd)
+    // below the tail: they get no block, so they come off the program list as the tail does.
+    for (u32 b = TableEnd(); b < std::min(m_img_blocks, reserveLimit + 1); ++b)
+      m_api_p->BlockSelect(1, b, 0);
     MapTableGenerate();
   }
   m_api_p->BlockSelectDone();

@@ -28,6 +28,13 @@ const Geometry kLarge{.dev_blocks = 64,
                       .max_bad = 8,
                       .main_words = 2048,
                       .spare_words = 64};
+// The same device with an image of 40 blocks: tableEnd 32, table image blocks 27..31.
+const Geometry kShort{.dev_blocks = 64,
+                      .img_blocks = 40,
+                      .pages_per_block = 2,
+                      .max_bad = 8,
+                      .main_words = 2048,
+                      .spare_words = 64};
 
 // Image blocks 0 .. user - 1 on themselves with `moved` replaced, then the five table blocks.
 std::vector<u32> Map(u32 user, std::vector<std::pair<u32, u32>> moved, std::vector<u32> tables,
@@ -52,12 +59,7 @@ TEST(MotorolaNandScheme, RemapsIntoTheReserveAndPlacesTheTablesFromTheTop) {
 
   // An image shorter than the device: the table blocks follow the user area, image blocks
   // from tableEnd on have no block.
-  SchemeHarness h2({.dev_blocks = 64,
-                    .img_blocks = 40,
-                    .pages_per_block = 2,
-                    .max_bad = 8,
-                    .main_words = 2048,
-                    .spare_words = 64});
+  SchemeHarness h2(kShort);
   h2.Create(kId);
   EXPECT_EQ(h2.scheme().NumBlocksProgGet(), 40u);
   h2.ExpectLayout(
@@ -78,6 +80,24 @@ TEST(MotorolaNandScheme, FlagsTheTableBlocksAndTheTail) {
   want.push_back("done");
   EXPECT_EQ(std::vector<std::string>(h.BlockSelectLog().begin() + before, h.BlockSelectLog().end()),
             want);
+
+  // An image shorter than the device (kShort): the image's own last 8 blocks (32..39), which get no
+  // block, are taken off the program list after the device's tail, so nothing selected goes
+  // unwritten.
+  SchemeHarness hs(kShort);
+  hs.Create(kId);
+  const std::size_t beforeShort = hs.BlockSelectLog().size();
+  ASSERT_FALSE(hs.Scan({}));
+  want.clear();
+  for (u32 b = 27; b < 32; ++b) want.push_back("1:" + std::to_string(b) + ":1");
+  for (u32 b = 56; b < 64; ++b)
+    want.insert(want.end(), {"0:" + std::to_string(b) + ":1", "1:" + std::to_string(b) + ":0"});
+  for (u32 b = 32; b < 40; ++b) want.push_back("1:" + std::to_string(b) + ":0");
+  want.push_back("done");
+  EXPECT_EQ(std::vector<std::string>(hs.BlockSelectLog().begin() + beforeShort,
+                                     hs.BlockSelectLog().end()),
+            want);
+  for (u32 b = 0; b < 40; ++b) EXPECT_EQ(hs.host().BlockSelected(1, b), b < 32) << b;
 
   // When the base checks stop the power-up: no flag and no table, the commit still made.
   SchemeHarness h2(kLarge);
