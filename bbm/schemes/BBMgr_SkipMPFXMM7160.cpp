@@ -1,11 +1,13 @@
 #include "bbm/schemes/BBMgr_SkipMPFXMM7160.h"
 
 #include "bbm/kit/list_checks.h"
+#include "bbm/kit/no_partition.h"
 
 BBM_SCHEME_DTOR(BBMgr_SkipMPFXMM7160)
 
 u32 BBMgr_SkipMPFXMM7160::Initialize() {
   QmpfLayout::Initialize();
+  bbm::kit::DeselectAllWithoutPartitions(m_api_p, m_parts, m_dev_blocks);
   RefusePageSize();
   return 0;
 }

@@ -19,7 +19,8 @@ class BBMgr_SkipMPFXMM7160 : public bbm::kit::QmpfLayout<BBMgr_SkipMPFXMM7160, B
   using QmpfLayout::QmpfLayout;
   BBM_SCHEME_MEMBERS;
 
-  // The partition layout's Initialize, then the page-size check.
+  // The partition layout's Initialize (with no partition used, every block is then deselected
+  // and committed once more), then the page-size check.
   u32 Initialize() override;
   // Lists every reported block but block 0 (a report before Initialize is ignored).
   int ReportBadBlock(u16 socketMask, u32 blk) override;

@@ -1,10 +1,13 @@
 #include "bbm/schemes/BBMgr_Skip_MPF_OMAP.h"
 
+#include "bbm/kit/no_partition.h"
+
 BBM_SCHEME_DTOR(BBMgr_Skip_MPF_OMAP)
 
 u32 BBMgr_Skip_MPF_OMAP::Initialize() {
   BadBlockMgr::Initialize();
   SetUpPartitions();
+  bbm::kit::DeselectAllWithoutPartitions(m_api_p, m_parts, m_dev_blocks);
   u32 codes = 0;
   switch (m_mainarea_sz_bytes) {
     case 512:

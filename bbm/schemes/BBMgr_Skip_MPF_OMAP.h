@@ -17,8 +17,9 @@ class BBMgr_Skip_MPF_OMAP
   BBM_SCHEME_MEMBERS;
 
   // Reads the 48 partition parameters, deselects what lies outside the partitions' data (one
-  // BlockSelectDone per partition index, from 15 down to 0), obtains the maps and builds the
-  // mark list. Pages of another data size have no list length: error 553.
+  // BlockSelectDone per partition index, from 15 down to 0; with no partition used, every block
+  // and one more BlockSelectDone), obtains the maps and builds the mark list. Pages of another
+  // data size have no list length: error 553.
   u32 Initialize() override;
   bool HasSpecialBBmark() override { return true; }
   ~BBMgr_Skip_MPF_OMAP() override;

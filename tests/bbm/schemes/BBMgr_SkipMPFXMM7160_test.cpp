@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "no_partition_cases.h"
 #include "partition_cases.h"
 #include "skip_partition_runs.h"
 
@@ -26,6 +27,10 @@ TEST(SkipMpfXmm7160, LaysDevicesOutAsTheQualcommPartitionScheme) {
   EXPECT_EQ(got.map, want.map);
   EXPECT_EQ(got.dev, want.dev);
   EXPECT_FALSE(got.marks.has_value());
+}
+
+TEST(SkipMpfXmm7160, NoBlockStaysSelectedWhenNoPartitionHoldsData) {
+  nopart::ExpectNoBlockSelectedWithoutData(kId);
 }
 
 TEST(SkipMpfXmm7160, BlockZeroIsNeverBad) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "no_partition_cases.h"
 #include "sixteen_cases.h"
 
 namespace {
@@ -21,6 +22,10 @@ TEST(SkipMpfOmapScheme, SelectionOfTheGapsFromTheTopDown) {
 TEST(SkipMpfOmapScheme, EachWindowSkipsItsBadBlocksAndAShortOneFailsItsSocket) {
   sixteen::ExpectTwoPartitionMaps(kOmap, "Not enough blocks in partition %d on SKT %d \n");
   sixteen::ExpectBadBlocksOutsideTheWindowsChangeNothing(kOmap);
+}
+
+TEST(SkipMpfOmapScheme, NoBlockStaysSelectedWhenNoPartitionHoldsData) {
+  nopart::ExpectNoBlockSelectedWithoutData(kOmap);
 }
 
 TEST(SkipMpfOmapScheme, PartitionErrors) {
