@@ -273,6 +273,12 @@ void WctLayout::Initialize() {
     Select(start + m_dwPartitionSize[i], next, 0);
     if (v306_) m_.m_api_p->BlockSelectDone();
   }
+  // FMD5 places, from the file-system start on, only the disks' regions and the code partitions
+  // that lie there; every other block there gets no block (PastFileSystem), so it comes off the
+  // program list, as FMD4 takes off every block after its pattern blocks.
+  if (Fmd5() && m_HasFS)
+    for (u32 b = m_FS_Start_L; b < m_.m_dev_blocks; ++b)
+      if (PastFileSystem(b) && !InCodePartition(b)) m_.m_api_p->BlockSelect(1, b, 0);
   m_.m_api_p->BlockSelectDone();
   if (FeatureMode() == 1) {
     for (auto& ex : m_ExHeaderData) ex.fill(0);
@@ -393,6 +399,14 @@ bool WctLayout::PastFileSystem(u32 logical) const {
   return std::none_of(m_disks.begin(), m_disks.end(), [logical](const Disk& d) {
     return logical >= d.start && logical - d.start < d.blocks;
   });
+}
+
+bool WctLayout::InCodePartition(u32 logical) const {
+  for (u32 i = 0; i < m_num_code_partitions; ++i)
+    if (logical >= m_dwPartitionStartBlock[i] &&
+        logical - m_dwPartitionStartBlock[i] < m_dwPartitionSize[i])
+      return true;
+  return false;
 }
 
 bool WctLayout::BadBlocksReadNotify() {

@@ -146,6 +146,7 @@ class WctLayout {
   // Whether image block `logical` is programmed on socket s: selected, and given a block.
   bool Programmed(u32 s, u32 logical) const;
   bool PastFileSystem(u32 logical) const;
+  bool InCodePartition(u32 logical) const;
   // Pages.
   void BootPage(u32 s, u8* buf) const;
   bool ExHeaderPage(u32 s, u32 page, u8* buf) const;

@@ -504,6 +504,57 @@ TEST(MtkWctScheme, UnplacedBlocksGoToTheLastBlockOnce) {
   }
 }
 
+// FMD5 places, from the file-system start on, only the disks' regions and the code partitions
+// that lie there: every other block there has no block, so it is off the program list, and a
+// block that stays selected has a block on every socket.
+TEST(MtkWctScheme, Fmd5SelectsNothingPastTheFileSystem) {
+  struct Range {
+    u32 lo, hi;  // [lo, hi)
+  };
+  const struct {
+    const char* what;
+    std::vector<Part> parts;  // empty: the FMD5 layout of wctcases::Fmd5
+    std::vector<Range> selected;
+  } cases[] = {
+      // Code blocks 2-15; regions A (20-31), B (32-40), C (41-59) without their header blocks;
+      // blocks 60 on past the file system.
+      {"three regions", {}, {{2, 16}, {21, 32}, {34, 41}, {42, 60}}},
+      // Two empty file-system partitions: everything from the first one's start on is past it.
+      {"empty file systems", {{2, 2, 0, 0}, {4, 3, 0, 0}, {7, 0, 4, 0}, {30, 0, 4, 0}}, {{2, 7}}},
+      // The file system (empty) starts at block 2, below code partition 1 (blocks 3-4), which
+      // keeps both its blocks.
+      {"a code partition past the file-system start",
+       {{1, 1, 0, 0}, {3, 2, 0, 0}, {2, 0, 4, 0}},
+       {{1, 2}, {3, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(wctcases::kSmall5);
+    if (c.parts.empty()) {
+      wctcases::Fmd5(h);
+    } else {
+      for (const auto& [name, v] : wctcases::Fmd5Values(h.geometry(), c.parts, 500))
+        h.host().set_param(name, v);
+      std::vector<u8> img = h.image();
+      wctcases::Fmd5Image(img, h.geometry());
+      h.SetImage(img);
+    }
+    h.Create(kId);
+    const SocketLists bad = {{{}, {3}, {61}, {127}}};
+    ASSERT_FALSE(h.Scan(bad));
+    EXPECT_TRUE(h.host().socket_fails().empty());
+    const u32 n = h.scheme().NumBlocksProgGet();
+    const SocketLists map = h.Translation(n);
+    for (u32 b = 0; b < n; ++b) {
+      const bool want = std::any_of(c.selected.begin(), c.selected.end(),
+                                    [b](const Range& r) { return b >= r.lo && b < r.hi; });
+      EXPECT_EQ(h.host().BlockSelected(1, b), want) << b;
+      for (u32 s = 0; s < 4 && want; ++s) EXPECT_NE(map[s][b], kNone) << b << " socket " << s;
+    }
+    h.Program();
+  }
+}
+
 TEST(MtkWctScheme, ImageAndParameterChecks) {
   const struct {
     std::function<void(SchemeHarness&)> change;
