@@ -93,6 +93,38 @@ TEST(HumaxUbiScheme, HeaderPageInBlankImageBlocksAndBlankBlocks) {
   }
 }
 
+TEST(HumaxUbiScheme, BlankBlocksTakeNoImageData) {
+  // The appended blank blocks (logical 16-25) lie past the partitions' data: whatever their
+  // image pages hold, a block gets the header page at page 0 when that image page is blank and
+  // nothing else, on every socket. So the last blank block that socket 1 gives up for its bad
+  // block 3 holds nothing that the other sockets program either.
+  struct Case {
+    const char* what;
+    bool page0Blank;
+  };
+  for (const Case& c : {Case{"page 0 holds data", false}, Case{"only page 0 blank", true}}) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    std::vector<u8> img = ubicases::Image(h, kParts);
+    if (c.page0Blank)
+      for (u32 b = 16; b < 26; ++b) ubicases::Blank(img, kGeo, b, 0);
+    h.SetImage(img);
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan({{{}, {3}, {}, {}}}));
+    const bbmtest::SocketLists map = h.Translation();
+    EXPECT_EQ(map[1][25], kNone);
+    EXPECT_TRUE(h.host().socket_fails().empty());
+    const bbmtest::Devices dev = h.Program();
+    for (u32 s = 0; s < 2; ++s)
+      for (u32 l = 16; l < 26; ++l) {
+        if (map[s][l] == kNone) continue;
+        SCOPED_TRACE(testing::Message() << "socket " << s << " block " << l);
+        EXPECT_EQ(dev[s].count({map[s][l], 0}), c.page0Blank ? 1u : 0u);
+        for (u32 p = 1; p < kGeo.pages_per_block; ++p) EXPECT_FALSE(dev[s].count({map[s][l], p}));
+      }
+  }
+}
+
 TEST(HumaxUbiScheme, ShortRangesFailTheirSocket) {
   Geometry g = kGeo;
   g.max_bad = 16;
