@@ -11,4 +11,9 @@ namespace bbm::kit {
 // of bytes inside the image file.
 bool ReadImage(const BadBlockMgr& m, u64 offset, u8* dst, u32 length);
 
+// True when image block `block` holds a byte other than 0xFF, read page by page (the area past
+// the image file reads as 0xFF): a layout that gives such a block no device block would lose
+// those data. Error 553 (`file`) when the host delivers less than the image file holds.
+bool ImageBlockHoldsData(const BadBlockMgr& m, u32 block, const char* file);
+
 }  // namespace bbm::kit

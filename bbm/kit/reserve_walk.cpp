@@ -136,16 +136,4 @@ void ServeTableBlock(u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data, const 
   for (u32 s = 0; s < kMaxSockets; ++s) data[s] = page == 0 ? tables[s].get() : blank;
 }
 
-bool ImageBlockBlank(const BadBlockMgr& m, u32 block) {
-  const u64 pageBytes = m.m_page_sz_bytes;
-  std::vector<u8> page(pageBytes);
-  for (u32 p = 0; p < m.m_pages_per_block; ++p) {
-    const u64 at = (u64{block} * m.m_pages_per_block + p) * pageBytes;
-    if (!ReadImage(m, at, page.data(), static_cast<u32>(pageBytes)) ||
-        !std::all_of(page.begin(), page.end(), [](u8 v) { return v == 0xFF; }))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace bbm::kit

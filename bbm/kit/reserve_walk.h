@@ -93,10 +93,6 @@ void AllocReserveBuffers(const BadBlockMgr& m, PerSocket<BlockMap>& maps, PageBu
 void ServeTableBlock(u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data, const PageBuffers& tables,
                      u8* blank);
 
-// Whether every byte of image block `block` (m_pages_per_block pages of m_page_sz_bytes) is
-// 0xFF: a block that programs nothing. False when the host does not deliver the block.
-bool ImageBlockBlank(const BadBlockMgr& m, u32 block);
-
 // The 32-bit value with its four bytes in reverse order.
 inline u32 SwapEndian32(u32 v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);

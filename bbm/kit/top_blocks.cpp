@@ -1,13 +1,9 @@
 #include "bbm/kit/top_blocks.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/image_read.h"
-#include "bbm/kit/raise.h"
-#include "hostif/format.h"
 
 namespace bbm::kit {
 
@@ -37,20 +33,8 @@ PerSocket<s64> MapUpThenTop(const BadBlockMgr& m, PerSocket<BlockMap>& maps, u32
 }
 
 u32 FirstImageBlockWithData(const BadBlockMgr& m, u32 first, u32 end, const char* file) {
-  const char* env = m.m_api_p->EnvStringGet(18);
-  const u64 file_bytes = env ? std::strtoull(env, nullptr, 10) : 0;
-  std::vector<u8> page(m.m_page_sz_bytes);
-  for (u32 b = first; b < end; ++b) {
-    for (u32 p = 0; p < m.m_pages_per_block; ++p) {
-      const u64 offset = (u64{b} * m.m_pages_per_block + p) * m.m_page_sz_bytes;
-      // Past the image file the host hands out its padding.
-      if (file_bytes && offset >= file_bytes) return end;
-      if (!ReadImage(m, offset, page.data(), m.m_page_sz_bytes))
-        RaiseFor(m, 553, __LINE__, file,
-                 hostif::Format("Image block %u could not be read from the image", b).c_str());
-      if (std::any_of(page.begin(), page.end(), [](u8 v) { return v != 0xFF; })) return b;
-    }
-  }
+  for (u32 b = first; b < end; ++b)
+    if (ImageBlockHoldsData(m, b, file)) return b;
   return end;
 }
 

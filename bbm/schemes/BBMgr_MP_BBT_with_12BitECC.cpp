@@ -128,8 +128,6 @@ void BBMgr_MP_BBT_with_12BitECC::LeaveOutUnplacedBlocks() {
   const Partition& boot = m_part_p[kBootRecord];
   const Partition& managed = m_part_p[kManagedRecord];
   const u32 programmed = NumBlocksProgGet();
-  const u64 block_bytes = u64{m_page_sz_bytes} * m_pages_per_block;
-  std::vector<u8> block(static_cast<size_t>(block_bytes));
   bool deselected = false;
   for (u32 b = 0; b < programmed; ++b) {
     // MapBlock places the boot walk's logical blocks 0 .. End - 1 and the managed partition's
@@ -141,16 +139,12 @@ void BBMgr_MP_BBT_with_12BitECC::LeaveOutUnplacedBlocks() {
             hostif::Format("MP BBT Partition 3 End %u leaves table block %u without a block",
                            boot.end, b)
                 .c_str());
-    if (b < m_img_blocks) {
-      if (!bbm::kit::ReadImage(*this, block_bytes * b, block.data(), static_cast<u32>(block_bytes)))
-        Raise(553, __LINE__, kSchemeFile, "ImageBufGet failed");
-      if (std::any_of(block.begin(), block.end(), [](u8 v) { return v != 0xFF; }))
-        Raise(553, __LINE__, kSchemeFile,
-              hostif::Format("Image block %u holds data outside MP BBT Partition 3 (End %u) and "
-                             "MP BBT Partition 4 (Start %u, End %u)",
-                             b, boot.end, managed.start, managed.end)
-                  .c_str());
-    }
+    if (b < m_img_blocks && bbm::kit::ImageBlockHoldsData(*this, b, kSchemeFile))
+      Raise(553, __LINE__, kSchemeFile,
+            hostif::Format("Image block %u holds data outside MP BBT Partition 3 (End %u) and "
+                           "MP BBT Partition 4 (Start %u, End %u)",
+                           b, boot.end, managed.start, managed.end)
+                .c_str());
     // Erased in the image: nothing is lost when it is not programmed.
     m_api_p->BlockSelect(1, b, 0);
     deselected = true;

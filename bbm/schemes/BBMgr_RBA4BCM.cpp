@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bbm/ecc/bch_general.h"
+#include "bbm/kit/image_read.h"
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -135,7 +136,7 @@ bool BBMgrRBA4BCM::MapBlocks() {
     // would be lost: the socket fails. A blank one loses nothing.
     const auto holdsData = [&](u32 moved, u32 home) {
       return moved != home && m_api_p->BlockSelected(1, moved) &&
-             !bbm::kit::ImageBlockBlank(*this, moved);
+             bbm::kit::ImageBlockHoldsData(*this, moved, kSchemeFile);
     };
     if (holdsData(first, m_dwBBTBlk) || holdsData(dup, m_dwBBTDupBlk))
       fail(hostif::Format("The bad block table blocks of DUT%d meet its data blocks \n", dut));

@@ -142,6 +142,7 @@ TEST(RbaBcmScheme, AMovedCopyOnImageDataFailsItsSocket) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SchemeHarness h(kDevice);
+    h.image();  // the host holds the image before the power-up reads it
     if (c.blank) BlankImageBlock(h, c.taken);
     h.Create(kBcm);
     if (c.deselected) {
@@ -171,6 +172,7 @@ TEST(RbaBcmScheme, AMovedCopyOnImageDataFailsItsSocket) {
   }
   // The host's stop answer ends the power-up.
   SchemeHarness h(kDevice);
+  h.image();
   h.Create(kBcm);
   h.host().socket_fail_policy = [](const host::SocketFailRecord&) { return false; };
   EXPECT_TRUE(h.Scan({{{}, {1952}, {}, {}}}));
