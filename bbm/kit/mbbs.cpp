@@ -70,6 +70,20 @@ void ReadMbbsLayout(BadBlockMgr& m, MbbsLayout& l, const char* file, u32 ranges)
                hostif::Format("%s = %u is odd: the partition's blocks are used in pairs",
                               l.sizeNames[n], l.size[n])
                    .c_str());
+  // A pair partition whose data reach the device's last block as the first of a pair: its
+  // partner lies past the device, so the pair never maps and its data go nowhere.
+  const u32 dev = m.m_dev_blocks;
+  for (u32 n = l.last[0] + 1; dev > 0 && n <= l.last[1]; ++n) {
+    const Window& w = p[n];
+    if (!w.used() || w.start > dev - 1 || (dev - 1 - w.start) % 2 != 0 ||
+        u64{w.start} + w.length < dev)
+      continue;
+    RaiseFor(m, 553, __LINE__, file,
+             hostif::Format("%s = %u puts data on block %u, whose pair passes the device's %u "
+                            "blocks",
+                            p.LengthName(n), w.length, dev - 1, dev)
+                 .c_str());
+  }
 }
 
 namespace {

@@ -20,7 +20,9 @@
 //
 // Layouts the rules cannot serve are refused at ReadMbbsLayout with error 553: partition 0 or
 // 1 not defined (the ranges and the blocks before the first partition have no rule then), a
-// rule range value above 15, an odd-sized rule-1 partition (its last pair would pass its End).
+// rule range value above 15, an odd-sized rule-1 partition (its last pair would pass its End),
+// a rule-1 partition whose data reach the device's last block as the first block of a pair
+// (its partner would lie past the device).
 #pragma once
 
 #include <vector>

@@ -181,6 +181,12 @@ TEST(MbbsMpfScheme, RefusedLayouts) {
        {{0, 0, 10, 10}, {1, 10, 7, 7}},
        {},
        "ALG_MBBS: Partition 1 Size = 7 is odd: the partition's blocks are used in pairs"},
+      // Pairs from 119: the data reach block 127, whose pair partner would be block 128.
+      {"pair partition whose data reach a last pair past the device",
+       {{0, 0, 10, 10}, {1, 119, 10, 10}},
+       {},
+       "ALG_MBBS: Partition 1 Length = 10 puts data on block 127, whose pair passes the "
+       "device's 128 blocks"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,6 +207,22 @@ TEST(MbbsMpfScheme, RefusedLayouts) {
     for (u32 b : {4u, 5u, 6u, 20u, 21u, 22u, 23u}) want[b] = b;
     EXPECT_EQ(h.Translation()[0], want);  // pair 2-3 left out for bad block 3
     EXPECT_EQ(partcases::Selected(h, 128), (std::vector<u32>{2, 3, 4, 5, 6, 20, 21}));
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  }
+  {
+    // The same window with its data short of block 127: the last pair holds no data and is
+    // left out; the data pairs go to themselves.
+    SCOPED_TRACE("pair partition past the device, data short of the last block");
+    SchemeHarness h(kGeo);
+    SetParts(h, {{0, 0, 10, 10}, {1, 119, 6, 10}});
+    h.Create(kMbbs);
+    EXPECT_FALSE(h.Scan({}));
+    EXPECT_EQ(partcases::Selected(h, 128),
+              (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 119, 120, 121, 122, 123, 124}));
+    std::vector<u32> want(128, kNo);
+    for (u32 b = 0; b < 10; ++b) want[b] = b;
+    for (u32 b = 119; b < 127; ++b) want[b] = b;
+    EXPECT_EQ(h.Translation()[0], want);
     EXPECT_TRUE(h.host().socket_fails().empty());
   }
   {
