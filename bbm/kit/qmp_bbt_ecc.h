@@ -6,10 +6,11 @@
 // End, image block D - 2 (mirror, "1tbB") to the next good block below it inside the area, and
 // page 0 of each becomes every active socket's two-bit table page (bbm/kit/flash_bbt.h) in the
 // format's layout: the signature at format.layout.header, version 01, and the sector code of
-// each 512-byte unit n at format.codeAt + 3 n (none for a format with codeAt kNoCode). With "BBT
-// Enabled" 1 the last entry is a partition like the others and the table blocks carry the
-// image. The scheme never takes bad blocks from a table already on the device: its table scan
-// reads one page and hands over nothing.
+// each 512-byte unit n at format.codeAt + 3 n (none for a format with codeAt kNoCode). The
+// area's other selected blocks keep their place; one whose place is bad or holds a copy fails
+// its socket, as its data would go nowhere. With "BBT Enabled" 1 the last entry is a partition like
+// the others and the table blocks carry the image. The scheme never takes bad blocks from a table
+// already on the device: its table scan reads one page and hands over nothing.
 //
 //   class BBMgr_X : public bbm::kit::QmpBbtEcc<BBMgr_X, BBMgr_Qualcomm> {
 //    public:
@@ -23,6 +24,7 @@
 
 #include "bbm/kit/banner.h"
 #include "bbm/kit/flash_bbt.h"
+#include "bbm/kit/map_lookup.h"
 #include "bbm/kit/partition_checks.h"
 #include "bbm/kit/qmp_core.h"
 #include "bbm/kit/socket_fail.h"
@@ -179,8 +181,8 @@ class QmpBbtEcc : public QmpCore<Self, FlashBbtScan<Self, Base>> {
   // Socket s's table area: its shortage test, then image block D - 1 on the highest good block
   // at or below End and, when the area's selection holds the mirror too, image block D - 2 on
   // the next good block below that one inside the area (neither copy on the other's or a bad
-  // block). An area whose End is not above its Start, or without a good block for a copy,
-  // fails the socket.
+  // block). An area whose End is not above its Start, without a good block for a copy, or
+  // whose other selected blocks lose their place to a bad block or a copy, fails the socket.
   bool MapTableArea(u32 s, BlockMap& map) {
     const u32 i = this->m_num_partitions - 1;
     const Window& w = this->m_parts[i];
@@ -209,6 +211,18 @@ class QmpBbtEcc : public QmpCore<Self, FlashBbtScan<Self, Base>> {
       }
     }
     UnplaceTableAreaClashes(map, list, w.start, w.end, {d - 1, d - 2});
+    // The area's other selected blocks carry image data in their own place: one whose place is
+    // bad or holds a copy has no block, and its socket fails.
+    for (u64 l = w.start; l <= std::min<u64>(w.end, d - 1); ++l) {
+      const u32 b = static_cast<u32>(l);
+      if (b + 2 >= d || map[b] != kNoBlock || !this->m_api_p->BlockSelected(1, b)) continue;
+      Log(
+          hostif::Format("Image block %d of DUT%d has no block: its place in the table area is "
+                         "bad or holds a table",
+                         static_cast<int>(b), static_cast<int>(SktNumber(s))));
+      if (SocketFailStops(this->m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
+      break;
+    }
     return stop;
   }
 

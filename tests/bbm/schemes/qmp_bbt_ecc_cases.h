@@ -84,6 +84,28 @@ inline void ExpectFamilyLayout(u32 id, const bbmtest::Geometry& geo) {
     EXPECT_EQ(h.BlockSelectLog()[kD + 90], "1:127:1");
     EXPECT_EQ(h.BlockSelectLog()[kD + 91], "done");
   }
+  // A table area of three selected blocks: block 125 carries image data in its own place. Where
+  // a bad block or a table copy takes that place, its data would go nowhere: that socket fails,
+  // the others pass.
+  {
+    const struct {
+      std::vector<u32> bad;
+      bool fails;
+    } kData[] = {{{}, false}, {{124}, false}, {{125}, true}, {{126}, true}, {{127}, true}};
+    for (const auto& c : kData) {
+      SCOPED_TRACE("three selected: " + testing::PrintToString(c.bad));
+      SchemeHarness h(geo);
+      Create(h, id, 0, {{0, 99, 90}, {100, 123, 20}, {124, 127, 3}});
+      ASSERT_FALSE(h.Scan({{{}, c.bad, {}, {}}}));
+      std::vector<host::SocketFailRecord> want;
+      if (c.fails) want.push_back({AlgorithmTypes::DEV_OP_MISC, 1u << 1, 0, 1});
+      EXPECT_EQ(h.host().socket_fails(), want);
+      EXPECT_EQ(h.host().log_contains("Image block 125 of DUT3 has no block: its place in the "
+                                      "table area is bad or holds a table"),
+                c.fails);
+      EXPECT_EQ(h.Translation()[1][125], c.fails ? kNone : 125u);
+    }
+  }
   // An area whose End is not above its Start fails every socket, whatever its bad blocks.
   {
     SchemeHarness h(geo);
