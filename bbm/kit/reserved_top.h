@@ -22,4 +22,12 @@ inline void RefuseDataReaching(const BadBlockMgr& m, const PartitionSet& set, u3
                .c_str());
 }
 
+// RefuseDataReaching for every used partition of `set` whose Length lies within its window (a
+// Length above its window is the scheme's own shortage, which fails every socket).
+inline void RefuseAnyDataReaching(const BadBlockMgr& m, const PartitionSet& set, u32 first,
+                                  const char* what, const char* file) {
+  for (u32 i = 0; i < set.count(); ++i)
+    if (set[i].length <= set[i].size()) RefuseDataReaching(m, set, i, first, what, file);
+}
+
 }  // namespace bbm::kit

@@ -7,7 +7,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/qmp_marks.h"
-#include "bbm/kit/reserved_blocks.h"
+#include "bbm/kit/reserved_top.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -41,9 +41,8 @@ u32 BBMgr_L5000_MPF_BBT::Initialize() {
                          m_dev_blocks, kTableBlocks)
               .c_str());
   // The last block is the table area on every socket: partition data there would be replaced.
-  bbm::kit::RefuseDataOnTopBlocks(
-      *this, m_parts, m_dev_blocks - 1,
-      hostif::Format("the bad block table block %u", m_dev_blocks - 1).c_str(), kSchemeFile);
+  bbm::kit::RefuseAnyDataReaching(*this, m_parts, m_dev_blocks - 1, "the bad block tables",
+                                  kSchemeFile);
   if (m_sig_page.empty()) {
     LM_Phapi::fc_printf("Write the signature in the 1st page of the last block.\n");
     m_sig_page.assign(m_page_sz_bytes, 0xFF);

@@ -8,7 +8,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/imx_table.h"
 #include "bbm/kit/map_lookup.h"
-#include "bbm/kit/reserved_blocks.h"
+#include "bbm/kit/reserved_top.h"
 #include "bbm/kit/skip.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
@@ -58,10 +58,7 @@ u32 BBMgr_SONY_MPF_BBT2::Initialize() {
   // no partition data may reach them.
   ReadPartitions();
   const u32 tables = m_dev_blocks >= 2 ? m_dev_blocks - 2 : 0;
-  bbm::kit::RefuseDataOnTopBlocks(
-      *this, m_parts, tables,
-      hostif::Format("the bad block table blocks %u and %u", tables, tables + 1).c_str(),
-      kSchemeFile);
+  bbm::kit::RefuseAnyDataReaching(*this, m_parts, tables, "the bad block tables", kSchemeFile);
   DeselectPartitionGaps();
   m_bbt_mirror_blk = m_dev_blocks - 2;
   m_bbt_main_blk = m_dev_blocks - 1;

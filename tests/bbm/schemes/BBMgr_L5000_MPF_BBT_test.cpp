@@ -240,18 +240,18 @@ TEST(L5000Scheme, SelectionKeysMarksAndGeometry) {
         qmpcases::KeyCase{"data on the table block",
                           {{0, 63, 64}},
                           nullptr,
-                          "SMP Partition 1 Length = 64: the data from block 0 reach the bad block "
-                          "table block 63"},
+                          "SMP Partition 1 Length = 64 with SMP Partition 1 Start = 0 reaches "
+                          "block 63, which the bad block tables take"},
         qmpcases::KeyCase{"data on the table block from the device end",
                           {{2, 64, 62}},
                           nullptr,
-                          "SMP Partition 1 Length = 62: the data from block 2 reach the bad block "
-                          "table block 63"},
+                          "SMP Partition 1 Length = 62 with SMP Partition 1 Start = 2 reaches "
+                          "block 63, which the bad block tables take"},
         qmpcases::KeyCase{"data on the table block from a backwards window",
                           {{0, 29, 10}, {58, 56, 6}},
                           nullptr,
-                          "SMP Partition 2 Length = 6: the data from block 58 reach the bad block "
-                          "table block 63"}})
+                          "SMP Partition 2 Length = 6 with SMP Partition 2 Start = 58 reaches "
+                          "block 63, which the bad block tables take"}})
     qmpcases::ExpectKeyCase(c, kId, kLarge, 16, kPrefix);
   qmpcases::ExpectMarkLists(kId,
                             {{"x8 offset 9", 2048, 64, 8, 1, 9, 0, {{0, 3}, {9, 3}}},

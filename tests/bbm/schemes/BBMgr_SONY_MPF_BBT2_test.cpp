@@ -187,13 +187,13 @@ TEST(SonyMpfBbt2, Errors) {
       {"data on the mirror's block",
        kGeo,
        {{0, 1023, 1023}},
-       "QMP Partition 1 Length = 1023: the data from block 0 reach the bad block table blocks "
-       "1022 and 1023"},
+       "QMP Partition 1 Length = 1023 with QMP Partition 1 Start = 0 reaches block 1022, which "
+       "the bad block tables take"},
       {"the last partition's data on the main table's block",
        kGeo,
        {{0, 99, 50}, {100, 1023, 924}},
-       "QMP Partition 2 Length = 924: the data from block 100 reach the bad block table blocks "
-       "1022 and 1023"},
+       "QMP Partition 2 Length = 924 with QMP Partition 2 Start = 100 reaches block 1022, "
+       "which the bad block tables take"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
