@@ -7,6 +7,7 @@
 #include "bbm/kit/map_lookup.h"
 #include "bbm/kit/partition_checks.h"
 #include "bbm/kit/raise.h"
+#include "bbm/kit/reserved_top.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -51,11 +52,14 @@ void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char
   // Each image block of a partition's data needs a block of its own on every socket: a window
   // running below its Start, a Length its window cannot hold or windows sharing a block would
   // leave some image block selected with no block to go to while its socket passes. The used
-  // windows may come in any order and with unused entries between them.
+  // windows may come in any order and with unused entries between them. The forms that write
+  // tables put them on image blocks D - 2 and D - 1 of every socket: data reaching those blocks
+  // would be replaced there.
   for (u32 i = 0; i < kParts; ++i) {
     RefuseInverted(m, m_parts, i, file);
     RefuseOverLength(m, m_parts, i, 0, file);
     RefuseOverlap(m, m_parts, i, file);
+    if (form.writesTables()) RefuseDataReaching(m, m_parts, i, d - 2, "the bad block tables", file);
   }
   if (!m_dwBlockMap.Alloc(api, d))
     RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_dwBlockMap\n");

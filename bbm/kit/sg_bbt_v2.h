@@ -4,8 +4,9 @@
 // - sixteen partitions ("QMP Partition %d Start/End/Length/Attribute", 1 to 16, all required);
 //   each socket's map sends a partition's logical blocks onto its good blocks from its Start;
 //   the gaps between the partitions' data and behind the last are taken out of the selection;
-//   a window whose End lies below its Start, a Length above its window and windows that share a
-//   block are refused (553);
+//   a window whose End lies below its Start, a Length above its window, windows that share a
+//   block and, where the tables are written, data reaching blocks D - 2 and D - 1 are refused
+//   (553);
 // - logical blocks D - 1 and D - 2 go to the socket's highest and next lower good block, which
 //   carry copy 0 ("BBT0") and copy 1 ("BBT1") of its table: a header page ("BBT\0", 0, the
 //   copy, D / 4, the number of listed blocks, all least significant byte first; 64 bytes in

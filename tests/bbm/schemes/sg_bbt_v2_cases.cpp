@@ -222,6 +222,40 @@ void ExpectRefusals(u32 id, bool writes_tables) {
     SetKeys(h, c.parts);
     h.ExpectError([&] { h.Create(id); }, 553, c.text);
   }
+  // Data reaching block D - 2 or D - 1: the forms that write tables put their table pages there
+  // on every socket, so they refuse the layout; without tables the image's pages are kept.
+  const struct {
+    std::vector<Part> parts;
+    std::string text;
+  } kOnTables[] = {
+      {{{0, 63, 64}},
+       "QMP Partition 1 Length = 64 with QMP Partition 1 Start = 0 reaches block 62, which the "
+       "bad block tables take"},
+      {{{0, 63, 63}},
+       "QMP Partition 1 Length = 63 with QMP Partition 1 Start = 0 reaches block 62, which the "
+       "bad block tables take"},
+      {{{0, 9, 5}, {kNone, 0, 0}, {63, 63, 1}},
+       "QMP Partition 3 Length = 1 with QMP Partition 3 Start = 63 reaches block 62, which the "
+       "bad block tables take"},
+  };
+  for (const auto& c : kOnTables) {
+    SCOPED_TRACE(c.text);
+    SchemeHarness h(Geo(64));
+    SetKeys(h, c.parts);
+    if (writes_tables) {
+      h.ExpectError([&] { h.Create(id); }, 553, c.text);
+      continue;
+    }
+    h.Create(id);
+    ASSERT_FALSE(h.Scan(bbmtest::Same({})));
+    const bbmtest::Devices dev = h.Program();
+    for (u32 s = 0; s < 4; ++s) {
+      for (u32 b = 62; b < 64; ++b) {
+        if (!h.host().BlockSelected(1, b)) continue;
+        EXPECT_EQ(dev[s].at({b, 0}), h.ImagePage(b, 0)) << b;
+      }
+    }
+  }
   // Windows in descending order, with an unused entry between them and adjacent ones filled to
   // their End still pass, every image block of their data on a block of its own.
   const std::vector<Part> kept = {{30, 40, 10}, {kNone, 0, 0}, {0, 9, 9}, {10, 29, 20}};
