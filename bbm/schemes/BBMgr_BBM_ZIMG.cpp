@@ -7,6 +7,7 @@
 
 #include "bbm/ecc/stm_ecc.h"
 #include "bbm/ecc/zimg_crc.h"
+#include "bbm/kit/field_fit.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -118,8 +119,9 @@ bool BBMgr_BBM_ZIMG::MapBlocks() {
     const u32 first = GETBBTBLOCK(s, d - 1, &stop);
     const u32 second = GETBBTBLOCK(s, d - 2, &stop);
     // A partition's data that reached a table block gives it up: the table is written there.
-    // A block the host programs would then be left out, so its socket fails (once).
-    bool failed = false;
+    // A block the host programs would then be left out, so its socket fails (once), unless it
+    // has left the job already (its shortage or its table search failed it).
+    bool failed = !bbm::kit::SocketInJob(s);
     for (u32 l = 0; l < d - 2; ++l) {
       if (map[l] == kNoBlock || (map[l] != first && map[l] != second)) continue;
       if (!failed && m_api_p->BlockSelected(1, l)) {
@@ -155,7 +157,8 @@ u32 BBMgr_BBM_ZIMG::GETBBTBLOCK(u32 s, u32 block, bool* stop) {
     m_api_p->LogWrite(
         hostif::Format("Dut %d BB in the BBT area exceed 2, cause BBT to block %d\n", s, found)
             .c_str());
-    if (bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_PROGRAM, s, d - 1,
+    if (bbm::kit::SocketInJob(s) &&
+        bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_PROGRAM, s, d - 1,
                                   (d - 5) & 0xFFFFu) &&
         stop)
       *stop = true;

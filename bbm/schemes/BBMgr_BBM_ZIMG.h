@@ -54,7 +54,8 @@ class BBMgr_BBM_ZIMG : public bbm::kit::QmpTemplate<BBMgr_BBM_ZIMG, BBMgr_Qualco
   // The template's walk, then each socket's two table blocks.
   bool MapBlocks();
   // Socket s's table block for logical `block` (D - 1: the highest good block, D - 2: the next
-  // one); error 553 for another block. A block below D - 4 is logged and reported.
+  // one); error 553 for another block. A block below D - 4 is logged and reported (the socket
+  // failed, while it is in the job).
   u32 GETBBTBLOCK(u32 s, u32 block, bool* stop);
   // Each socket's two-bit map, held with every group of four bytes reversed.
   int mapBBT();

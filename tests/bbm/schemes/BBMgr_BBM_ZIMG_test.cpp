@@ -193,6 +193,45 @@ TEST(BbmZimgScheme, ImageBlocksOnATableBlockFailTheirSocket) {
   EXPECT_EQ(map[2], (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+TEST(BbmZimgScheme, ASocketFailedAlreadyIsNotFailedAgainForTheTables) {
+  // Window 32-63 on 64 blocks. A socket the shortage or its table search failed leaves the job
+  // there; that its data also reach a table block fails it no second time.
+  using host::SocketFailRecord;
+  constexpr auto kMisc = AlgorithmTypes::DEV_OP_MISC;
+  struct Case {
+    const char* what;
+    u32 length;
+    bbmtest::SocketLists bad;
+    std::vector<SocketFailRecord> fails;
+  };
+  const std::vector<Case> cases = {
+      {"a Length above the window: every socket short, socket 2's data on 62 and 63",
+       40,
+       {{{}, {}, {35, 36}, {}}},
+       {{kMisc, 1, 0, 1}, {kMisc, 2, 0, 1}, {kMisc, 4, 0, 1}, {kMisc, 8, 0, 1}}},
+      {"socket 2 short by one, its data on 62 and 63",
+       30,
+       {{{}, {}, {35, 36, 37}, {}}},
+       {{kMisc, 4, 0, 1}}},
+      {"socket 3's tables below D - 4, its data on 59",
+       28,
+       {{{}, {}, {}, {61, 62, 63}}},
+       {{AlgorithmTypes::DEV_OP_PROGRAM, 8, 63, 59}}},
+      {"socket 1's data on 62 only: failed once, by the tables",
+       30,
+       {{{}, {33, 34}, {}, {}}},
+       {{kMisc, 2, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    qmpcases::SetQmp(h, {{32, 63, c.length}});
+    h.Create(kId);
+    ASSERT_FALSE(h.Scan(c.bad));
+    EXPECT_EQ(h.host().socket_fails(), c.fails);
+  }
+}
+
 TEST(BbmZimgScheme, SettingsAndGeometryChecks) {
   struct Case {
     const char* what;
