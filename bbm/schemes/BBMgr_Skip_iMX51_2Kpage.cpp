@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "bbm/ecc/bch_mx51.h"
 #include "bbm/kit/bad_list.h"
@@ -61,6 +62,7 @@ u32 BBMgr_Skip_iMX51_2Kpage::Initialize() {
     Raise(553, __LINE__, kSchemeFile,
           hostif::Format("The bad block table holds %u blocks; the device has %u", kTableBlocks, d)
               .c_str());
+  for (u32 i = 0; i < m_partCount; ++i) RefuseDataOnTop(i);
   if (!bbm::kit::AllocEmptyMaps(m_blockMap, m_api_p, d))
     Raise(553, __LINE__, kSchemeFile, "Allocation of the block maps failed.");
   // Each partition's data blocks, then its room for skipping; behind the last partition nothing
@@ -112,6 +114,31 @@ void BBMgr_Skip_iMX51_2Kpage::RefuseBelowPrevious(u32 i) const {
              ? hostif::Format("%s lies below %s", m_parts.StartName(i), m_parts.StartName(i - 1))
              : hostif::Format("%s runs past the end of the data from %s", m_parts.LengthName(i - 1),
                               m_parts.StartName(i)))
+            .c_str());
+}
+
+// The skip keeps the blocks from D - max up for the bad blocks it passes over, so image blocks
+// D - max .. D - 3 go to no block on any socket, and the tables take page 0 of image blocks D - 2
+// and D - 1 on every socket: data flagged on any of them would be lost.
+void BBMgr_Skip_iMX51_2Kpage::RefuseDataOnTop(u32 i) const {
+  const s64 d = m_dev_blocks;
+  const s64 tables = d - 2;
+  const s64 unplaced = std::min<s64>(d - m_blk_bad_max, tables);
+  const Flags f = FlagsOf(i);
+  const s64 first = std::max({f.start, unplaced, s64{0}});
+  if (first >= std::min(f.dataEnd, d)) return;
+  const bbm::kit::Window& w = m_parts[i];
+  const std::string data = hostif::Format("%s = %u with %s = %u reaches", m_parts.LengthName(i),
+                                          w.length, m_parts.StartName(i), w.start);
+  Raise(553, __LINE__, kSchemeFile,
+        (first < tables
+             ? hostif::Format("%s image block %u: with %u bad blocks allowed, image blocks %u to "
+                              "%u go to no block",
+                              data.c_str(), static_cast<u32>(first), m_blk_bad_max,
+                              static_cast<u32>(std::max<s64>(unplaced, 0)),
+                              static_cast<u32>(tables - 1))
+             : hostif::Format("%s block %u, which the bad block tables take", data.c_str(),
+                              static_cast<u32>(first)))
             .c_str());
 }
 

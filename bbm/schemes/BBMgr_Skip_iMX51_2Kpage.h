@@ -4,7 +4,8 @@
 // which blocks carry data. Each socket gets a bad-block table in page 0 of image block D - 1
 // (main, "Bbt0") and D - 2 (mirror, "1tbB"): two bits per block for blocks 0 .. 2047 in chunk 0,
 // the pattern and version in its spare bytes, its t = 4 BCH code (bbm/ecc/bch_mx51.h); the rest
-// of the page erased.
+// of the page erased. Image blocks D - max .. D - 3 go to no block, so a partition whose data
+// reach them (or the table blocks) is refused (553).
 //
 // The two table blocks go to each socket's highest good blocks (D - 1 on the highest, D - 2 on
 // the next), whatever the upward map gives them; a socket whose upward data reaches them fails.
@@ -59,6 +60,9 @@ class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
   // Error 553 when partition i (from 1) would take back data of partition i - 1: its Start
   // address not above that one's End, or its data ending below that one's.
   void RefuseBelowPrevious(u32 i) const;
+  // Error 553 naming partition i's Length and Start when its data reach image block D - max
+  // (or D - 2 when fewer than two bad blocks are allowed): from there on no data is placed.
+  void RefuseDataOnTop(u32 i) const;
   void BuildTable(u8* page, const u8* pattern, u32 socket);
   bbm::kit::PartitionSet m_parts{kFormat, kPartitions};
   static constexpr bbm::kit::PartitionFormat kFormat{{"SMP Partition %d Start"},

@@ -226,6 +226,63 @@ TEST(SkipImx51TwoK, PartitionsBelowTheOneBeforeAreRefused) {
   }
 }
 
+TEST(SkipImx51TwoK, DataOnTheBlocksTheSkipNeverPlacesAreRefused) {
+  // Image blocks D - max .. D - 3 go to no block on any socket and the tables take page 0 of
+  // D - 2 and D - 1: data flagged there would be lost with every socket passing.
+  auto blocks = [](u32 start, u32 end, u32 length) {
+    return BytePart{start * kB, (end + 1) * kB - 1, length * kB};
+  };
+  const struct {
+    const char* what;
+    u32 max_bad;
+    std::vector<BytePart> parts;
+    std::string text;  // empty: accepted
+  } kCases[] = {
+      {"data on block D - max",
+       8,
+       {blocks(0, 127, 121)},
+       "SMP Partition 1 Length = 495616 with SMP Partition 1 Start = 0 reaches image block 120: "
+       "with 8 bad blocks allowed, image blocks 120 to 125 go to no block"},
+      {"the second partition's data on D - 3",
+       8,
+       {blocks(0, 99, 90), blocks(125, 125, 1)},
+       "SMP Partition 2 Length = 4096 with SMP Partition 2 Start = 512000 reaches image block "
+       "125: with 8 bad blocks allowed, image blocks 120 to 125 go to no block"},
+      {"a Length rounded up into D - max",
+       8,
+       {{0, 127 * kB, 120 * kB + 1}},
+       "SMP Partition 1 Length = 491521 with SMP Partition 1 Start = 0 reaches image block 120: "
+       "with 8 bad blocks allowed, image blocks 120 to 125 go to no block"},
+      {"two bad blocks allowed, data on the mirror table",
+       2,
+       {blocks(0, 127, 127)},
+       "SMP Partition 1 Length = 520192 with SMP Partition 1 Start = 0 reaches block 126, which "
+       "the bad block tables take"},
+      {"data up to D - max - 1", 8, {blocks(0, 127, 120)}, ""},
+      {"room over the top blocks, no data there", 8, {blocks(0, 127, 10)}, ""},
+      {"two bad blocks allowed, data up to D - 5", 2, {blocks(0, 127, 124)}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    bbmtest::Geometry g = kGeo;
+    g.max_bad = c.max_bad;
+    SchemeHarness h(g);
+    SetParts(h, c.parts);
+    if (!c.text.empty()) {
+      h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+      continue;
+    }
+    h.Create(kId);
+    const SocketLists bad = {{{}, {3}, {}, {}}};
+    h.ExpectLayout({bad,
+                    {imxcases::UpThenTopMap(kD, c.max_bad, 2, bad[0]),
+                     imxcases::UpThenTopMap(kD, c.max_bad, 2, bad[1]),
+                     imxcases::UpThenTopMap(kD, c.max_bad, 2, bad[2]),
+                     imxcases::UpThenTopMap(kD, c.max_bad, 2, bad[3])}});
+    EXPECT_TRUE(h.host().socket_fails().empty());
+  }
+}
+
 TEST(SkipImx51TwoK, RefusedSettings) {
   const struct {
     u32 count;
