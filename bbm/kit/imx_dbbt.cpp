@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/block_select.h"
+#include "bbm/kit/image_read.h"
 #include "bbm/kit/imx_table_read.h"
 #include "bbm/kit/mark_codes.h"
 #include "bbm/kit/raise.h"
@@ -370,6 +372,7 @@ bool ImxDbbt::MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck) {
   // The erased-tail partition is laid out as far as the device goes, never reported short.
   rules.checkLast = f_.pages != ImxDbbtFormat::Pages::kD3;
   rules.afterCheck = afterCheck;
+  failed_ = 0;
   if (m_trace_level != 0)
     rules.onBad = [this](const ImxWalkStep& w) {
       const ImxSchemeTexts& t = f_.texts;
@@ -380,7 +383,68 @@ bool ImxDbbt::MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck) {
         Log(hostif::Format(t.bbFound, SktNumber(w.socket), w.partition, w.index, w.logical,
                            w.physical, w.end));
     };
-  return m_block_map.Build(m_, m_parts, rules, file_);
+  bool stop = m_block_map.Build(m_, m_parts, rules, file_);
+  if (FailLostData(m_block_map.reported() | failed_)) stop = true;
+  return stop;
+}
+
+bool ImxDbbt::FailSocket(u32 socket) {
+  failed_ |= 1u << socket;
+  return SocketFailStops(m_.m_api_p, AlgorithmTypes::DEV_OP_MISC, socket, 0, 1);
+}
+
+bool ImxDbbt::FailLostData(u32 failed) {
+  bool stop = false;
+  for (u32 s = 0; s < kMaxSockets; ++s) {
+    if ((failed >> s) & 1u) continue;
+    for (u32 j = 0; j < m_parts.count(); ++j) {
+      const Window& w = m_parts[j];
+      if (!w.used()) continue;
+      const u64 last = std::min({u64{w.start} + w.length, u64{w.end} + 1, u64{m_.m_dev_blocks}});
+      bool lost = false;
+      for (u64 l = w.start; l < last && !lost; ++l) {
+        u32 phys[kMaxSockets];
+        m_block_map.Translate(static_cast<u32>(l), phys);
+        lost = phys[s] == kNone && m_.m_api_p->BlockSelected(1, static_cast<u32>(l)) &&
+               ProgramsData(static_cast<u32>(l));
+      }
+      if (!lost) continue;
+      if (f_.texts.notEnough)
+        m_.m_api_p->LogWrite(
+            hostif::Format(f_.texts.notEnough, static_cast<int>(j), static_cast<int>(SktNumber(s)))
+                .c_str());
+      if (FailSocket(s)) stop = true;
+      break;
+    }
+  }
+  return stop;
+}
+
+bool ImxDbbt::ProgramsData(u32 block) {
+  if (block >= m_.m_img_blocks || m_.m_page_sz_bytes == 0) return false;
+  const bool tail = f_.pages == ImxDbbtFormat::Pages::kD3 && block >= m_fw_start_block &&
+                    block >= m_last_part_start && block >= ErasedTailStart(block);
+  if (!tail) return ImageBlockHoldsData(m_, block, file_);
+  const std::vector<u8> page = FirstPage(block);
+  return std::any_of(page.begin(), page.end(), [](u8 v) { return v != 0xFF; });
+}
+
+std::vector<u8> ImxDbbt::FirstPage(u32 block) const {
+  const u32 pb = m_.m_page_sz_bytes;
+  std::vector<u8> page(pb);
+  if (!ReadImage(m_, u64{block} * m_.m_pages_per_block * pb, page.data(), pb))
+    Fail(553, __LINE__, f_.texts.imageBufGet);
+  return page;
+}
+
+u32 ImxDbbt::ErasedTailStart(u32 upTo) const {
+  if (m_ETFS_Erased_Block_Start != kNone) return m_ETFS_Erased_Block_Start;
+  if (m_ETFS_Scan_Block < m_.m_dev_blocks) return m_ETFS_Scan_Block;
+  if (m_erased_marker_page.empty()) return kNone;
+  for (u32 b = std::max(m_last_part_start, m_fw_start_block); b <= upTo; ++b)
+    if (std::memcmp(FirstPage(b).data(), m_erased_marker_page.get(), m_.m_page_sz_bytes) == 0)
+      return b;
+  return kNone;
 }
 
 u32 ImxDbbt::TableCount(u32 socket) const {

@@ -27,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "bbm/ecc/bch_imx.h"
 #include "bbm/ecc/bch_imx_pages.h"
@@ -155,8 +156,17 @@ class ImxDbbt {
   // marker page (or the block the parameters name) on, only page 0 of each block is given out;
   // a socket whose map has no block for it gets nothing.
   void LastPartitionPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data);
-  // The maps; `afterCheck` as ImxMapRules's.
+  // The maps; `afterCheck` as ImxMapRules's (it fails a socket through FailSocket). Then a
+  // socket the checks did not fail whose walk leaves an image block of a partition's data (its
+  // window's first Length blocks) without a block, while the image holds bytes the scheme would
+  // program there, is logged with the shortage line and failed: its data would be lost. The
+  // erased-tail partition laid out as far as the device goes is the case the spare-block test
+  // does not cover; a block that would receive nothing (erased, or only erased pages past the
+  // tail's first page) costs nothing and passes. True when the host asked to stop.
   bool MapBlocks(const std::function<bool(u32, u32, u32)>& afterCheck = {});
+  // Fails socket `socket` (SocketFail(6, 1 << socket, 0, 1)) and remembers it for the loss
+  // check of MapBlocks; true when the host answers that the operation must stop.
+  bool FailSocket(u32 socket);
   void CreateDBBTPage();
   void PrintPartitionTable(u32 socket, u32 j);
   void PrintMappedBlocks(u32 socket);
@@ -210,6 +220,16 @@ class ImxDbbt {
   void BuildChipIdPages(u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
                         const u8* source, u32 sourceBytes);
   u32 TableCount(u32 socket) const;
+  // The loss check of MapBlocks for the sockets not in `failed`.
+  bool FailLostData(u32 failed);
+  // True when the image holds bytes other than 0xFF that PageDataGet would give out for
+  // `block` (page 0 only from the erased tail on).
+  bool ProgramsData(u32 block);
+  // The first block of the erased tail as PageDataGet finds it, looked for up to `upTo` in the
+  // image when no parameter names it (kNone: none).
+  u32 ErasedTailStart(u32 upTo) const;
+  // Page 0 of image block `block` (553 "ImageBufGet failed" when the host does not deliver it).
+  std::vector<u8> FirstPage(u32 block) const;
   void BuildPages(u32 socket, u32 n);
   void Log(const std::string& line) const;
   [[noreturn]] void Fail(u32 error, u32 line, const char* text) const;
@@ -218,6 +238,7 @@ class ImxDbbt {
   const ImxDbbtFormat& f_;
   const char* file_;
   bool stop_ = false;  // a shortage report was answered "stop"
+  u32 failed_ = 0;     // the sockets FailSocket failed since MapBlocks began
 };
 
 template <class Self, class Base>

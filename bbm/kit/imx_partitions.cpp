@@ -84,6 +84,7 @@ void ImxBlockMaps::Walk(const BadBlockMgr& m, u32 s, u32 j, const Window& w, boo
 bool ImxBlockMaps::Build(const BadBlockMgr& m, const ImxPartitionTable& table,
                          const ImxMapRules& rules, const char* file) {
   bool stop = false;
+  reported_ = 0;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     BlockMap& map = maps_[s];
     for (u32 l = 0; l < map.size(); ++l) map[l] = l;
@@ -104,6 +105,7 @@ bool ImxBlockMaps::Build(const BadBlockMgr& m, const ImxPartitionTable& table,
       if (shortage) {
         m.m_api_p->LogWrite(
             hostif::Format(shortage, static_cast<int>(j), static_cast<int>(SktNumber(s))).c_str());
+        reported_ |= 1u << s;
         if (SocketFailStops(m.m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1)) stop = true;
       }
       if (rules.afterCheck && rules.afterCheck(s, j, bad)) stop = true;

@@ -118,6 +118,8 @@ class ImxBlockMaps {
   // Returns the sockets withheld (bit s for socket s).
   u32 WithholdBadTargets(const BadBlockMgr& m, u32 logical, BadBlockMgr::DATA_MODE_E& mode,
                          u8** data) const;
+  // The sockets (bit s for socket s) the last Build reported short of blocks.
+  u32 reported() const { return reported_; }
   // Socket s's listed bad blocks in partition j's window at the last Build.
   u32 bad(u32 socket, u32 partition) const {
     return socket < kMaxSockets && partition < ImxPartitionTable::kPartitions
@@ -132,6 +134,7 @@ class ImxBlockMaps {
 
   PerSocket<BlockMap> maps_;
   PerSocket<std::array<u32, ImxPartitionTable::kPartitions>> bad_{};
+  u32 reported_ = 0;
 };
 
 }  // namespace bbm::kit

@@ -35,7 +35,7 @@ bool BBMgr_Skip_DBBT_MPF_iMX6_D3_EB::MapBlocks() {
         hostif::Format("Not\tenough good\tblocks in partition\t%d on DUT%d, found bad blocks %d \n",
                        0, static_cast<int>(bbm::kit::SktNumber(s)), static_cast<int>(bad))
             .c_str());
-    return bbm::kit::SocketFailStops(m_api_p, AlgorithmTypes::DEV_OP_MISC, s, 0, 1);
+    return m_imx.FailSocket(s);
   });
 }
 

@@ -96,6 +96,24 @@ TEST(SkipDbbtMpfImx6D3Eb, PartitionZeroHoldsAtMostOneBadBlock) {
             (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
 }
 
+// A bad block in the last partition whose data fill its window pushes its last block off the
+// device: the socket that would lose that block's image data fails; erased there, it passes.
+TEST(SkipDbbtMpfImx6D3Eb, ASocketLosingDataOffTheDeviceFails) {
+  for (const bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "the lost block erased" : "the lost block holds data");
+    SchemeHarness h(kGeo);
+    h.AllowBadTarget(kKeptInPlace);
+    const u32 pb = kGeo.page_bytes();
+    std::vector<u8>& img = h.image();  // the pattern image, read by the scheme after the scan
+    if (erased) std::fill_n(img.begin() + static_cast<long>(63 * 8 * pb), 8 * pb, u8{0xFF});
+    Made(h, {{2, 5, 3}, {6, 31, 20}, {40, 63, 24}});
+    ASSERT_FALSE(h.Scan({{{5, 31, 32, 63}, {1, 10}, {3}, {}}}));
+    const std::vector<host::SocketFailRecord> fails = {{AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1}};
+    EXPECT_EQ(h.host().socket_fails(), erased ? std::vector<host::SocketFailRecord>{} : fails);
+    EXPECT_EQ(h.host().log_contains("Not\tenough blocks in partition 2 on DUT4 \n"), !erased);
+  }
+}
+
 TEST(SkipDbbtMpfImx6D3Eb, AttributesAreRequiredAfterTheInheritedSetUp) {
   SchemeHarness h(kGeo);
   imxdbbt::SetParts(h, {{0, 15, 16}, {16, 31, 14}, {32, 63, 28}}, true);

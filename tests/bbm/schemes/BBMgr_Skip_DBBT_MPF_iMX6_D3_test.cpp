@@ -116,28 +116,69 @@ TEST(SkipDbbtMpfImx6D3, TheErasedTailOfTheLastPartition) {
 }
 
 // Bad blocks pushing the last partition past the device's end: those logical blocks get no
-// block and no data on that socket, and nothing is reported; a partition before the last is
-// still checked. Every bad block the walk meets gets its line.
+// block and no data on that socket. Nothing is reported while they would receive nothing (erased
+// in the image, or past the erased tail's start with page 0 erased); a socket that would lose
+// image data there fails with the shortage line. A partition before the last is still checked.
+// Every bad block the walk meets gets its line.
 TEST(SkipDbbtMpfImx6D3, TheLastPartitionRunsAsFarAsTheDevice) {
-  SchemeHarness h(kGeo);
   const std::vector<Part> parts = {{0, 15, 16}, {16, 31, 16}, {32, 47, 14}, {48, 63, 16}};
-  BadBlockMgr& x = Made(h, parts, 0);
-  const SocketLists bad = {{{50, 60}, {33, 34, 35}, {}, {}}};
-  ASSERT_FALSE(h.Scan(bad));
-  EXPECT_EQ(h.host().socket_fails(),
-            (std::vector<host::SocketFailRecord>{{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}}));
-  EXPECT_TRUE(h.host().log_contains("Not\tenough blocks in partition 2 on DUT3 \n"));
-  EXPECT_TRUE(h.host().log_contains(
-      "BB found, Skt=4 PartitionStart=3, i=1, LogBlk=50, Map2block=51 PartitionEnd=63"));
-  u32 phys[4];
-  x.BlockNumTranslate(61, phys);
-  EXPECT_EQ(phys[0], 63u);
-  x.BlockNumTranslate(62, phys);
-  EXPECT_EQ(phys[0], kNone);
-  EXPECT_EQ(phys[2], 62u);
-  const bbmtest::Devices dev = h.Program();
-  EXPECT_EQ(dev[0].at({63, 0}), h.ImagePage(61, 0));
-  EXPECT_EQ(dev[2].at({63, 0}), h.ImagePage(63, 0));
+  enum class Lost { kErased, kData, kPagesPastTheTail, kPageZeroPastTheTail };
+  struct Case {
+    const char* what;
+    Lost lost;           // what image blocks 62 and 63 (pushed off the device) hold
+    u32 start;           // "iMX ETFS Partition - Erased Block Start #" (kNone: not given)
+    u32 marker_block;    // image block whose page 0 is the marker page (kNone: none)
+    bool socket0_fails;  // for its lost data
+  };
+  const std::vector<Case> cases = {
+      {"erased", Lost::kErased, kNone, kNone, false},
+      {"data", Lost::kData, kNone, kNone, true},
+      {"data past a marker: only page 0 counts", Lost::kPagesPastTheTail, kNone, 60, false},
+      {"data past the given start", Lost::kPagesPastTheTail, 62, kNone, false},
+      {"page 0 past the given start", Lost::kPageZeroPastTheTail, 62, kNone, true},
+      {"a marker in the lost block is data", Lost::kErased, kNone, 62, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    const u32 pb = kGeo.page_bytes();
+    std::vector<u8>& img = h.image();  // the pattern image, read by the scheme after the scan
+    for (u32 b = 62; b < 64; ++b)
+      for (u32 p = 0; p < 8; ++p) {
+        const bool keep = c.lost == Lost::kData || (c.lost == Lost::kPagesPastTheTail && p != 0) ||
+                          (c.lost == Lost::kPageZeroPastTheTail && p == 0);
+        if (!keep) std::fill_n(img.begin() + static_cast<long>((b * 8 + p) * pb), pb, u8{0xFF});
+      }
+    if (c.marker_block != kNone) {
+      Bytes marker(pb, 0xFF);
+      std::memcpy(&marker[8], "iwlufmbp", 8);
+      std::copy(marker.begin(), marker.end(),
+                img.begin() + static_cast<long>(c.marker_block * 8 * pb));
+    }
+    if (c.start != kNone) h.host().set_param("iMX ETFS Partition - Erased Block Start #", c.start);
+    BadBlockMgr& x = Made(h, parts, 0);
+    const SocketLists bad = {{{50, 60}, {33, 34, 35}, {}, {}}};
+    ASSERT_FALSE(h.Scan(bad));
+    std::vector<host::SocketFailRecord> fails = {{AlgorithmTypes::DEV_OP_MISC, 0x2, 0, 1}};
+    if (c.socket0_fails) fails.push_back({AlgorithmTypes::DEV_OP_MISC, 0x1, 0, 1});
+    EXPECT_EQ(h.host().socket_fails(), fails);
+    EXPECT_TRUE(h.host().log_contains("Not\tenough blocks in partition 2 on DUT3 \n"));
+    EXPECT_EQ(h.host().log_contains("Not\tenough blocks in partition 3 on DUT4 \n"),
+              c.socket0_fails);
+    EXPECT_TRUE(h.host().log_contains(
+        "BB found, Skt=4 PartitionStart=3, i=1, LogBlk=50, Map2block=51 PartitionEnd=63"));
+    u32 phys[4];
+    x.BlockNumTranslate(61, phys);
+    EXPECT_EQ(phys[0], 63u);
+    x.BlockNumTranslate(62, phys);
+    EXPECT_EQ(phys[0], kNone);
+    EXPECT_EQ(phys[2], 62u);
+    const bbmtest::Devices dev = h.Program();
+    if (!c.socket0_fails) {
+      EXPECT_EQ(dev[0].at({63, 0}), h.ImagePage(61, 0));
+    }
+    EXPECT_EQ(dev[2].at({63, 0}), h.ImagePage(63, 0));
+  }
 }
 
 // The first partition is kept in place; when it is the last one too, its erased-tail pages
