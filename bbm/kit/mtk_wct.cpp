@@ -108,6 +108,17 @@ void WctLayout::Select(u32 lo, u32 hiExcl, u32 value) const {
     m_.m_api_p->BlockSelect(1, static_cast<u32>(b), value);
 }
 
+u32 WctLayout::ProgBlocks() const {
+  return m_.m_dev_blocks > m_.m_blk_bad_max ? m_.m_dev_blocks - m_.m_blk_bad_max : 0;
+}
+
+void WctLayout::FailPastProgrammed(const std::string& what) const {
+  Fail553(
+      hostif::Format("%s passes the %u blocks programmed (the device's last %u are kept for "
+                     "bad blocks)",
+                     what.c_str(), ProgBlocks(), m_.m_blk_bad_max));
+}
+
 void WctLayout::ReadPartitions() {
   u32 n = 0;
   m_.SFValueGetPrivate("Max Partitions", &n, __LINE__, file_);
@@ -139,6 +150,9 @@ void WctLayout::ReadPartitions() {
     if (used && u64{start} + m_dwPartitionSize[i] > m_.m_dev_blocks)
       Fail553(hostif::Format("%s = %u passes the device end (%u blocks)", name("Size").c_str(),
                              m_dwPartitionSize[i], m_.m_dev_blocks));
+    if (used && m_dwPartitionSize[i] && u64{start} + m_dwPartitionSize[i] > ProgBlocks())
+      FailPastProgrammed(hostif::Format("%s = %u from block %u", name("Size").c_str(),
+                                        m_dwPartitionSize[i], start));
     // The maps cover the code partitions from the header's end upward; a start below the
     // previous one's (inside the header, say) would be selected for programming with no block
     // of its own and share the device's last block with every other such start.
@@ -207,6 +221,10 @@ void WctLayout::Initialize() {
             hostif::Format("FielSystem Start Block = %u with %u map table blocks passes the "
                            "device end",
                            m_FS_Start_L, m_logical_blk_num));
+      const u32 fsBlocks = m_logical_blk_num + (Fmd5() ? 0 : m_region_num);
+      if (fsBlocks && u64{m_FS_Start_L} + fsBlocks > ProgBlocks())
+        FailPastProgrammed(hostif::Format("FielSystem Start Block = %u with %u map table blocks",
+                                          m_FS_Start_L, m_logical_blk_num));
     }
   }
   ReadPartitions();

@@ -129,6 +129,11 @@ class WctLayout {
   void ReadRaw(u64 offset, u8* dst, u32 length, const char* what) const;
   void ReadData(u64 dataOffset, u8* dst, u32 length, const char* what) const;
   [[noreturn]] void Fail553(const std::string& text) const;
+  // The image blocks the algorithm programs (those below NumBlocksProgGet): the device's last
+  // m_blk_bad_max blocks are kept for bad blocks. Data the parameters place at or past them
+  // would be lost on every socket: error 553 naming the parameter (`what`).
+  u32 ProgBlocks() const;
+  [[noreturn]] void FailPastProgrammed(const std::string& what) const;
   void ReadPartitions();
   void Select(u32 lo, u32 hiExcl, u32 value) const;
   void MakeFSData();

@@ -223,6 +223,15 @@ TEST(MtkWctScheme, Fmd4ChecksAndSocketFailures) {
                   "FileSystem Physical number of Blocks = 300 from block 48 passes the device end");
   }
   {
+    // The file system's 10 blocks and its pattern block from 300 pass the 304 blocks programmed.
+    SchemeHarness h(wctcases::kSmall);
+    Fmd4(h);
+    h.host().set_param("FielSystem Start Block", 300);
+    h.ExpectError([&] { h.Create(kId); }, 553,
+                  "FielSystem Start Block = 300 with 10 map table blocks passes the 304 blocks "
+                  "programmed (the device's last 16 are kept for bad blocks)");
+  }
+  {
     SchemeHarness h(wctcases::kSmall);
     Fmd4(h);
     std::vector<u8> img = h.image();
@@ -568,6 +577,16 @@ TEST(MtkWctScheme, ImageAndParameterChecks) {
        "Partition Address exceeds device size."},
       {[](SchemeHarness& h) { h.host().set_param("MTK Partition 6 Size", 120); },
        "MTK Partition 6 Size = 120 passes the device end (128 blocks)"},
+      // The last 8 blocks are kept for bad blocks: image blocks 120 on are never programmed.
+      {[](SchemeHarness& h) { h.host().set_param("MTK Partition 6 Size", 101); },
+       "MTK Partition 6 Size = 101 from block 20 passes the 120 blocks programmed (the device's "
+       "last 8 are kept for bad blocks)"},
+      {[](SchemeHarness& h) {
+         h.host().set_param("Max Partitions", 6);
+         h.host().set_param("MTK Partition 5 Size", 107);
+       },
+       "MTK Partition 5 Size = 107 from block 14 passes the 120 blocks programmed (the device's "
+       "last 8 are kept for bad blocks)"},
       {[](SchemeHarness& h) { h.host().set_param("MTK Partition 4 Start", 3); },
        "MTK Partition 4 Start = 3 lies below partition 3's start (9): code partitions must "
        "ascend"},
