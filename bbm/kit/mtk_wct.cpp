@@ -409,9 +409,10 @@ bool WctLayout::Programmed(u32 s, u32 logical) const {
   return m_.m_api_p->BlockSelected(1, logical) && Target(s, logical) != kNone;
 }
 
-// FMD5 leaves the image blocks from the file-system start on that no disk holds selected, and
-// unmapped: all of them would go to the device's last block, one over the other. They hold no
-// part of the layout, so they get no block (nothing is programmed, verified or read there).
+// FMD5 leaves the image blocks from the file-system start on that no disk holds unmapped: all of
+// them would go to the device's last block, one over the other. They hold no part of the layout,
+// so they get no block (nothing is programmed, verified or read there) and, outside the code
+// partitions, Initialize takes them off the program list.
 bool WctLayout::PastFileSystem(u32 logical) const {
   if (!Fmd5() || !m_HasFS || logical < m_FS_Start_L) return false;
   return std::none_of(m_disks.begin(), m_disks.end(), [logical](const Disk& d) {
