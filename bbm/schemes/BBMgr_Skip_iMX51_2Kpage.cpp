@@ -80,6 +80,10 @@ u32 BBMgr_Skip_iMX51_2Kpage::Initialize() {
   }
   for (u64 blk = static_cast<u64>(std::max<s64>(next, 0)); blk < d; ++blk)
     m_api_p->BlockSelect(1, static_cast<u32>(blk), blk + 2 >= d ? 1 : 0);
+  // Image blocks D - max .. D - 3 go to no block (RefuseDataOnTop keeps data off them): those
+  // that no partition flags, left with the host's selection above, leave it too.
+  for (s64 blk = std::max<s64>(s64{d} - m_blk_bad_max, 0); blk + 2 < s64{d}; ++blk)
+    m_api_p->BlockSelect(1, static_cast<u32>(blk), 0);
   m_api_p->BlockSelectDone();
   const u32 bytes = std::max(kTablePage, m_page_sz_bytes);
   if (!bbm::kit::AllocPageBuffers(m_mirrorPage, m_api_p, bytes, 0xFF) ||

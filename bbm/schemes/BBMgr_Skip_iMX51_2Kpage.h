@@ -4,8 +4,8 @@
 // which blocks carry data. Each socket gets a bad-block table in page 0 of image block D - 1
 // (main, "Bbt0") and D - 2 (mirror, "1tbB"): two bits per block for blocks 0 .. 2047 in chunk 0,
 // the pattern and version in its spare bytes, its t = 4 BCH code (bbm/ecc/bch_mx51.h); the rest
-// of the page erased. Image blocks D - max .. D - 3 go to no block, so a partition whose data
-// reach them (or the table blocks) is refused (553).
+// of the page erased. Image blocks D - max .. D - 3 go to no block: a partition whose data
+// reach them (or the table blocks) is refused (553), and they leave the selection.
 //
 // The two table blocks go to each socket's highest good blocks (D - 1 on the highest, D - 2 on
 // the next), whatever the upward map gives them; a socket whose upward data reaches them fails.

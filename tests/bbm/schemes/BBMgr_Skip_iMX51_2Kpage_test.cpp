@@ -124,6 +124,32 @@ TEST(SkipImx51TwoK, SelectionFromThePartitionsInBytes) {
   SchemeHarness open(kGeo);
   Create(open, {{0, 0xFFFFFFFFu, 4 * kB}});
   EXPECT_EQ(partcases::Selected(open, kD), (std::vector<u32>{0, 1, 2, 3, 126, 127}));
+  // Blocks no partition flags keep the host's selection, but image blocks D - 8 .. D - 3 go to
+  // no block: they leave it (a Start past the device, one above D - 8 with no room).
+  const struct {
+    const char* what;
+    std::vector<BytePart> parts;
+    std::vector<u32> selected;
+  } kUnflagged[] = {
+      {"a Start past the device", {{240 * kB, 0xFFFFFFFFu, 0}}, partcases::Range(0, 119)},
+      {"a Start above D - 8, no room",
+       {{0, 100 * kB - 1, 90 * kB}, {124 * kB, 0xFFFFFFFFu, 0}},
+       [] {
+         auto v = partcases::Range(0, 89);
+         const auto between = partcases::Range(100, 119);
+         v.insert(v.end(), between.begin(), between.end());
+         return v;
+       }()},
+  };
+  for (const auto& c : kUnflagged) {
+    SCOPED_TRACE(c.what);
+    SchemeHarness h(kGeo);
+    Create(h, c.parts);
+    std::vector<u32> want = c.selected;
+    want.insert(want.end(), {126, 127});
+    EXPECT_EQ(partcases::Selected(h, kD), want);
+    h.ExpectLayout({bbmtest::Same({}), bbmtest::Same(Map({}))});
+  }
 }
 
 TEST(SkipImx51TwoK, TablePagesByteForByte) {
