@@ -5,6 +5,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/map_lookup.h"
+#include "bbm/kit/no_partition.h"
 #include "bbm/kit/partition_checks.h"
 #include "bbm/kit/raise.h"
 #include "bbm/kit/reserved_top.h"
@@ -64,6 +65,7 @@ void SgBbtV2Core::Initialize(BadBlockMgr& m, const SgBbtV2Form& form, const char
   if (!m_dwBlockMap.Alloc(api, d))
     RaiseFor(m, 545, __LINE__, file, "No engoht memory for m_dwBlockMap\n");
   m_dwPad = m_parts.DeselectGaps(api, d);
+  DeselectAllWithoutPartitions(api, m_parts, d);
   if (form.writesTables()) {
     api->BlockSelect(1, d - 1, 1);
     api->BlockSelect(1, d - 2, 1);

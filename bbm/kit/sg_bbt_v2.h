@@ -3,7 +3,8 @@
 //
 // - sixteen partitions ("QMP Partition %d Start/End/Length/Attribute", 1 to 16, all required);
 //   each socket's map sends a partition's logical blocks onto its good blocks from its Start;
-//   the gaps between the partitions' data and behind the last are taken out of the selection;
+//   the gaps between the partitions' data and behind the last are taken out of the selection
+//   (every block when no partition is used);
 //   a window whose End lies below its Start, a Length above its window, windows that share a
 //   block and, where the tables are written, data reaching blocks D - 2 and D - 1 are refused
 //   (553);

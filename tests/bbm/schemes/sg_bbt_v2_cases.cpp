@@ -59,6 +59,15 @@ void ExpectSelection(u32 id, bool writes_tables) {
             Concat({Dones(13), DeselectedDown(1023, 25), Dones(1), DeselectedDown(19, 14), Dones(1),
                     DeselectedDown(3, 0), Dones(1), tables}));
 
+  // No partition used: no image block has a block to go to, so none stays selected but the
+  // table blocks where they are written.
+  SchemeHarness none(Geo(64));
+  Create(none, id, {});
+  const std::vector<u32> top = writes_tables ? std::vector<u32>{62, 63} : std::vector<u32>{};
+  EXPECT_EQ(partcases::Selected(none, 64), top);
+  ASSERT_FALSE(none.Scan({{{}, {5}, {63}, {}}}));
+  none.Program();
+
   // Descending partitions (a negative gap) take nothing out of the selection for that gap.
   SchemeHarness down(Geo(64));
   Create(down, id, {{30, 40, 5}, {10, 20, 5}});
