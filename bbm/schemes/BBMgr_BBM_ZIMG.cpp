@@ -8,6 +8,7 @@
 #include "bbm/ecc/stm_ecc.h"
 #include "bbm/ecc/zimg_crc.h"
 #include "bbm/kit/field_fit.h"
+#include "bbm/kit/no_partition.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 
@@ -39,6 +40,7 @@ u32 BBMgr_BBM_ZIMG::Initialize() {
   bbm::kit::RefuseLargerDevice(*this, 4 * kMapBytes, kSchemeFile);
   if (d < 4) Raise(553, __LINE__, kSchemeFile, "BBM ZIMG needs at least 4 blocks");
   InitializePartitions();
+  bbm::kit::DeselectAllWithoutPartitions(m_api_p, m_parts, d);
   m_api_p->BlockSelect(1, d - 1, 1);
   m_api_p->BlockSelect(1, d - 2, 1);
   m_SwVersion = 0;

@@ -28,8 +28,8 @@ class BBMgr_BBM_ZIMG : public bbm::kit::QmpTemplate<BBMgr_BBM_ZIMG, BBMgr_Qualco
   using QmpTemplate::QmpTemplate;
   BBM_SCHEME_MEMBERS;
 
-  // The keys, gaps, maps, the table and head blocks selected, the ZIMG settings (checked
-  // against the device and the head) and the buffers.
+  // The keys, gaps (every block when no partition is used), maps, the table and head blocks
+  // selected, the ZIMG settings (checked against the device and the head) and the buffers.
   u32 Initialize() override;
   // The base checks; when they pass, the maps with the table blocks. Then, whatever the checks
   // said, the table maps and the heads. True when the checks or a socket failure asked to stop.

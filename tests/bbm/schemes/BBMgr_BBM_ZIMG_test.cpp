@@ -6,6 +6,7 @@
 
 #include "bbm/ecc/stm_ecc_reference.h"
 #include "bbm/ecc/zimg_crc_reference.h"
+#include "partition_cases.h"
 #include "qmp_cases.h"
 #include "zimg_pages.h"
 
@@ -169,6 +170,18 @@ TEST(BbmZimgScheme, TableBlocksPastAShortImageAreProgrammedOnce) {
   const bbmtest::Devices dev = h.Program();  // strict: no page twice
   EXPECT_TRUE(dev[0].count({15, 0}));
   EXPECT_FALSE(h.host().BlockSelected(1, 15));
+}
+
+TEST(BbmZimgScheme, NoPartitionUsedLeavesOnlyTheTableBlocksSelected) {
+  // No image block has a block to go to: none stays selected but the two table blocks.
+  SchemeHarness h(kGeo);
+  qmpcases::SetQmp(h, {});
+  h.Create(kId);
+  EXPECT_EQ(partcases::Selected(h, 64), (std::vector<u32>{62, 63}));
+  ASSERT_FALSE(h.Scan({{{}, {5}, {63}, {}}}));
+  const bbmtest::Devices dev = h.Program();
+  for (const auto& e : dev[2]) EXPECT_GE(e.first.first, 61u);  // the table blocks only
+  zimgpages::ExpectTablePage(dev[2].at({62, 0}), false, {63});
 }
 
 TEST(BbmZimgScheme, ImageBlocksOnATableBlockFailTheirSocket) {
