@@ -108,15 +108,10 @@ void WctLayout::Select(u32 lo, u32 hiExcl, u32 value) const {
     m_.m_api_p->BlockSelect(1, static_cast<u32>(b), value);
 }
 
-u32 WctLayout::ProgBlocks() const {
-  return m_.m_dev_blocks > m_.m_blk_bad_max ? m_.m_dev_blocks - m_.m_blk_bad_max : 0;
-}
+u32 WctLayout::ProgBlocks() const { return MtkProgBlocks(m_); }
 
 void WctLayout::FailPastProgrammed(const std::string& what) const {
-  Fail553(
-      hostif::Format("%s passes the %u blocks programmed (the device's last %u are kept for "
-                     "bad blocks)",
-                     what.c_str(), ProgBlocks(), m_.m_blk_bad_max));
+  FailMtkPastProgrammed(m_, what, file_);
 }
 
 void WctLayout::ReadPartitions() {

@@ -29,7 +29,7 @@ BBMgr_MTK_FDM45::~BBMgr_MTK_FDM45() {
   for (auto& counts : m_fdm_unit_bad_p) counts.clear();
 }
 
-u32 BBMgr_MTK_FDM45::NumBlocksProgGet() { return m_dev_blocks - m_blk_bad_max; }
+u32 BBMgr_MTK_FDM45::NumBlocksProgGet() { return bbm::kit::MtkProgBlocks(*this); }
 
 u32 BBMgr_MTK_FDM45::GapStart() const {
   if (!m_fdm_valid || m_fdm_index == 0) return m_fdm_start;
@@ -102,6 +102,20 @@ u32 BBMgr_MTK_FDM45::Initialize() {
               .c_str());
     }
   }
+  // The code partitions (those before the file-system one) and the file system's data and
+  // header blocks are programmed; the algorithm never reaches the blocks kept for bad blocks.
+  for (u32 i = 0; i < kParts && m_part_code[i] != 0; ++i)
+    if (IsPartitionUsed(i))
+      bbm::kit::CheckMtkProgrammed(*this, m_part_start[i], u64{m_part_start[i]} + m_part_blocks[i],
+                                   hostif::Format("%s = %u from block %u", m_size_names[i],
+                                                  m_part_blocks[i], m_part_start[i]),
+                                   kSchemeFile);
+  if (m_fdm_valid)
+    bbm::kit::CheckMtkProgrammed(
+        *this, m_fdm_start, Area().TableBlock(),
+        hostif::Format("MTK Partition %d: %u data blocks and %u unit headers from block %u",
+                       AsInt(m_fdm_index + 1), m_fdm_max_blocks, m_fdm_units, m_fdm_start),
+        kSchemeFile);
 
   m_maps.Alloc(*this, "MTK FDM 4.5: no memory for the block maps", kSchemeFile);
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {

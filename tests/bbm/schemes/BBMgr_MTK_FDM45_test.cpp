@@ -223,6 +223,20 @@ TEST(MtkFdm45, AllowanceAndChecks) {
         {100, 512, 0, 0, 300}},
        "MTK Partition 4 Start (block 10) lies inside or below MTK Partition 3 (Start 40, Size "
        "20)"},
+      // The last 16 of the 640 blocks are kept for bad blocks: image blocks 624 on are never
+      // programmed, so a partition or file system reaching them would lose its data.
+      {"code partition past the blocks programmed",
+       {{0, 4, 1, 0, 0}, {4, 621, 1, 0, 0}},
+       "MTK Partition 2 Size = 621 from block 4 passes the 624 blocks programmed (the device's "
+       "last 16 are kept for bad blocks)"},
+      {"code partition before the file system past the blocks programmed",
+       {{0, 4, 1, 0, 0}, {4, 4, 1, 0, 0}, {8, 617, 1, 0, 0}, {630, 0, 0, 0, 0}},
+       "MTK Partition 3 Size = 617 from block 8 passes the 624 blocks programmed (the device's "
+       "last 16 are kept for bad blocks)"},
+      {"file system past the blocks programmed",
+       {{0, 4, 1, 0, 0}, {4, 4, 1, 0, 0}, {384, 256, 0, 0, 240}},
+       "MTK Partition 3: 240 data blocks and 1 unit headers from block 384 passes the 624 "
+       "blocks programmed (the device's last 16 are kept for bad blocks)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
