@@ -34,6 +34,7 @@
 #include "bbm/kit/block_select.h"
 #include "bbm/kit/host_mem.h"
 #include "bbm/kit/param.h"
+#include "bbm/kit/skip_reserve.h"
 #include "bbm/kit/socket_fail.h"
 #include "bbm/kit/spare_layout.h"
 #include "bbm/scheme_registration.h"
@@ -229,6 +230,14 @@ u32 IceraBootLayout<Self>::Initialize() {
 
   const u64 boot_area = u64{m_dwNumHeaderCpy} + u64{m_dwBootCodeBlocks} * m_dwBootCodeCopies;
   if (m_dwImageFSStartBlock < boot_area) Raise(553, __LINE__, file, "Filesystem start block error");
+  // The header copies and the boot-code copies are programmed only below the device's last
+  // m_blk_bad_max blocks: a copy at or past them would be written on no socket.
+  RefusePastSkipLimit(*this, m_dwNumHeaderCpy,
+                      hostif::Format("ICERA: Header Copies = %u", m_dwNumHeaderCpy), file);
+  RefusePastSkipLimit(*this, boot_area,
+                      hostif::Format("ICERA: Boot Code Blocks = %u in %u copies from block %u",
+                                     m_dwBootCodeBlocks, m_dwBootCodeCopies, m_dwNumHeaderCpy),
+                      file);
   m_boot_bb_max = m_dwImageFSStartBlock - static_cast<u32>(boot_area);
 
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)

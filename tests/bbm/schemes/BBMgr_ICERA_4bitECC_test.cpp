@@ -102,9 +102,14 @@ TEST(Icera4BitEcc, ChecksAfterAStopAndRefusedSettings) {
   big.dev_blocks = 2048 * 8 + 1;
   Geometry short_spare = kGeo;
   short_spare.spare_words = 40;  // the third chunk's code would end past the spare area
+  Geometry kept = kGeo;
+  kept.max_bad = 252;  // the image blocks from 4 on are never programmed
   const std::vector<std::pair<Geometry, const char*>> cases = {
       {big, "Too many device blocks for the bad block table page!"},
       {short_spare, "The 4-bit ECC of 3 chunks does not fit 40 spare bytes"},
+      {kept,
+       "ICERA: Boot Code Blocks = 1 in 4 copies from block 4 passes the 4 blocks programmed (the "
+       "device's last 252 are kept for bad blocks)"},
   };
   for (const auto& [g, text] : cases) {
     SchemeHarness e(g);

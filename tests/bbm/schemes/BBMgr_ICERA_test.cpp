@@ -236,6 +236,10 @@ TEST(IceraScheme, BootAreaAndInitializeChecks) {
   big.dev_blocks = 2048 * 8 + 1;  // one bit more than the main area holds
   Geometry tiny = kGeo;
   tiny.main_words = 32, tiny.spare_words = 8, tiny.dev_blocks = 128;
+  // The device's last 250 blocks are kept for bad blocks: the image blocks from 6 on are never
+  // programmed, so the header copies and the boot-code copies must end below block 6.
+  Geometry kept = kGeo;
+  kept.max_bad = 250;
   const std::vector<Case> cases = {
       {"Too many BB allowed in header area!", kGeo, {{"ICERA: Max BB in Header Area", 3}}},
       {"Filesystem start block error", kGeo, {{"ICERA: Boot Code Copies", 13}}},
@@ -244,6 +248,20 @@ TEST(IceraScheme, BootAreaAndInitializeChecks) {
        kGeo,
        {{"ICERA: Filesystem Start Block", 257}}},
       {"Too many device blocks for the bad block table page!", big, {}},
+      {"ICERA: Header Copies = 7 passes the 6 blocks programmed (the device's last 250 are kept "
+       "for bad blocks)",
+       kept,
+       {{"ICERA: Header Copies", 7}}},
+      {"ICERA: Boot Code Blocks = 1 in 4 copies from block 4 passes the 6 blocks programmed (the "
+       "device's last 250 are kept for bad blocks)",
+       kept,
+       {}},
+      {"ICERA: Boot Code Blocks = 2 in 2 copies from block 3 passes the 6 blocks programmed (the "
+       "device's last 250 are kept for bad blocks)",
+       kept,
+       {{"ICERA: Header Copies", 3},
+        {"ICERA: Boot Code Blocks", 2},
+        {"ICERA: Boot Code Copies", 2}}},
       {"Spare area layout: boot code copy 2 does not fit a page of 32 main and 8 spare bytes",
        tiny,
        {}},
@@ -257,6 +275,10 @@ TEST(IceraScheme, BootAreaAndInitializeChecks) {
   SchemeHarness two(kGeo);
   two.host().set_param("ICERA: Max BB in Header Area", 2);
   EXPECT_EQ(two.Create(kIcera).NumBlocksProgGet(), 64u);
+  // Two header copies and four boot-code copies end at block 6, the last one programmed.
+  SchemeHarness fits(kept);
+  fits.host().set_param("ICERA: Header Copies", 2);
+  EXPECT_EQ(fits.Create(kIcera).NumBlocksProgGet(), 6u);
   SchemeHarness mem(kGeo);
   mem.Construct(kIcera);
   mem.host().fail_alloc_after(12);
