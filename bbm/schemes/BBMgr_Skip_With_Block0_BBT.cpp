@@ -6,6 +6,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/banner.h"
+#include "bbm/kit/skip_reserve.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -30,6 +31,8 @@ u32 BBMgr_Skip_With_Block0_BBT::Initialize() {
   BadBlockMgr::Initialize();
   m_api_p->BlockSelect(1, 0, 1);
   m_api_p->BlockSelectDone();
+  // Block 0 carries the table: an allowance of every block would program no block at all.
+  bbm::kit::RefusePastSkipLimit(*this, 1, "The bad block table on block 0", kSchemeFile);
   const u32 d = m_dev_blocks;
   const u32 m = m_mainarea_sz_bytes;
   // The product's page: whole sectors of 525 coded bytes behind the metadata.

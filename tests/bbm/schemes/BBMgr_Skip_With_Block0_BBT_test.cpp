@@ -133,4 +133,15 @@ TEST(SkipWithBlock0Bbt, PagesTheSectorLayoutCannotHold) {
                   "The bad block table of the device does not fit the pages of block 0");
 }
 
+TEST(SkipWithBlock0Bbt, AnAllowanceThatLeavesBlockZeroUnprogrammed) {
+  // With every block kept for bad blocks no image block is programmed, the table on block 0
+  // neither; one block fewer leaves block 0 alone programmed.
+  SchemeHarness all(Geo(40, 4, 40));
+  all.ExpectError([&] { all.Create(kId); }, 553,
+                  "The bad block table on block 0 passes the 0 blocks programmed (the device's "
+                  "last 40 are kept for bad blocks)");
+  SchemeHarness one(Geo(40, 4, 39));
+  EXPECT_EQ(one.Create(kId).NumBlocksProgGet(), 1u);
+}
+
 }  // namespace
