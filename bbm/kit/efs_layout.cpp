@@ -4,6 +4,7 @@
 
 #include "bbm/kit/block_select.h"
 #include "bbm/kit/socket_fail.h"
+#include "bbm/kit/top_blocks.h"
 #include "hostif/format.h"
 
 namespace bbm::kit {
@@ -39,6 +40,19 @@ u32 EfsInitialize(BadBlockMgr& m, u32& devFsStart, u32& imgFsStart, u32& bootSiz
 void EfsMapBoot(BlockMap& map, GoodBlockCursor& cursor, u32 bootSize) {
   for (u32 l = 0; l < bootSize && l < map.size(); ++l)
     map[l] = static_cast<u32>(std::min<u64>(cursor.Next(), 0xFFFFFFFEu));
+}
+
+void EfsRefuseBootPastProgrammed(const BadBlockMgr& m, u32 bootSize, u32 progBlocks,
+                                 const char* file) {
+  const u32 end = std::min(bootSize, m.m_img_blocks);
+  if (progBlocks >= end) return;
+  const u32 b = FirstImageBlockWithData(m, progBlocks, end, file);
+  if (b >= end) return;
+  RaiseFor(m, 553, __LINE__, file,
+           hostif::Format("%s = %u: image block %u holds boot code past the %u blocks programmed "
+                          "(the device's last %u are kept for bad blocks)",
+                          kEfsBootSize, bootSize, b, progBlocks, m.m_blk_bad_max)
+               .c_str());
 }
 
 void EfsRefuseFsPastDevice(const BadBlockMgr& m, u32 devFsStart, u32 fsBlocks, const char* file) {

@@ -73,6 +73,12 @@ void EfsMapFileSystem(BlockMap& map, const BadList& list, u32 first, u32 devFsSt
   for (u32 l = first; l < progBlocks() && l < map.size(); ++l)
     map[l] = static_cast<u32>(std::min<u64>(fs.Next(), 0xFFFFFFFEu));
 }
+// Error 553 naming "EFS: Boot/Code Partition Size" when a boot/code partition block at or past
+// the `progBlocks` image blocks programmed (the device's last m_blk_bad_max are kept for bad
+// blocks) holds data in the host's image: that boot code would be lost on every socket. Blocks
+// past the image file read as erased and are not refused.
+void EfsRefuseBootPastProgrammed(const BadBlockMgr& m, u32 bootSize, u32 progBlocks,
+                                 const char* file);
 // Error 553 naming "EFS: Device Start block" when the file system's `fsBlocks` image blocks,
 // laid from devFsStart with no bad block at all, already run past the device: no socket could
 // hold them.
@@ -110,12 +116,14 @@ class EfsLayout : public Base {
  public:
   using Base::Base;
 
-  // BadBlockMgr::Initialize, then the EFS parameters, padding, maps and gap selection; a file
-  // system that runs past the device without any bad block is refused.
+  // BadBlockMgr::Initialize, then the EFS parameters, padding, maps and gap selection; a
+  // boot/code partition past the blocks programmed, or a file system that runs past the device
+  // without any bad block, is refused.
   u32 Initialize() override {
     BadBlockMgr::Initialize();
     m_fs_pad_max = EfsInitialize(*this, m_dev_fs_start, m_img_fs_start, m_boot_size, m_block_map_p,
                                  Self::kSchemeFile);
+    EfsRefuseBootPastProgrammed(*this, m_boot_size, this->NumBlocksProgGet(), Self::kSchemeFile);
     EfsRefuseFsPastDevice(*this, m_dev_fs_start, FsBlocks(), Self::kSchemeFile);
     return 0;
   }

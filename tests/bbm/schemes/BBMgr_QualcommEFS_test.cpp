@@ -112,6 +112,58 @@ TEST(EfsSchemes, AFileSystemRunningPastTheDeviceIsRefused) {
   }
 }
 
+// The three EFS schemes: the algorithm programs the image blocks below NumBlocksProgGet (the
+// device's last m_blk_bad_max are kept for bad blocks). Boot code that the image holds on a
+// boot/code partition block past them would be lost on every socket, so Initialize refuses it;
+// a partition whose blocks there are past the image's end, or past the image file (erased), is
+// accepted. kSmall: 58 blocks programmed.
+TEST(EfsSchemes, BootCodePastTheBlocksProgrammedIsRefused) {
+  struct Case {
+    Efs efs;  // {0, 0, 0}: no parameter, the defaults (900, 1023, 1023)
+    u32 img_blocks;
+    u32 file_blocks;   // the image file's blocks; 0: the whole image area
+    std::string text;  // "" when Initialize passes
+  };
+  const std::string past58 =
+      " image block 58 holds boot code past the 58 blocks programmed (the device's last 6 are "
+      "kept for bad blocks)";
+  const std::vector<Case> cases = {
+      {{58, 60, 60}, 64, 0, ""},  // the last boot block is the last block programmed
+      {{59, 60, 60}, 64, 0, "EFS: Boot/Code Partition Size = 59:" + past58},
+      {{59, 60, 60}, 64, 58, ""},  // block 58 is past the image file
+      {{0, 0, 0}, 64, 0, "EFS: Boot/Code Partition Size = 900:" + past58},
+      {{0, 0, 0}, 64, 40, ""},
+      {{64, 64, 64}, 58, 0, ""},  // the image ends at the blocks programmed
+      {{64, 64, 64}, 59, 0, "EFS: Boot/Code Partition Size = 64:" + past58},
+  };
+  for (const u32 id : {9u, 56u, 43u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << id << ": " << c.efs.boot << " " << c.efs.img_fs << " " << c.efs.dev_fs << ", "
+                   << c.img_blocks << " image blocks, " << c.file_blocks << " in the file");
+      Geometry g = kSmall;
+      g.img_blocks = c.img_blocks;
+      SchemeHarness h(g);
+      if (c.efs.boot) efscases::SetEfs(h, c.efs);
+      h.image();  // the pattern, every page holding data
+      if (c.file_blocks) {
+        std::vector<u8> file = h.image();
+        file.resize(file.size() / c.img_blocks * c.file_blocks);
+        h.SetImage(std::move(file));
+      }
+      if (c.text.empty()) {
+        BadBlockMgr& x = h.Create(id);
+        EXPECT_EQ(x.NumBlocksProgGet(), 58u);
+        EXPECT_FALSE(h.Scan({}));
+        EXPECT_TRUE(h.host().socket_fails().empty());
+        continue;
+      }
+      bbmtest::ExpectHostError([&] { h.Create(id); }, 553, c.text,
+                               id == 43 ? "..\\BBMgr_QualcommSkipEFS" : "..\\BBMgr_QualcommEFS");
+    }
+  }
+}
+
 // One socket's bad blocks in the file system, within the allowance, push its last block past
 // the device: that socket fails and the others are programmed.
 TEST(EfsSchemes, OneSocketsFileSystemPastTheDeviceFailsThatSocket) {
