@@ -5,6 +5,7 @@
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/block_select.h"
 #include "bbm/kit/socket_fail.h"
+#include "bbm/kit/top_blocks.h"
 #include "hostif/format.h"
 
 using bbm::kit::BadList;
@@ -53,6 +54,8 @@ u32 BBMgr_PalmMP::Initialize() {
     Raise(553, __LINE__, kSchemeFile,
           "'PMP: OS Image Parition Physical Block starts' exceeds device size.");
 
+  RefusePastProgrammed();
+
   bbm::kit::SelectAscending(m_api_p, 1, m_dwTokensPhyStartBlock - m_dwBootCodeMaxBB,
                             m_dwTokensPhyStartBlock, 0);
   bbm::kit::SelectAscending(m_api_p, 1, m_dwOSImagePhyStartBlock - m_dwTokensMaxBB,
@@ -65,6 +68,38 @@ u32 BBMgr_PalmMP::Initialize() {
                       static_cast<int>(m_dwTokensPhyStartBlock),
                       static_cast<int>(m_dwOSImagePhyStartBlock));
   return 0;
+}
+
+void BBMgr_PalmMP::RefusePastProgrammed() {
+  // The algorithm programs the image blocks below NumBlocksProgGet(); the OS image partition's
+  // blocks above them are its reserve for bad blocks. Boot-code or tokens data there (in a
+  // partition's blocks before its reserve) would be lost on every socket. The area past the
+  // image file reads as erased.
+  const u32 prog = NumBlocksProgGet();
+  struct Area {
+    u32 first, end, reserve;  // the partition's data: first .. end - 1, then the reserve
+    const char* parameter;    // the parameter that ends the partition
+    const char* what;
+  };
+  const Area areas[] = {
+      {0, m_dwTokensPhyStartBlock - m_dwBootCodeMaxBB, m_dwBootCodeMaxBB,
+       "PMP: Tokens Parition Physical Block starts", "boot-code"},
+      {m_dwTokensPhyStartBlock, m_dwOSImagePhyStartBlock - m_dwTokensMaxBB, m_dwTokensMaxBB,
+       "PMP: OS Image Parition Physical Block starts", "tokens"},
+  };
+  for (const Area& a : areas) {
+    const u32 end = std::min(a.end, m_img_blocks);
+    const u32 first = std::max(prog, a.first);
+    if (first >= end) continue;
+    const u32 b = bbm::kit::FirstImageBlockWithData(*this, first, end, kSchemeFile);
+    if (b >= end) continue;
+    Raise(553, __LINE__, kSchemeFile,
+          hostif::Format("%s = %u (%s reserve %u): image block %u holds %s data past the %u "
+                         "blocks programmed (the device's last %u are kept for bad blocks)",
+                         a.parameter, a.end + a.reserve, a.what, a.reserve, b, a.what, prog,
+                         m_dev_blocks - prog)
+              .c_str());
+  }
 }
 
 bool BBMgr_PalmMP::InReserve(u32 logical) const {

@@ -13,7 +13,8 @@ class BBMgr_PalmMP : public BadBlockMgr {
   BBMgr_PalmMP(BBM_CTOR_PARAMS);
   BBM_SCHEME_MEMBERS;
 
-  // The base Initialize, the four parameters and their checks, the reserves deselected.
+  // The base Initialize, the four parameters and their checks (boot-code or tokens data past
+  // the blocks programmed are refused), the reserves deselected.
   u32 Initialize() override;
   // A reserve block goes to the highest block good in every socket; other blocks by the skip
   // rule within their partition.
@@ -32,4 +33,7 @@ class BBMgr_PalmMP : public BadBlockMgr {
 
  private:
   bool InReserve(u32 logical) const;
+  // Error 553 naming the parameter when the image holds boot-code or tokens data at or past
+  // the blocks programmed.
+  void RefusePastProgrammed();
 };

@@ -149,16 +149,44 @@ TEST(PalmMultiPartitionScheme, ParameterErrors) {
       // Partitions beyond the device.
       {10, 20, 100, 512, nullptr},
       {10, 20, 100, 513, "'PMP: OS Image Parition Physical Block starts' exceeds device size."},
+      // The algorithm programs the image blocks below NumBlocksProgGet (472 plus both reserves):
+      // boot-code or tokens data at or past them would be lost on every socket. The OS image
+      // partition's top blocks are its bad-block reserve.
+      {0, 10, 100, 492, nullptr},  // the tokens data end at block 481, the last programmed
+      {0, 10, 100, 493,
+       "PMP: OS Image Parition Physical Block starts = 493 (tokens reserve 10): image block 482 "
+       "holds tokens data past the 482 blocks programmed (the device's last 30 are kept for bad "
+       "blocks)"},
+      {5, 1, 484, 500,
+       "PMP: Tokens Parition Physical Block starts = 484 (boot-code reserve 5): image block 478 "
+       "holds boot-code data past the 478 blocks programmed (the device's last 34 are kept for "
+       "bad blocks)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.boot_max << " " << c.tokens_max << " " << c.tokens << " " << c.os);
     SchemeHarness h(kGeo);
+    h.image();  // the pattern, every page holding data
     SetParams(h, c.boot_max, c.tokens_max, c.tokens, c.os);
     if (c.error)
       h.ExpectError([&] { h.Create(kId); }, 553, c.error);
     else
       h.Create(kId);
+  }
+  for (const u32 file_blocks : {482u, 0u}) {
+    // Tokens blocks past the blocks programmed but past the image file (erased), or past the
+    // image's end: nothing is lost.
+    SCOPED_TRACE(file_blocks);
+    bbmtest::Geometry g = kGeo;
+    g.img_blocks = file_blocks ? g.img_blocks : 482;
+    SchemeHarness h(g);
+    if (file_blocks) {
+      std::vector<u8> file = h.image();
+      file.resize(file.size() / g.img_blocks * file_blocks);
+      h.SetImage(std::move(file));
+    }
+    SetParams(h, 0, 10, 100, 493);
+    EXPECT_EQ(h.Create(kId).NumBlocksProgGet(), 482u);
   }
   const char* missing[] = {"Missed Special Feature 'PMP: BootCode Parition MaxBB'",
                            "Missed Special Feature 'PMP: Tokens Parition MaxBB'",
