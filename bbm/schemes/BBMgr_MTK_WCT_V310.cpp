@@ -28,7 +28,7 @@ int Skt(u32 s) { return AsInt(BadBlockMgr::SocketNumChange(s + 1)); }
 
 BBM_SCHEME_DTOR(BBMgr_MTK_WCT_V310)
 
-u32 BBMgr_MTK_WCT_V310::NumBlocksProgGet() { return m_dev_blocks - m_blk_bad_max; }
+u32 BBMgr_MTK_WCT_V310::NumBlocksProgGet() { return bbm::kit::MtkProgBlocks(*this); }
 
 u32 BBMgr_MTK_WCT_V310::Word(const u8* p) const {
   return bbm::kit::WctImageWord(p, m_dev_word_size == 2);
@@ -147,6 +147,11 @@ void BBMgr_MTK_WCT_V310::InitFSData() {
         GetImageData(b * blockBytes + kHeaderBytes, raw.data(), static_cast<u32>(raw.size()),
                      false);
       r.table = bbm::kit::ReadWctRegionTable(*this, raw.data(), r, r.start, kSchemeFile);
+      bbm::kit::CheckMtkProgrammed(
+          *this, r.TableStart(), b + span,
+          hostif::Format("IM file-system region at block %u (blocks %u to %u)", r.start,
+                         r.TableStart(), static_cast<u32>(b + span - 1)),
+          kSchemeFile);
       Enable(r.TableStart(), static_cast<u32>(b + span), 1);
       m_FsRegions.push_back(std::move(r));
       b += span;
@@ -174,6 +179,8 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
     r.FillBytes(0);
   }
   Enable(0, NumBlocksProgGet(), 0);
+  // Block 0 is the dummy block, programmed on every device.
+  bbm::kit::CheckMtkProgrammed(*this, 0, 1, "DummyBlk (image block 0)", kSchemeFile);
 
   u8 h[kHeaderBytes];
   GetImageData(0, h, kHeaderBytes, true);
@@ -245,9 +252,17 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
       !bbm::kit::AllocPageBuffers(m_OutPage, m_api_p, m_page_sz_bytes, 0xFF))
     Raise(553, __LINE__, kSchemeFile, "V310: no memory for the page buffers");
   m_WorkPage.assign(m_page_sz_bytes, 0xFF);
-  for (const TImage& e : m_BootTable) Enable(e.start, e.start + e.blocks, 1);
-  for (u32 i = 0; i < m_codeImageCnt; ++i)
-    Enable(m_ImageTable[i].start, m_ImageTable[i].start + m_ImageTable[i].blocks, 1);
+  // The boot and code images are programmed where the tables put them: below the blocks kept
+  // for bad blocks, which the algorithm never reaches.
+  const auto enable = [&](const TImage& e, const char* table, u32 i) {
+    bbm::kit::CheckMtkProgrammed(
+        *this, e.start, u64{e.start} + e.blocks,
+        hostif::Format("IM %s entry %u (start %u, %u blocks)", table, i, e.start, e.blocks),
+        kSchemeFile);
+    Enable(e.start, e.start + e.blocks, 1);
+  };
+  for (u32 j = 0; j < m_BootTable.size(); ++j) enable(m_BootTable[j], "boot table", j);
+  for (u32 i = 0; i < m_codeImageCnt; ++i) enable(m_ImageTable[i], "image table", i);
   if (m_block0Selected) Raise(553, __LINE__, kSchemeFile, "DummyBlk shouldn't be programmed!");
   Enable(0, 1, 1);
   m_api_p->BlockSelectDone();

@@ -255,12 +255,41 @@ TEST(MtkWctV310Scheme, ImageChecks) {
        "Invalid parameter for GetImageData.\n"},
       {[](std::vector<u8>& i) { store_le32(&i[2 * kPage + 8], 80); },
        "IM control table entry 1 = 80 names a block beyond the device"},
+      // The last 4 of the 80 blocks are kept for bad blocks: image blocks 76 on are never
+      // programmed, so a boot, code or file-system image reaching them would lose its data.
+      {[](std::vector<u8>& i) {
+         store_le32(&i[kPage + 16], 75);
+         store_le32(&i[kPage + 20], 2);
+       },
+       "IM boot table entry 1 (start 75, 2 blocks) passes the 76 blocks programmed (the "
+       "device's last 4 are kept for bad blocks)"},
+      {[](std::vector<u8>& i) { store_le32(&i[kPage + 32 + 16 * 4], 76); },
+       "IM image table entry 4 (start 76, 1 blocks) passes the 76 blocks programmed (the "
+       "device's last 4 are kept for bad blocks)"},
+      {[](std::vector<u8>& i) {
+         // The file-system image moved to blocks 60-79, its second region at 70.
+         store_le32(&i[kPage + 32 + 16 * 5], 60);
+         wctcases::PutRegion(&i[60 * kBlock], 1, 2, 16, 8, 12, 600, 40);
+         wctcases::PutRegion(&i[70 * kBlock], 1, 1, 12, 8, 9, 64, 56);
+       },
+       "IM file-system region at block 70 (blocks 71 to 79) passes the 76 blocks programmed "
+       "(the device's last 4 are kept for bad blocks)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     SchemeHarness h(kGeo);
     h.SetImage(Image(h, c.change));
     h.ExpectError([&] { h.Create(kId); }, 553, c.text);
+  }
+  {
+    // An allowance of every block leaves none programmed, not even the dummy block.
+    bbmtest::Geometry all = kGeo;
+    all.max_bad = 80;
+    SchemeHarness h(all);
+    h.SetImage(Image(h));
+    h.ExpectError([&] { h.Create(kId); }, 553,
+                  "DummyBlk (image block 0) passes the 0 blocks programmed (the device's last 80 "
+                  "are kept for bad blocks)");
   }
   // A CBR image without blocks is refused when the maps are built.
   SchemeHarness h(kGeo);
