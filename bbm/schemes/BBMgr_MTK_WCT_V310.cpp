@@ -178,7 +178,10 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
       Raise(553, __LINE__, kSchemeFile, "V310: no memory for the mark results");
     r.FillBytes(0);
   }
-  Enable(0, NumBlocksProgGet(), 0);
+  // Only the tables' blocks and the dummy block are programmed; the blocks from
+  // NumBlocksProgGet on never are, so they come off the program list too (nothing is verified
+  // or read there).
+  Enable(0, m_dev_blocks, 0);
   // Block 0 is the dummy block, programmed on every device.
   bbm::kit::CheckMtkProgrammed(*this, 0, 1, "DummyBlk (image block 0)", kSchemeFile);
 

@@ -56,6 +56,14 @@ TEST(MtkWctV310Scheme, MapsFromTheImTables) {
   EXPECT_EQ(x.m_UImageIdx, 3);
   EXPECT_EQ(x.m_ImageTable[0].blocks, 4u);
   EXPECT_EQ(x.m_ImageTable[0].reserve, 6u);
+  // Selected: the dummy block, the boot entries, the code images (the CBR image as 2 x 2
+  // normal CBR blocks), the regions from their mapping tables on. Nothing else, not even the
+  // top 4 blocks that the algorithm never programs.
+  for (u32 b = 0; b < kGeo.dev_blocks; ++b) {
+    const bool image = b <= 3 || (b >= 5 && b <= 8) || (b >= 11 && b <= 17) ||
+                       (b >= 21 && b <= 29) || (b >= 31 && b <= 39);
+    EXPECT_EQ(h.host().BlockSelected(1, b), image) << b;
+  }
   ASSERT_FALSE(h.Scan(kBad));
   EXPECT_TRUE(h.host().socket_fails().empty());
   const struct {
