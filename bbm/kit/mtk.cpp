@@ -45,23 +45,6 @@ void CheckMtkFsArea(const BadBlockMgr& m, const MtkFsArea& a, const char* field,
                  .c_str());
 }
 
-u32 MtkProgBlocks(const BadBlockMgr& m) {
-  return m.m_dev_blocks > m.m_blk_bad_max ? m.m_dev_blocks - m.m_blk_bad_max : 0;
-}
-
-void CheckMtkProgrammed(const BadBlockMgr& m, u64 first, u64 end, const std::string& what,
-                        const char* file) {
-  if (end > first && end > MtkProgBlocks(m)) FailMtkPastProgrammed(m, what, file);
-}
-
-void FailMtkPastProgrammed(const BadBlockMgr& m, const std::string& what, const char* file) {
-  RaiseFor(m, 553, __LINE__, file,
-           hostif::Format("%s passes the %u blocks programmed (the device's last %u are kept for "
-                          "bad blocks)",
-                          what.c_str(), MtkProgBlocks(m), m.m_blk_bad_max)
-               .c_str());
-}
-
 namespace {
 
 // Why a placement stopped: a unit without a good block for its header, a table value that

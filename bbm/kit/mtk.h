@@ -34,19 +34,6 @@ struct MtkFsArea {
 // beyond the device.
 void CheckMtkFsArea(const BadBlockMgr& m, const MtkFsArea& a, const char* field, const char* file);
 
-// The image blocks the MTK layouts program (those below NumBlocksProgGet): the device's blocks
-// less the m_blk_bad_max kept for bad blocks, 0 when the allowance takes them all.
-u32 MtkProgBlocks(const BadBlockMgr& m);
-// Image blocks [first, end) that the host's parameters give data to (`what` names them) must lie
-// below MtkProgBlocks: the algorithm never programs the others, on any socket. Error 553 "<what>
-// passes the N blocks programmed (the device's last B are kept for bad blocks)"; an empty range
-// passes.
-void CheckMtkProgrammed(const BadBlockMgr& m, u64 first, u64 end, const std::string& what,
-                        const char* file);
-// That error 553 for `what`, unconditionally.
-[[noreturn]] void FailMtkPastProgrammed(const BadBlockMgr& m, const std::string& what,
-                                        const char* file);
-
 // The placement table: D 32-bit little-endian values from image byte offset (F + D + U) x block
 // bytes. Error 553 when the image does not deliver them, or when a device without bad blocks
 // cannot place them (a value naming a unit past the area or one before the unit being filled,

@@ -9,6 +9,7 @@
 #include "bbm/kit/image_read.h"
 #include "bbm/kit/mtk.h"
 #include "bbm/kit/raise.h"
+#include "bbm/kit/skip_reserve.h"
 #include "bbm/kit/socket_fail.h"
 #include "bbm/kit/spare_layout.h"
 #include "hostif/format.h"
@@ -108,10 +109,10 @@ void WctLayout::Select(u32 lo, u32 hiExcl, u32 value) const {
     m_.m_api_p->BlockSelect(1, static_cast<u32>(b), value);
 }
 
-u32 WctLayout::ProgBlocks() const { return MtkProgBlocks(m_); }
+u32 WctLayout::ProgBlocks() const { return SkipProgLimit(m_); }
 
 void WctLayout::FailPastProgrammed(const std::string& what) const {
-  FailMtkPastProgrammed(m_, what, file_);
+  FailPastSkipLimit(m_, what, file_);
 }
 
 void WctLayout::ReadPartitions() {

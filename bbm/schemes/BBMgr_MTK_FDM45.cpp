@@ -7,6 +7,7 @@
 
 #include "bbm/kit/bad_list.h"
 #include "bbm/kit/block_select.h"
+#include "bbm/kit/skip_reserve.h"
 #include "bbm/kit/socket_fail.h"
 #include "hostif/format.h"
 #include "hw/lm_phapi.h"
@@ -29,7 +30,7 @@ BBMgr_MTK_FDM45::~BBMgr_MTK_FDM45() {
   for (auto& counts : m_fdm_unit_bad_p) counts.clear();
 }
 
-u32 BBMgr_MTK_FDM45::NumBlocksProgGet() { return bbm::kit::MtkProgBlocks(*this); }
+u32 BBMgr_MTK_FDM45::NumBlocksProgGet() { return bbm::kit::SkipProgLimit(*this); }
 
 u32 BBMgr_MTK_FDM45::GapStart() const {
   if (!m_fdm_valid || m_fdm_index == 0) return m_fdm_start;
@@ -106,12 +107,12 @@ u32 BBMgr_MTK_FDM45::Initialize() {
   // header blocks are programmed; the algorithm never reaches the blocks kept for bad blocks.
   for (u32 i = 0; i < kParts && m_part_code[i] != 0; ++i)
     if (IsPartitionUsed(i))
-      bbm::kit::CheckMtkProgrammed(*this, m_part_start[i], u64{m_part_start[i]} + m_part_blocks[i],
-                                   hostif::Format("%s = %u from block %u", m_size_names[i],
-                                                  m_part_blocks[i], m_part_start[i]),
-                                   kSchemeFile);
+      bbm::kit::RefusePastSkipLimit(*this, m_part_start[i], u64{m_part_start[i]} + m_part_blocks[i],
+                                    hostif::Format("%s = %u from block %u", m_size_names[i],
+                                                   m_part_blocks[i], m_part_start[i]),
+                                    kSchemeFile);
   if (m_fdm_valid)
-    bbm::kit::CheckMtkProgrammed(
+    bbm::kit::RefusePastSkipLimit(
         *this, m_fdm_start, Area().TableBlock(),
         hostif::Format("MTK Partition %d: %u data blocks and %u unit headers from block %u",
                        AsInt(m_fdm_index + 1), m_fdm_max_blocks, m_fdm_units, m_fdm_start),

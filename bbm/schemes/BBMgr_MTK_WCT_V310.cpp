@@ -8,6 +8,7 @@
 #include "bbm/kit/image_read.h"
 #include "bbm/kit/mtk.h"
 #include "bbm/kit/mtk_wct.h"
+#include "bbm/kit/skip_reserve.h"
 #include "bbm/kit/socket_fail.h"
 #include "bbm/kit/spare_layout.h"
 #include "hostif/format.h"
@@ -28,7 +29,7 @@ int Skt(u32 s) { return AsInt(BadBlockMgr::SocketNumChange(s + 1)); }
 
 BBM_SCHEME_DTOR(BBMgr_MTK_WCT_V310)
 
-u32 BBMgr_MTK_WCT_V310::NumBlocksProgGet() { return bbm::kit::MtkProgBlocks(*this); }
+u32 BBMgr_MTK_WCT_V310::NumBlocksProgGet() { return bbm::kit::SkipProgLimit(*this); }
 
 u32 BBMgr_MTK_WCT_V310::Word(const u8* p) const {
   return bbm::kit::WctImageWord(p, m_dev_word_size == 2);
@@ -147,7 +148,7 @@ void BBMgr_MTK_WCT_V310::InitFSData() {
         GetImageData(b * blockBytes + kHeaderBytes, raw.data(), static_cast<u32>(raw.size()),
                      false);
       r.table = bbm::kit::ReadWctRegionTable(*this, raw.data(), r, r.start, kSchemeFile);
-      bbm::kit::CheckMtkProgrammed(
+      bbm::kit::RefusePastSkipLimit(
           *this, r.TableStart(), b + span,
           hostif::Format("IM file-system region at block %u (blocks %u to %u)", r.start,
                          r.TableStart(), static_cast<u32>(b + span - 1)),
@@ -183,7 +184,7 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
   // or read there).
   Enable(0, m_dev_blocks, 0);
   // Block 0 is the dummy block, programmed on every device.
-  bbm::kit::CheckMtkProgrammed(*this, 0, 1, "DummyBlk (image block 0)", kSchemeFile);
+  bbm::kit::RefusePastSkipLimit(*this, 0, 1, "DummyBlk (image block 0)", kSchemeFile);
 
   u8 h[kHeaderBytes];
   GetImageData(0, h, kHeaderBytes, true);
@@ -258,7 +259,7 @@ u32 BBMgr_MTK_WCT_V310::Initialize() {
   // The boot and code images are programmed where the tables put them: below the blocks kept
   // for bad blocks, which the algorithm never reaches.
   const auto enable = [&](const TImage& e, const char* table, u32 i) {
-    bbm::kit::CheckMtkProgrammed(
+    bbm::kit::RefusePastSkipLimit(
         *this, e.start, u64{e.start} + e.blocks,
         hostif::Format("IM %s entry %u (start %u, %u blocks)", table, i, e.start, e.blocks),
         kSchemeFile);
