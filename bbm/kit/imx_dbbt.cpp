@@ -394,6 +394,8 @@ bool ImxDbbt::FailSocket(u32 socket) {
 }
 
 bool ImxDbbt::FailLostData(u32 failed) {
+  tail_next_ = std::max(m_last_part_start, m_fw_start_block);
+  tail_found_ = kNone;
   bool stop = false;
   for (u32 s = 0; s < kMaxSockets; ++s) {
     if ((failed >> s) & 1u) continue;
@@ -437,14 +439,15 @@ std::vector<u8> ImxDbbt::FirstPage(u32 block) const {
   return page;
 }
 
-u32 ImxDbbt::ErasedTailStart(u32 upTo) const {
+u32 ImxDbbt::ErasedTailStart(u32 upTo) {
   if (m_ETFS_Erased_Block_Start != kNone) return m_ETFS_Erased_Block_Start;
   if (m_ETFS_Scan_Block < m_.m_dev_blocks) return m_ETFS_Scan_Block;
   if (m_erased_marker_page.empty()) return kNone;
-  for (u32 b = std::max(m_last_part_start, m_fw_start_block); b <= upTo; ++b)
-    if (std::memcmp(FirstPage(b).data(), m_erased_marker_page.get(), m_.m_page_sz_bytes) == 0)
-      return b;
-  return kNone;
+  for (; tail_found_ == kNone && tail_next_ <= upTo; ++tail_next_)
+    if (std::memcmp(FirstPage(tail_next_).data(), m_erased_marker_page.get(), m_.m_page_sz_bytes) ==
+        0)
+      tail_found_ = tail_next_;
+  return tail_found_ <= upTo ? tail_found_ : kNone;
 }
 
 u32 ImxDbbt::TableCount(u32 socket) const {

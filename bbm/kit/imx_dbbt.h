@@ -226,8 +226,9 @@ class ImxDbbt {
   // `block` (page 0 only from the erased tail on).
   bool ProgramsData(u32 block);
   // The first block of the erased tail as PageDataGet finds it, looked for up to `upTo` in the
-  // image when no parameter names it (kNone: none).
-  u32 ErasedTailStart(u32 upTo) const;
+  // image when no parameter names it (kNone: none). The image's first pages are read once per
+  // loss check: the scan goes on from where the last call stopped.
+  u32 ErasedTailStart(u32 upTo);
   // Page 0 of image block `block` (553 "ImageBufGet failed" when the host does not deliver it).
   std::vector<u8> FirstPage(u32 block) const;
   void BuildPages(u32 socket, u32 n);
@@ -239,6 +240,9 @@ class ImxDbbt {
   const char* file_;
   bool stop_ = false;  // a shortage report was answered "stop"
   u32 failed_ = 0;     // the sockets FailSocket failed since MapBlocks began
+  // ErasedTailStart's scan in this loss check: the next block to read, the marker block found.
+  u32 tail_next_ = 0;
+  u32 tail_found_ = 0xFFFFFFFFu;
 };
 
 template <class Self, class Base>
