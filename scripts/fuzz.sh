@@ -95,7 +95,8 @@ for t in "${targets[@]}"; do
   fi
   grep -h "^$t: known finding" "$logs"/fuzz-*.log 2>/dev/null | sort | uniq -c | sed 's/^/  /' || true
 
-  # The per-scheme table: every process prints one at exit; the rows are summed by ID.
+  # The per-scheme table: every process that ends on its own (its time limit) prints one at
+  # exit; one stopped by a signal prints none. The rows are summed by ID.
   if grep -q "^$t: inputs per scheme ID" "$logs"/fuzz-*.log 2>/dev/null; then
     echo "$t: inputs per scheme ID (all processes)"
     grep -h -m1 -A1 "^$t: inputs per scheme ID" "$logs"/fuzz-*.log | sed -n 2p
